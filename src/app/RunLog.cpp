@@ -1,0 +1,145 @@
+#include "RunLog.h"
+
+#include "Version.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSysInfo>
+#include <QTextStream>
+
+#include <atomic>
+#include <memory>
+#include <cstdio>
+
+namespace runlog {
+namespace {
+
+QMutex &fileLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+QFile *&logFile()
+{
+    static QFile *file = nullptr;
+    return file;
+}
+
+std::atomic<bool> debugFlag{false};
+
+void writeLine(QFile &file, const QString &line)
+{
+    file.write(line.toUtf8());
+    file.write("\n");
+    file.flush();
+}
+
+} // namespace
+
+QString fileNameFor(const QDateTime &start)
+{
+    return start.toString(QStringLiteral("yyyyMMddhhmmss")) + QStringLiteral(".txt");
+}
+
+QString headerTitleLine(const QDateTime &start, const QString &buildId)
+{
+    return QStringLiteral("%1 %2 (%3, %4)")
+        .arg(QStringLiteral(APPLICATION_NAME), QStringLiteral(VERSION_TEXT),
+             start.toString(QStringLiteral("dd.MM.yyyy hh:mm.ss")), buildId);
+}
+
+bool open(const QString &dir, const QDateTime &start, const QString &buildId, QString *error)
+{
+    if (!QDir().mkpath(dir)) {
+        *error = QStringLiteral("Cannot create the log directory %1").arg(QDir(dir).absolutePath());
+        return false;
+    }
+    auto file = std::make_unique<QFile>(QDir(dir).filePath(fileNameFor(start)));
+    if (!file->open(QIODevice::ReadWrite | QIODevice::Truncate)) {
+        *error = QStringLiteral("Cannot open the run log %1: %2").arg(file->fileName(), file->errorString());
+        return false;
+    }
+    writeLine(*file, headerTitleLine(start, buildId));
+    writeLine(*file, QStringLiteral("Operating system: ") + QSysInfo::prettyProductName() + QLatin1Char(' ')
+                         + QSysInfo::kernelType() + QLatin1Char(' ') + QSysInfo::kernelVersion());
+    writeLine(*file, QStringLiteral("Qt %1 (built with %2), on %3")
+                         .arg(QString::fromLatin1(qVersion()), QStringLiteral(QT_VERSION_STR),
+                              QSysInfo::buildAbi()));
+    writeLine(*file, QString(59, QLatin1Char('=')));
+
+    QMutexLocker locker(&fileLock());
+    delete logFile();
+    logFile() = file.release();
+    return true;
+}
+
+void close()
+{
+    QMutexLocker locker(&fileLock());
+    delete logFile();
+    logFile() = nullptr;
+}
+
+bool isOpen()
+{
+    QMutexLocker locker(&fileLock());
+    return logFile() != nullptr;
+}
+
+QString fileName()
+{
+    QMutexLocker locker(&fileLock());
+    return logFile() ? logFile()->fileName() : QString();
+}
+
+bool readAll(QString *contents, QString *error)
+{
+    QMutexLocker locker(&fileLock());
+    QFile *file = logFile();
+    if (!file) {
+        *error = QStringLiteral("the run log is closed");
+        return false;
+    }
+    const qint64 position = file->pos();
+    if (!file->seek(0)) {
+        *error = file->errorString();
+        return false;
+    }
+    const QByteArray bytes = file->readAll();
+    const bool restored = file->seek(position);
+    if (!restored) {
+        *error = file->errorString();
+        return false;
+    }
+    *contents = QString::fromUtf8(bytes);
+    return true;
+}
+
+void write(const QStringList &parts)
+{
+    const QString message = parts.join(QString());
+    {
+        QMutexLocker locker(&fileLock());
+        if (QFile *file = logFile())
+            writeLine(*file, message);
+    }
+    emit relay()->messageWritten(message);
+    // One fputs per message keeps lines of different threads apart.
+    const QByteArray echo = parts.join(QLatin1Char(' ')).toUtf8() + '\n';
+    std::fputs(echo.constData(), stdout);
+    std::fflush(stdout);
+}
+
+Relay *relay()
+{
+    static Relay instance;
+    return &instance;
+}
+
+} // namespace runlog
+
+bool isDebug() { return runlog::debugFlag.load(); }
+void setDebug(bool on) { runlog::debugFlag.store(on); }

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <type_traits>
+
+// The run log: one text file per start, one line per message, every message
+// also echoed to standard output. Safe to call from any thread.
+namespace runlog {
+
+// Text form of one value of a log message.
+inline QString logText(const QString &v) { return v; }
+inline QString logText(const char *v) { return QString::fromUtf8(v); }
+inline QString logText(const QByteArray &v) { return QString::fromUtf8(v); }
+inline QString logText(QChar v) { return QString(v); }
+inline QString logText(bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); }
+template <typename T, typename = std::enable_if_t<std::is_arithmetic_v<T>>>
+QString logText(T v) { return QString::number(v); }
+
+// Writes one message: the values joined without separator to the file,
+// joined with single blanks to standard output.
+void write(const QStringList &parts);
+
+// Opens `dir/<yyyyMMddhhmmss>.txt` (creating `dir`, emptying an existing file)
+// and writes the four header lines. Returns false with the reason otherwise.
+bool open(const QString &dir, const QDateTime &start, const QString &buildId, QString *error);
+void close();
+bool isOpen();
+QString fileName();
+
+// Reads the whole file under the writers' lock, keeping the write position.
+bool readAll(QString *contents, QString *error);
+
+// The header's first line, e.g. "Movrant Configuration Tool 2019.12 (03.12.2019 14:05.09, 1a2b3c4)".
+QString headerTitleLine(const QDateTime &start, const QString &buildId);
+QString fileNameFor(const QDateTime &start);
+
+// Emits every message after it was written, for the Logger window.
+// Receivers on another thread get it queued, in writing order.
+class Relay : public QObject {
+    Q_OBJECT
+signals:
+    void messageWritten(const QString &message);
+};
+Relay *relay();
+
+} // namespace runlog
+
+// The run-log function through which every diagnostic line goes.
+template <typename... Args>
+void print(const Args &...args)
+{
+    runlog::write(QStringList{runlog::logText(args)...});
+}
+
+// Process-wide debug flag, set once from the command line before the window exists.
+bool isDebug();
+void setDebug(bool on);

@@ -1,0 +1,58 @@
+#include "StartUp.h"
+
+#include "RunLog.h"
+#include "Version.h"
+#include "link/FrameCatalogue.h"
+#include "link/Session.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstdio>
+
+namespace {
+
+void toStandardError(const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stderr);
+    std::fputs("\n", stderr);
+}
+
+} // namespace
+
+QString buildIdentifier() { return QStringLiteral(BUILD_SHA); }
+
+QString applicationTitle()
+{
+    return QStringLiteral("%1 %2 (%3)").arg(QStringLiteral(APPLICATION_NAME), QStringLiteral(VERSION_TEXT),
+                                            buildIdentifier());
+}
+
+StartUpResult startUp(const QStringList &arguments, const QDateTime &startTime)
+{
+    QString error;
+    if (!runlog::open(QStringLiteral("log"), startTime, buildIdentifier(), &error)) {
+        toStandardError(error);
+        return {false, 1};
+    }
+
+    setBusVariant(BusVariant::Mbus);
+    session().reset();
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(APPLICATION_NAME));
+    const QCommandLineOption debugOption(QStringLiteral("debug"),
+                                         QStringLiteral("Show a converter as connected without pinging it, "
+                                                        "accept every answer and trace more."));
+    parser.addOption(debugOption);
+    if (!parser.parse(arguments) || !parser.positionalArguments().isEmpty()) {
+        const QString reason = parser.errorText().isEmpty()
+                                   ? QStringLiteral("Unexpected argument: ") + parser.positionalArguments().join(' ')
+                                   : parser.errorText();
+        toStandardError(reason);
+        toStandardError(QStringLiteral("Usage: %1 [--debug]").arg(arguments.value(0, QStringLiteral("movrant-config"))));
+        return {false, 2};
+    }
+    setDebug(parser.isSet(debugOption));
+    return {true, 0};
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+
+#include <optional>
+
+// One kind of CONFIG frame.
+struct ConfigEntry {
+    int id = 0;
+    int offset = 0;  // address of the block in the converter's memory, for reference only
+    int size = 0;    // block size in bytes; 0 for commands
+    QString name;    // display name in the frame trace; may be empty
+
+    bool operator==(const ConfigEntry &o) const
+    {
+        return id == o.id && offset == o.offset && size == o.size && name == o.name;
+    }
+};
+
+constexpr int FRAME_LENGTH = 51;
+constexpr int SCRATCHPAD_SIZE = 128;
+constexpr int CHUNK_SIZE = 32;
+
+// Frame kinds that never change.
+extern const ConfigEntry CFGMGR_FRAME_TIMING;
+extern const ConfigEntry CFGMGR_FRAME_LORA;
+extern const ConfigEntry CFGMGR_FRAME_WMBUS_ANS_SCATTER_LIST;
+extern const ConfigEntry CFGMGR_FRAME_CMD_GET_FRAME;
+extern const ConfigEntry CFGMGR_FRAME_CMD_IDS;
+extern const ConfigEntry CFGMGR_FRAME_CMD_WRITE_SCRATCHPAD;
+extern const ConfigEntry CFGMGR_FRAME_CMD_READ_SCRATCHPAD;
+extern const ConfigEntry CFGMGR_FRAME_CMD_FLASH_LUA;
+extern const ConfigEntry CFGMGR_FRAME_CMD_READ_LUA;
+extern const ConfigEntry CFGMGR_FRAME_CMD_DEBUG_LUA;
+extern const ConfigEntry CFGMGR_FRAME_CMD_LUA_STATUS;
+extern const ConfigEntry CFGMGR_FRAME_CMD_SET_TIME_DATE;
+extern const ConfigEntry CFGMGR_FRAME_SET_LORA_DEV_ADDR;
+extern const ConfigEntry CFGMGR_FRAME_CMD_GET_COMPATIBILITY;
+extern const ConfigEntry CFGMGR_FRAME_NBIOT;
+extern const ConfigEntry CFGMGR_FRAME_CMD_RESET;
+extern const ConfigEntry CFGMGR_FRAME_CMD_PING;
+
+// The three kinds that follow the bus of the converter last reported
+// (general bus settings, request table, response list). They are read as
+// whole entries: a reader sees the old or the new variant, never a mix.
+enum class BusVariant { Mbus, Rs485 };
+ConfigEntry CFGMGR_FRAME();
+ConfigEntry CFGMGR_FRAME_REQS();
+ConfigEntry CFGMGR_FRAME_ANS_SCATTER_LIST();
+
+// Switches the three entries and rebuilds the id map, as one step.
+void setBusVariant(BusVariant variant);
+BusVariant busVariant();
+
+// Frame id -> entry, for naming things in the frame trace.
+QMap<int, ConfigEntry> listCfgEntries();
+std::optional<ConfigEntry> findCfgEntry(int id);
+// Rebuilds the id map from the current entries.
+void refreshListCfgEntries();

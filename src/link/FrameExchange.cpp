@@ -1,0 +1,208 @@
+#include "FrameExchange.h"
+
+#include "FrameCodec.h"
+#include "FrameTrace.h"
+#include "ProtocolTiming.h"
+#include "SerialLine.h"
+#include "Session.h"
+#include "app/RunLog.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+const QString CONSOLE_ECHO = QStringLiteral("CONIGFFFFFF");
+const QString BUILD_DATE_MARK = QStringLiteral("SYS: build date / time - ");
+const QByteArray CONSOLE_EXIT = QByteArrayLiteral("cont\n");
+
+std::optional<QByteArray> fail(const QString &reason)
+{
+    print(QStringLiteral("sendFrame exception: ") + reason);
+    return std::nullopt;
+}
+
+// The session's line once it is open; none when no line was ever opened or
+// the application closes while waiting.
+std::shared_ptr<SerialLine> openLine(QString *reason)
+{
+    for (;;) {
+        std::shared_ptr<SerialLine> line = session().serialLine();
+        if (!line) {
+            *reason = QStringLiteral("no serial line has been opened");
+            return nullptr;
+        }
+        if (line->isOpen())
+            return line;
+        if (session().closing.load()) {
+            *reason = QStringLiteral("the application is closing");
+            return nullptr;
+        }
+        timing::sleepMs(timing::LINE_OPEN_POLL_MS);
+    }
+}
+
+bool readWaiting(SerialLine &line, QByteArray *answer, QString *error)
+{
+    for (;;) {
+        const qint64 waiting = line.bytesWaiting(error);
+        if (waiting < 0)
+            return false;
+        if (waiting == 0)
+            return true;
+        QByteArray bytes;
+        if (!line.read(waiting, &bytes, error))
+            return false;
+        answer->append(bytes);
+    }
+}
+
+// The converter is still in its Lua console and echoed the frame: end the console.
+bool escapeConsole(SerialLine &line, QString *error)
+{
+    print("Device is still in interactive mode! Sending 'cont' to exit.");
+    if (!line.discardBuffers(error))
+        return false;
+    for (int repeat = 0; repeat < timing::CONSOLE_ESCAPE_REPEATS; ++repeat) {
+        for (char c : CONSOLE_EXIT) {
+            if (!line.write(QByteArray(1, c), error))
+                return false;
+            timing::sleepMs(timing::CONSOLE_ESCAPE_BYTE_MS);
+        }
+    }
+    return true;
+}
+
+void noteBuildDate(const QString &text)
+{
+    const int mark = text.indexOf(BUILD_DATE_MARK);
+    if (mark < 0)
+        return;
+    const int start = mark + BUILD_DATE_MARK.size();
+    const int end = text.indexOf(QLatin1Char('\n'), start);
+    const QString build = text.mid(start, end < 0 ? -1 : end - start);
+    session().setFwBuild(build);
+    print(QStringLiteral("Build date: ") + build);
+}
+
+QString commandLine(const ConfigEntry &entry, const QByteArray &payload)
+{
+    return QStringLiteral("cmd - %1 - ").arg(entry.id) + hexBytes(payload, QStringLiteral(" "));
+}
+
+// In debug mode the validation of a checksummed answer is traced step by step.
+void traceChecksumed(const ConfigEntry &entry, const QByteArray &payload, const QByteArray &answer)
+{
+    const bool mask = frametrace::isMaskedExchange(entry);
+    const QString answerLine = QStringLiteral("ans - ")
+                               + (mask ? QStringLiteral("** ").repeated(answer.size())
+                                       : hexBytes(answer, QStringLiteral(" ")));
+    const auto checkByte = [&](int fromEnd) {
+        return mask ? QStringLiteral("**")
+                    : QString::number(static_cast<quint8>(answer.at(answer.size() - fromEnd)), 16).toUpper();
+    };
+    print("before xor");
+    print(answerLine);
+    print(checkByte(1) + QLatin1Char(' ') + checkByte(2));
+    if (checksumedAnswerValid(answer)) {
+        print("in if");
+        print(commandLine(entry, payload));
+        print(answerLine);
+    }
+}
+
+} // namespace
+
+std::optional<QByteArray> sendFrame(const ConfigEntry &entry, const QByteArray &payload)
+{
+    const QByteArray frame = buildFrame(entry.id, payload);
+    QString error;
+    const std::shared_ptr<SerialLine> line = openLine(&error);
+    if (!line)
+        return fail(error);
+
+    print(frametrace::timeLineNow());
+    print(QStringLiteral("REQ: \"%1\"").arg(hexBytes(frame)));
+    if (!line->write(frame, &error))
+        return fail(error);
+    timing::sleepMs(entry.id == CFGMGR_FRAME_CMD_FLASH_LUA.id ? timing::FLASH_LUA_ANSWER_WAIT_MS
+                                                              : timing::ANSWER_WAIT_MS);
+    QByteArray answer;
+    if (!readWaiting(*line, &answer, &error))
+        return fail(error);
+
+    const QString text = decodeAnswer(answer);
+    if (text.startsWith(CONSOLE_ECHO)) {
+        if (!escapeConsole(*line, &error))
+            return fail(error);
+        return answer;
+    }
+    noteBuildDate(text);
+
+    const bool mask = frametrace::isMaskedExchange(entry);
+    const QString noted = mask ? frametrace::masked(answer) : frametrace::withAckNote(text);
+    print(QStringLiteral("REQ ID: \"%1%2\"").arg(entry.name, frametrace::getFrameDetail(entry, payload)));
+    print(QStringLiteral("ANS (HEX): \"%1\"").arg(mask ? noted : frametrace::hexOfText(noted)));
+    print(QStringLiteral("ANS: \"%1\"\n").arg(noted));
+    return answer;
+}
+
+QString sendFrameDryRun(const ConfigEntry &entry, const QByteArray &payload) { return renderFrame(entry, payload); }
+
+bool sendAcked(const ConfigEntry &entry, QByteArray payload)
+{
+    payload.append(static_cast<char>(frameChecksum(entry.id, payload)));
+    const QString expected = QStringLiteral("ACK%1").arg(entry.id);
+    for (int attempt = 1;; ++attempt) {
+        const std::optional<QByteArray> answer = sendFrame(entry, payload);
+        if (isDebug() || (answer && decodeAnswer(*answer) == expected)) {
+            if (isDebug())
+                print(commandLine(entry, payload));
+            return true;
+        }
+        if (attempt == timing::ACK_ATTEMPTS) {
+            print(QStringLiteral("No reply after %1 retries!").arg(timing::ACK_ATTEMPTS));
+            return false;
+        }
+        timing::sleepMs(timing::ACK_RETRY_PAUSE_MS);
+    }
+}
+
+std::optional<QByteArray> sendChecksumed(const ConfigEntry &entry, QByteArray payload, int retries)
+{
+    payload.append(static_cast<char>(frameChecksum(entry.id, payload)));
+    for (int failures = 0;; ++failures) {
+        const std::optional<QByteArray> answer = sendFrame(entry, payload);
+        if (answer && isDebug() && checksumedSumValid(*answer))
+            traceChecksumed(entry, payload, *answer);
+        if (answer && checksumedAnswerValid(*answer))
+            return answer->left(answer->size() - 2);
+        if (failures == retries) {
+            print(QStringLiteral("No reply after %1 retries!").arg(retries));
+            return std::nullopt;
+        }
+    }
+}
+
+TimeAndDate currentTimeAndDate()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    return {now, timeAndDatePayload(now)};
+}
+
+void sendCurrentTimeAndDate() { sendAcked(CFGMGR_FRAME_CMD_SET_TIME_DATE, currentTimeAndDate().payload); }
+
+void restartBoard(const std::function<void(const QString &)> &statusCallback,
+                  const std::function<void(int)> &progressCallback)
+{
+    statusCallback(QCoreApplication::translate("MainWindow", "Restarting..."));
+    session().firstRun = true;
+    for (int i = 0; i < timing::RESTART_RESET_FRAMES; ++i)
+        sendFrame(CFGMGR_FRAME_CMD_RESET);
+    progressCallback(0);
+    for (int i = 0; i < timing::RESTART_STEPS; ++i) {
+        timing::sleepMs(timing::RESTART_STEP_MS);
+        progressCallback(i * 100 / timing::RESTART_STEPS);
+    }
+    progressCallback(100);
+    statusCallback(QCoreApplication::translate("MainWindow", "Done!"));
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "FrameCatalogue.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// Live exchanges of CONFIG frames with the converter on the session's serial
+// line. The caller must hold the bus lock for the whole exchange or sequence;
+// nothing here takes it. A failed exchange is std::nullopt, never an exception.
+
+// Sends the frame as built (no checksum added) and returns the raw answer,
+// possibly empty, after writing the frame trace to the run log.
+std::optional<QByteArray> sendFrame(const ConfigEntry &entry, const QByteArray &payload = {});
+
+// The dry-run form of sendFrame: the frame with its checksum as hex text.
+QString sendFrameDryRun(const ConfigEntry &entry, const QByteArray &payload);
+
+// Appends the checksum and sends until the answer is exactly "ACK<id>",
+// at most 60 times; in debug mode the first attempt succeeds.
+bool sendAcked(const ConfigEntry &entry, QByteArray payload);
+
+// Appends the checksum and sends until the answer carries valid check bytes,
+// at most retries + 1 times. Returns the answer's data bytes.
+std::optional<QByteArray> sendChecksumed(const ConfigEntry &entry, QByteArray payload,
+                                         int retries = 20);
+
+struct TimeAndDate {
+    QDateTime time;
+    QByteArray payload;
+};
+// The time-and-date payload for now, without sending it.
+TimeAndDate currentTimeAndDate();
+// Sends the current time and date; its acknowledgement is not looked at.
+void sendCurrentTimeAndDate();
+
+// Resets the converter (four reset frames) and ramps the progress while it restarts.
+void restartBoard(const std::function<void(const QString &)> &statusCallback,
+                  const std::function<void(int)> &progressCallback);

@@ -1,0 +1,27 @@
+#include "ProtocolTiming.h"
+
+#include <QThread>
+
+#include <atomic>
+#include <cmath>
+
+namespace timing {
+namespace {
+std::atomic<double> scaleFactor{1.0};
+}
+
+int scaled(int nominalMs)
+{
+    return static_cast<int>(std::lround(nominalMs * scaleFactor.load()));
+}
+
+void sleepMs(int nominalMs)
+{
+    const int ms = scaled(nominalMs);
+    if (ms > 0)
+        QThread::msleep(static_cast<unsigned long>(ms));
+}
+
+void setTimingScaleForTests(double factor) { scaleFactor.store(factor); }
+
+} // namespace timing

@@ -1,0 +1,33 @@
+#pragma once
+
+// Every wait and pause of the converter protocols, in milliseconds, at the
+// values the converter needs. Tests may shrink all of them at once through
+// setTimingScaleForTests so that retry and silence paths run in seconds.
+namespace timing {
+
+constexpr int ANSWER_WAIT_MS = 40;             // after each CONFIG frame
+constexpr int FLASH_LUA_ANSWER_WAIT_MS = 50;   // after "Move Lua script from scratchpad to flash"
+constexpr int LINE_OPEN_POLL_MS = 100;         // waiting for a closed line to open again
+constexpr int ACK_RETRY_PAUSE_MS = 100;        // between unacknowledged attempts
+constexpr int CONSOLE_ESCAPE_BYTE_MS = 50;     // after each byte of "cont\n"
+constexpr int RESTART_STEP_MS = 100;           // progress ramp after the reset frames
+constexpr int PING_PAUSE_MS = 2000;            // after a valid ping answer
+constexpr int INVALID_PING_PAUSE_MS = 500;     // after an invalid ping answer
+constexpr int LOCK_POLL_MS = 1;                // monitor's bus-lock polling
+constexpr int CONSOLE_RESUME_SETTLE_MS = 200;  // after re-activating the console on a resumed converter
+constexpr int BOOTLOADER_ANSWER_TIMEOUT_MS = 5000;
+
+constexpr int ACK_ATTEMPTS = 60;
+constexpr int CHECKSUMED_RETRIES = 20;
+constexpr int CONSOLE_ESCAPE_REPEATS = 3;
+constexpr int RESTART_RESET_FRAMES = 4;
+constexpr int RESTART_STEPS = 15;
+
+// The wait to use for a nominal duration, after test scaling.
+int scaled(int nominalMs);
+void sleepMs(int nominalMs);
+
+// Test hook: multiplies every wait by factor (1.0 restores the real timing).
+void setTimingScaleForTests(double factor);
+
+} // namespace timing

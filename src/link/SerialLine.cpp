@@ -1,0 +1,173 @@
+#include "SerialLine.h"
+
+#include <QMetaObject>
+#include <QMutexLocker>
+#include <QSerialPort>
+#include <QThread>
+
+namespace {
+constexpr int WRITE_TIMEOUT_MS = 2000;
+}
+
+SerialLine::SerialLine()
+    : m_ioThread(std::make_unique<QThread>())
+{
+    m_ioThread->setObjectName(QStringLiteral("serial-io"));
+    m_ioContext = new QObject;
+    m_ioContext->moveToThread(m_ioThread.get());
+    m_ioThread->start();
+    runOnIoThread([this] {
+        m_port = new QSerialPort(m_ioContext);
+        QObject::connect(m_port, &QSerialPort::readyRead, m_port, [this] { collectArrivedBytes(); });
+        QObject::connect(m_port, &QSerialPort::errorOccurred, m_port, [this](QSerialPort::SerialPortError e) {
+            if (e != QSerialPort::NoError && e != QSerialPort::TimeoutError && m_port->isOpen())
+                noteFailure(m_port->errorString());
+        });
+    });
+}
+
+SerialLine::~SerialLine()
+{
+    runOnIoThread([this] {
+        m_port->close();
+        delete m_ioContext;  // deletes the port with it
+        m_ioContext = nullptr;
+        m_port = nullptr;
+    });
+    m_ioThread->quit();
+    m_ioThread->wait();
+}
+
+template <typename F>
+void SerialLine::runOnIoThread(F &&job)
+{
+    if (QThread::currentThread() == m_ioThread.get())
+        job();
+    else
+        QMetaObject::invokeMethod(m_ioContext, std::forward<F>(job), Qt::BlockingQueuedConnection);
+}
+
+bool SerialLine::open(const QString &portName, QString *error)
+{
+    close();
+    bool ok = false;
+    runOnIoThread([&] {
+        m_port->setPortName(portName);
+        ok = m_port->open(QIODevice::ReadWrite);
+        if (ok) {
+            ok = m_port->setBaudRate(QSerialPort::Baud115200) && m_port->setDataBits(QSerialPort::Data8)
+                 && m_port->setParity(QSerialPort::NoParity) && m_port->setStopBits(QSerialPort::OneStop)
+                 && m_port->setFlowControl(QSerialPort::NoFlowControl);
+            if (!ok)
+                m_port->close();
+        }
+        if (!ok)
+            *error = m_port->errorString();
+    });
+    if (ok) {
+        QMutexLocker locker(&m_lock);
+        m_arrived.clear();
+        m_failure.clear();
+        m_portName = portName;
+    }
+    m_open.store(ok);
+    return ok;
+}
+
+void SerialLine::close()
+{
+    m_open.store(false);
+    runOnIoThread([this] {
+        if (m_port->isOpen())
+            m_port->close();
+    });
+    QMutexLocker locker(&m_lock);
+    m_arrived.clear();
+    m_failure.clear();
+}
+
+bool SerialLine::isOpen() const { return m_open.load(); }
+
+QString SerialLine::portName() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_portName;
+}
+
+bool SerialLine::failed(QString *error) const
+{
+    if (!m_open.load()) {
+        *error = QStringLiteral("the serial line is not open");
+        return true;
+    }
+    QMutexLocker locker(&m_lock);
+    if (m_failure.isEmpty())
+        return false;
+    *error = m_failure;
+    return true;
+}
+
+void SerialLine::noteFailure(const QString &text)
+{
+    QMutexLocker locker(&m_lock);
+    if (m_failure.isEmpty())
+        m_failure = text.isEmpty() ? QStringLiteral("serial port error") : text;
+}
+
+void SerialLine::collectArrivedBytes()
+{
+    const QByteArray bytes = m_port->readAll();
+    QMutexLocker locker(&m_lock);
+    m_arrived.append(bytes);
+}
+
+bool SerialLine::write(const QByteArray &bytes, QString *error)
+{
+    if (failed(error))
+        return false;
+    bool ok = true;
+    runOnIoThread([&] {
+        if (m_port->write(bytes) != bytes.size()) {
+            noteFailure(m_port->errorString());
+            ok = false;
+            return;
+        }
+        while (ok && m_port->bytesToWrite() > 0) {
+            ok = m_port->waitForBytesWritten(WRITE_TIMEOUT_MS);
+            if (!ok)
+                noteFailure(m_port->errorString());
+        }
+    });
+    return !failed(error);
+}
+
+qint64 SerialLine::bytesWaiting(QString *error) const
+{
+    if (failed(error))
+        return -1;
+    QMutexLocker locker(&m_lock);
+    return m_arrived.size();
+}
+
+bool SerialLine::read(qint64 maxBytes, QByteArray *bytes, QString *error)
+{
+    if (failed(error))
+        return false;
+    QMutexLocker locker(&m_lock);
+    *bytes = m_arrived.left(static_cast<int>(maxBytes));
+    m_arrived.remove(0, bytes->size());
+    return true;
+}
+
+bool SerialLine::discardBuffers(QString *error)
+{
+    if (failed(error))
+        return false;
+    runOnIoThread([this] {
+        m_port->clear(QSerialPort::AllDirections);
+        m_port->readAll();
+    });
+    QMutexLocker locker(&m_lock);
+    m_arrived.clear();
+    return true;
+}

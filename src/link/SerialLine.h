@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMutex>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+
+class QObject;
+class QSerialPort;
+class QThread;
+
+// The serial line to the converter: 115200 baud, 8N1, no flow control.
+//
+// Usable from any thread. The port itself lives in an I/O thread of its own;
+// arriving bytes are collected into a buffer under a mutex, so "bytes waiting"
+// and "read" are cheap and exact, and writes are handed to the I/O thread and
+// finished before the call returns. Once the port reports an error (a vanished
+// adapter, a failing port), every later operation fails with that error's text
+// until the line is closed.
+class SerialLine {
+public:
+    SerialLine();
+    ~SerialLine();
+    SerialLine(const SerialLine &) = delete;
+    SerialLine &operator=(const SerialLine &) = delete;
+
+    bool open(const QString &portName, QString *error);
+    void close();
+    bool isOpen() const;
+    QString portName() const;
+
+    bool write(const QByteArray &bytes, QString *error);
+    // Number of bytes arrived and not read yet; -1 when the line has failed.
+    qint64 bytesWaiting(QString *error) const;
+    // Takes up to maxBytes of the arrived bytes.
+    bool read(qint64 maxBytes, QByteArray *bytes, QString *error);
+    // Drops everything arrived and everything not yet sent.
+    bool discardBuffers(QString *error);
+
+private:
+    template <typename F>
+    void runOnIoThread(F &&job);
+    void collectArrivedBytes();
+    void noteFailure(const QString &text);
+    bool failed(QString *error) const;
+
+    std::unique_ptr<QThread> m_ioThread;
+    QObject *m_ioContext = nullptr;  // lives on the I/O thread; jobs run in its name
+    QSerialPort *m_port = nullptr;  // owned by and used only on the I/O thread
+    std::atomic<bool> m_open{false};
+
+    mutable QMutex m_lock;  // guards the fields below
+    QByteArray m_arrived;
+    QString m_failure;
+    QString m_portName;
+};

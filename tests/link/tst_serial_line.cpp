@@ -1,0 +1,94 @@
+#include "PtyPeer.h"
+#include "link/SerialLine.h"
+#include "link/SerialPorts.h"
+
+#include <QtTest>
+
+#include <thread>
+
+class TestSerialLine : public QObject {
+    Q_OBJECT
+private slots:
+    void openingAMissingPortFails()
+    {
+        SerialLine line;
+        QString error;
+        QVERIFY(!line.open(QStringLiteral("/dev/no-such-port"), &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!line.isOpen());
+    }
+
+    void bytesTravelBothWaysAndCanBeDiscarded()
+    {
+        PtyPeer peer;
+        QString error;
+        QVERIFY(peer.start(&error));
+        peer.setDefaultAnswer("PONG MBUS\r\n");
+        SerialLine line;
+        QVERIFY2(line.open(peer.slavePath(), &error), qPrintable(error));
+
+        const QByteArray ping = QByteArray("CONFIG") + QByteArray(45, char(0xFF));
+        QVERIFY(line.write(ping, &error));
+        QTRY_COMPARE(line.bytesWaiting(&error), qint64(11));
+        QByteArray bytes;
+        QVERIFY(line.read(4, &bytes, &error));
+        QCOMPARE(bytes, QByteArray("PONG"));
+        QCOMPARE(line.bytesWaiting(&error), qint64(7));
+        QVERIFY(line.discardBuffers(&error));
+        QCOMPARE(line.bytesWaiting(&error), qint64(0));
+        QCOMPARE(peer.frames(), QList<QByteArray>{ping});
+    }
+
+    void writesFromSeveralThreadsAllArrive()
+    {
+        PtyPeer peer;
+        QString error;
+        QVERIFY(peer.start(&error));
+        SerialLine line;
+        QVERIFY(line.open(peer.slavePath(), &error));
+        auto writer = [&line](char c) {
+            QString e;
+            for (int i = 0; i < 50; ++i)
+                line.write(QByteArray(1, c), &e);
+        };
+        std::thread a(writer, 'a'), b(writer, 'b');
+        a.join();
+        b.join();
+        QTRY_COMPARE(peer.received().size(), 100);
+        QCOMPARE(peer.received().count('a'), 50);
+    }
+
+    void vanishedPeerFailsEveryOperationUntilClosed()
+    {
+        PtyPeer peer;
+        QString error;
+        QVERIFY(peer.start(&error));
+        SerialLine line;
+        QVERIFY(line.open(peer.slavePath(), &error));
+        peer.closeMaster();
+        QTRY_VERIFY(!line.write("x", &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(line.isOpen());  // still open until the owner closes it
+        QCOMPARE(line.bytesWaiting(&error), qint64(-1));
+        QByteArray bytes;
+        QVERIFY(!line.read(1, &bytes, &error));
+        QVERIFY(!line.discardBuffers(&error));
+        line.close();
+        QVERIFY(!line.isOpen());
+    }
+
+    void portListFallsBackToTheDefault()
+    {
+        const PortCandidates candidates{{"/dev/ttyUSB3", "/dev/ttyUSB1"}, "/dev/ttyUSB0"};
+        QCOMPARE(openablePorts(candidates, [](const QString &) { return false; }), QStringList{"/dev/ttyUSB0"});
+        QCOMPARE(openablePorts(candidates, [](const QString &n) { return n.endsWith('1'); }),
+                 QStringList{"/dev/ttyUSB1"});
+        QStringList ports;
+        QString error;
+        QVERIFY(serial_ports(&ports, &error));
+        QVERIFY(!ports.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSerialLine)
+#include "tst_serial_line.moc"
