@@ -1,0 +1,179 @@
+#include "ConverterSim.h"
+
+#include "Device.h"
+#include "Pty.h"
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include <poll.h>
+#include <unistd.h>
+
+namespace sim {
+
+using namespace std::chrono_literals;
+
+namespace {
+// Longest sleep of the answering thread, which bounds how long stopping takes.
+constexpr auto PollInterval = 10ms;
+} // namespace
+
+struct ConverterSim::Private {
+    explicit Private(SimOptions options)
+        : options(std::move(options))
+        , device(this->options)
+    {
+    }
+
+    void run();
+    void stop();
+
+    const SimOptions options;
+    mutable std::mutex mutex;
+    Device device;
+    Pty pty;
+    std::thread thread;
+    std::atomic<bool> running{false};
+    bool started = false;
+};
+
+void ConverterSim::Private::run()
+{
+    const int master = pty.master();
+    while (running.load()) {
+        auto wait = PollInterval;
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (const std::optional<TimePoint> next = device.nextEvent())
+                wait = std::clamp(std::chrono::ceil<std::chrono::milliseconds>(*next - Clock::now()), 0ms, PollInterval);
+        }
+        pollfd fd{master, POLLIN, 0};
+        const int ready = ::poll(&fd, 1, static_cast<int>(wait.count()));
+        QByteArray input;
+        if (ready > 0 && (fd.revents & POLLIN)) {
+            char buffer[4096];
+            const ssize_t count = ::read(master, buffer, sizeof buffer);
+            if (count > 0)
+                input = QByteArray(buffer, static_cast<int>(count));
+        }
+        QByteArray output;
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            const TimePoint now = Clock::now();
+            if (!input.isEmpty())
+                device.receive(input, now);
+            device.tick(now);
+            output = device.takeDue(now);
+        }
+        if (!output.isEmpty())
+            pty.write(output);
+    }
+}
+
+void ConverterSim::Private::stop()
+{
+    running = false;
+    if (thread.joinable())
+        thread.join();
+}
+
+ConverterSim::ConverterSim(SimOptions options)
+    : d(std::make_unique<Private>(std::move(options)))
+{
+}
+
+ConverterSim::~ConverterSim()
+{
+    d->stop();
+    d->pty.close();
+}
+
+bool ConverterSim::start(QString *error)
+{
+    if (d->started) {
+        if (error)
+            *error = QStringLiteral("the simulator has been started already");
+        return false;
+    }
+    if (!d->pty.open(d->options.linkPath, error))
+        return false;
+    d->started = true;
+    d->running = true;
+    d->thread = std::thread([this] { d->run(); });
+    return true;
+}
+
+QString ConverterSim::slavePath() const
+{
+    return d->pty.slavePath();
+}
+
+void ConverterSim::setFault(Fault fault)
+{
+    const std::lock_guard<std::mutex> lock(d->mutex);
+    d->device.setFault(fault);
+}
+
+void ConverterSim::setMode(const QString &mode, bool nbiot)
+{
+    const std::lock_guard<std::mutex> lock(d->mutex);
+    d->device.setMode(mode, nbiot);
+}
+
+void ConverterSim::restart()
+{
+    const std::lock_guard<std::mutex> lock(d->mutex);
+    d->device.restart(Clock::now());
+}
+
+void ConverterSim::unplug()
+{
+    d->stop();
+    d->pty.close();
+}
+
+QList<QByteArray> ConverterSim::receivedFrames() const
+{
+    const std::lock_guard<std::mutex> lock(d->mutex);
+    return d->device.receivedFrames();
+}
+
+void ConverterSim::clearReceivedFrames()
+{
+    const std::lock_guard<std::mutex> lock(d->mutex);
+    d->device.clearReceivedFrames();
+}
+
+bool ConverterSim::inConsole() const
+{
+    const std::lock_guard<std::mutex> lock(d->mutex);
+    return d->device.inConsole();
+}
+
+bool ConverterSim::inBootloader() const
+{
+    const std::lock_guard<std::mutex> lock(d->mutex);
+    return d->device.inBootloader();
+}
+
+QByteArray ConverterSim::firmware() const
+{
+    const std::lock_guard<std::mutex> lock(d->mutex);
+    return d->device.firmware();
+}
+
+QJsonObject ConverterSim::state() const
+{
+    const std::lock_guard<std::mutex> lock(d->mutex);
+    return d->device.state();
+}
+
+bool ConverterSim::loadState(const QJsonObject &state, QString *error)
+{
+    const std::lock_guard<std::mutex> lock(d->mutex);
+    return d->device.loadState(state, error);
+}
+
+} // namespace sim

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+// A converter on a Linux pseudo-terminal, for tests and for working on the
+// tool without hardware. The tool opens slavePath() (or the symlink) as its
+// serial line; the simulator answers from its own thread.
+//
+// What it answers, in short:
+// - ping: "PONG <mode>[ NBIOT]\r\n"; a converter without valid firmware
+//   (mode BOOT) runs only its bootloader, which answers "PONG BOOT\r\n".
+// - acknowledged writes: exactly "ACK<id>" when the frame's checksum is
+//   right and the write fits; otherwise nothing.
+// - checksummed reads: the data, their sum and its complement; reads that
+//   reach outside the block (or the identity, or the scratchpad) and
+//   frames of unknown ids get no answer. Unwritten memory reads 0xFF.
+// - frame 18 opens the Lua console: it echoes input and runs lines; a
+//   CONFIG frame is echoed as "CONIG" and 0xFF bytes; "cont" closes it.
+// - reset (254): 300 ms of silence with input ignored, the banner
+//   "BOOTLOADER v1.2\r\n", then the firmware again (or only the bootloader
+//   when the firmware is not valid). The build-date line, when configured,
+//   comes in front of the firmware's first answer after start and after
+//   every restart.
+// - bootloader: the reset frame followed at once by ten 0xFF bytes (the
+//   61-byte entry sequence) keeps the converter in its bootloader, which
+//   takes erase and program commands and answers 0xAA 0xAA, or 0x55 0x55
+//   when it refuses one (wrong check byte, page out of range, page not
+//   erased). It stays there, also on a repeated entry sequence, until a
+//   plain reset frame restarts the converter. Erasing page 0 makes the
+//   firmware invalid until page 0 is programmed again, so a converter
+//   whose flash was interrupted comes up as BOOT; a converter that started
+//   as BOOT comes up as MBUS once its page 0 is programmed.
+namespace sim {
+
+enum class Fault {
+    None,
+    Silent,       // takes every byte, answers nothing
+    Garbage,      // answers each frame with random bytes that mean nothing
+    SplitAnswers, // every answer in two writes, 60 ms apart
+    StuckConsole, // sits in its Lua console, now and after every restart, until "cont"
+};
+
+struct SimOptions {
+    QString mode = QStringLiteral("MBUS"); // BOOT, MBUS, RS485, S0, DALI, WMBUS; any text is answered as given
+    bool nbiot = false;                    // the ping answer carries the second word NBIOT
+    QString buildDate;                     // text of the "SYS: build date / time - " line; none when empty
+    QString linkPath;                      // symlink to the slave, replaced if it exists, removed at the end
+};
+
+class ConverterSim {
+public:
+    explicit ConverterSim(SimOptions options = {});
+    ~ConverterSim(); // stops the thread, closes the pseudo-terminal, removes the symlink
+
+    ConverterSim(const ConverterSim &) = delete;
+    ConverterSim &operator=(const ConverterSim &) = delete;
+
+    // Opens the pseudo-terminal and starts answering. Once only.
+    bool start(QString *error);
+    QString slavePath() const;
+
+    void setFault(Fault fault);
+    // The firmware now reports this mode; BOOT drops to the bootloader, any
+    // other mode leaves it for the firmware.
+    void setMode(const QString &mode, bool nbiot);
+    // Power cycle: the same silence, banner and start as after a reset frame.
+    void restart();
+    // Closes the pseudo-terminal as an unplugged adapter would: the tool's
+    // line fails. The simulator stays stopped.
+    void unplug();
+
+    // Every complete 51-byte CONFIG frame received, in order, also those
+    // that were ignored (during a restart, under the Silent fault).
+    QList<QByteArray> receivedFrames() const;
+    void clearReceivedFrames();
+    bool inConsole() const;
+    bool inBootloader() const;
+    // The application flash as the bootloader has written it (122 pages of
+    // 2048 bytes, 0xFF where nothing was programmed).
+    QByteArray firmware() const;
+
+    QJsonObject state() const;
+    // Replaces the configuration; keys that are missing keep the defaults
+    // (mode and nbiot: their current values). On error nothing changes.
+    bool loadState(const QJsonObject &state, QString *error);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace sim

@@ -1,0 +1,145 @@
+// converter-sim: a converter on a pseudo-terminal for working on the tool
+// without hardware. Prints the slave path, then answers until SIGINT or
+// SIGTERM.
+
+#include "ConverterSim.h"
+
+#include <QCoreApplication>
+#include <QCommandLineParser>
+#include <QFile>
+#include <QJsonDocument>
+#include <QMap>
+
+#include <csignal>
+#include <cstdio>
+#include <pthread.h>
+
+namespace {
+
+const QMap<QString, sim::Fault> &faultNames()
+{
+    static const QMap<QString, sim::Fault> names{
+        {QStringLiteral("none"), sim::Fault::None},
+        {QStringLiteral("silent"), sim::Fault::Silent},
+        {QStringLiteral("garbage"), sim::Fault::Garbage},
+        {QStringLiteral("split-answers"), sim::Fault::SplitAnswers},
+        {QStringLiteral("stuck-console"), sim::Fault::StuckConsole},
+    };
+    return names;
+}
+
+int usageError(const QCommandLineParser &parser, const QString &message)
+{
+    std::fprintf(stderr, "converter-sim: %s\n\n%s", qPrintable(message), qPrintable(parser.helpText()));
+    return 2;
+}
+
+int failure(const QString &message)
+{
+    std::fprintf(stderr, "converter-sim: %s\n", qPrintable(message));
+    return 1;
+}
+
+bool loadConfig(sim::ConverterSim &simulator, const QString &path, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = path + QStringLiteral(": ") + file.errorString();
+        return false;
+    }
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    if (!document.isObject()) {
+        *error = path + QStringLiteral(": not a JSON object (") + parseError.errorString() + QLatin1Char(')');
+        return false;
+    }
+    if (!simulator.loadState(document.object(), error)) {
+        *error = path + QStringLiteral(": ") + *error;
+        return false;
+    }
+    return true;
+}
+
+bool dumpState(const sim::ConverterSim &simulator, const QString &path, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || file.write(QJsonDocument(simulator.state()).toJson()) < 0) {
+        *error = path + QStringLiteral(": ") + file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("converter-sim"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Simulates the converter on a pseudo-terminal."));
+    parser.addHelpOption();
+    const QCommandLineOption modeOption(QStringLiteral("mode"), QStringLiteral("Mode word of the ping answer (BOOT, MBUS, RS485, S0, DALI, WMBUS)."), QStringLiteral("MODE"));
+    const QCommandLineOption nbiotOption(QStringLiteral("nbiot"), QStringLiteral("Report over NB-IoT."));
+    const QCommandLineOption buildDateOption(QStringLiteral("build-date"), QStringLiteral("Send the firmware build-date line with this text."), QStringLiteral("TEXT"));
+    const QCommandLineOption linkOption(QStringLiteral("link"), QStringLiteral("Symlink to create for the slave."), QStringLiteral("PATH"));
+    const QCommandLineOption configOption(QStringLiteral("config"), QStringLiteral("Initial state (JSON)."), QStringLiteral("FILE"));
+    const QCommandLineOption dumpOption(QStringLiteral("dump"), QStringLiteral("Write the state (JSON) here on exit."), QStringLiteral("FILE"));
+    const QCommandLineOption faultOption(QStringLiteral("fault"), QStringLiteral("Fault: %1.").arg(faultNames().keys().join(QStringLiteral(", "))), QStringLiteral("NAME"));
+    parser.addOptions({modeOption, nbiotOption, buildDateOption, linkOption, configOption, dumpOption, faultOption});
+
+    if (!parser.parse(QCoreApplication::arguments()))
+        return usageError(parser, parser.errorText());
+    if (parser.isSet(QStringLiteral("help"))) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        return 0;
+    }
+    if (!parser.positionalArguments().isEmpty())
+        return usageError(parser, QStringLiteral("unexpected argument ") + parser.positionalArguments().first());
+    const QString faultName = parser.value(faultOption);
+    if (parser.isSet(faultOption) && !faultNames().contains(faultName))
+        return usageError(parser, QStringLiteral("unknown fault ") + faultName);
+
+    sim::SimOptions options;
+    if (parser.isSet(modeOption))
+        options.mode = parser.value(modeOption);
+    options.nbiot = parser.isSet(nbiotOption);
+    options.buildDate = parser.value(buildDateOption);
+    options.linkPath = parser.value(linkOption);
+    sim::ConverterSim simulator(options);
+
+    QString error;
+    if (parser.isSet(configOption)) {
+        if (!loadConfig(simulator, parser.value(configOption), &error))
+            return failure(error);
+        // Options given on the command line win over the file.
+        if (parser.isSet(modeOption) || parser.isSet(nbiotOption)) {
+            const QJsonObject state = simulator.state();
+            simulator.setMode(parser.isSet(modeOption) ? options.mode : state.value(QStringLiteral("mode")).toString(),
+                              parser.isSet(nbiotOption) || state.value(QStringLiteral("nbiot")).toBool());
+        }
+    }
+    simulator.setFault(faultNames().value(faultName, sim::Fault::None));
+
+    // Signals are taken by sigwait below; block them before the answering
+    // thread starts so that it inherits the mask.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    if (!simulator.start(&error))
+        return failure(error);
+    std::printf("%s\n", qPrintable(simulator.slavePath()));
+    std::fflush(stdout);
+
+    int received = 0;
+    sigwait(&stopSignals, &received);
+
+    if (parser.isSet(dumpOption) && !dumpState(simulator, parser.value(dumpOption), &error))
+        return failure(error);
+    return 0;
+}
