@@ -1,0 +1,195 @@
+#include "PingThread.h"
+
+#include "FrameCodec.h"
+#include "FrameExchange.h"
+#include "ProtocolTiming.h"
+#include "SerialLine.h"
+#include "Session.h"
+#include "app/RunLog.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+
+namespace {
+
+const QString LUA_DESTROYED = QStringLiteral("LUA: destroyed all lua objects");
+const QByteArray CONSOLE_EXIT = QByteArrayLiteral("cont\n");
+constexpr int EXIT_LUA_ATTEMPTS = 5;
+
+} // namespace
+
+PingThread::PingThread(QMutex *busLock, QObject *parent)
+    : QThread(parent)
+    , m_mutex(busLock)
+{
+    print("Starting PingThread");
+    session().pingThreadGlob.store(this);
+}
+
+PingThread::~PingThread()
+{
+    stop();
+    wait();
+    print("Deleting PingThread");
+    PingThread *self = this;
+    session().pingThreadGlob.compare_exchange_strong(self, nullptr);
+}
+
+const QStringList &PingThread::acceptedModes()
+{
+    static const QStringList modes{"BOOT", "MBUS", "RS485", "S0", "DALI", "WMBUS"};
+    return modes;
+}
+
+std::optional<PingThread::Pong> PingThread::parsePong(const QString &answerText)
+{
+    static const QRegularExpression pattern(QStringLiteral("PONG\\s(\\w+)\\s*(\\w*)"));
+    const QRegularExpressionMatch match = pattern.match(answerText);
+    if (!match.hasMatch() || !acceptedModes().contains(match.captured(1)))
+        return std::nullopt;
+    return Pong{match.captured(1), match.captured(2).contains(QStringLiteral("NBIOT"))};
+}
+
+void PingThread::stop()
+{
+    if (!m_isRunning.exchange(false))
+        return;
+    print("Stopping PingThread");
+    QMutexLocker locker(&m_pauseLock);
+    m_wake.wakeAll();
+}
+
+void PingThread::pause(int nominalMs)
+{
+    QMutexLocker locker(&m_pauseLock);
+    if (m_isRunning.load())
+        m_wake.wait(&m_pauseLock, static_cast<unsigned long>(timing::scaled(nominalMs)));
+}
+
+void PingThread::run()
+{
+    m_error = 0;
+    m_errorsAllowed = 3;
+    while (m_isRunning.load() || m_exitLua.load()) {
+        if (!m_mutex->tryLock()) {
+            timing::sleepMs(timing::LOCK_POLL_MS);
+            continue;
+        }
+        if (m_exitLua.load()) {
+            exitLuaSequence();
+            if (!m_isRunning.load()) {
+                m_mutex->unlock();
+                return;
+            }
+        }
+        switch (pingAndReact()) {
+        case Outcome::LineLost:
+            m_mutex->unlock();
+            return;
+        case Outcome::Valid:
+            m_mutex->unlock();
+            pause(timing::PING_PAUSE_MS);
+            break;
+        case Outcome::Invalid:
+            m_mutex->unlock();
+            pause(timing::INVALID_PING_PAUSE_MS);
+            break;
+        }
+        timing::sleepMs(timing::LOCK_POLL_MS);
+    }
+}
+
+void PingThread::exitLuaSequence()
+{
+    print("Trying to exit Lua interactive mode...");
+    emit enableGUI(false, true);
+    const std::shared_ptr<SerialLine> line = session().serialLine();
+    QString error;
+    if (line)
+        line->discardBuffers(&error);
+    for (int attempt = 0; attempt < EXIT_LUA_ATTEMPTS && line; ++attempt) {
+        for (char c : CONSOLE_EXIT) {
+            line->write(QByteArray(1, c), &error);
+            timing::sleepMs(timing::CONSOLE_ESCAPE_BYTE_MS);
+        }
+        QByteArray answer;
+        const qint64 waiting = line->bytesWaiting(&error);
+        if (waiting > 0)
+            line->read(waiting, &answer, &error);
+        if (decodeAnswer(answer).contains(LUA_DESTROYED)) {
+            print("Success!");
+            break;
+        }
+        m_error = 0;
+    }
+    m_exitLua.store(false);
+}
+
+PingThread::Outcome PingThread::pingAndReact()
+{
+    const std::optional<QByteArray> answer = sendFrame(CFGMGR_FRAME_CMD_PING);
+    if (!answer) {
+        emit stopPingThread(QCoreApplication::translate("MainWindow", "UART disconnected!"));
+        return Outcome::LineLost;
+    }
+    const QString text = decodeAnswer(*answer);
+    const std::optional<Pong> pong = parsePong(text);
+    m_connectedTo = pong ? pong->mode : QString();
+    if (!pong) {
+        reactToInvalidAnswer(text);
+        return Outcome::Invalid;
+    }
+    // Each answer tells anew whether this converter reports over NB-IoT.
+    session().isNBIoT.store(pong->nbiot);
+    reactToValidAnswer(m_connectedTo);
+    return Outcome::Valid;
+}
+
+void PingThread::reactToValidAnswer(const QString &mode)
+{
+    m_exitLua.store(false);
+    emit appendLog(QString(), true);
+    m_error = 0;
+    const bool boot = mode == QStringLiteral("BOOT");
+    session().isBoot.store(boot);
+    if (session().interactiveModeActive.load()) {
+        resumeConsole();
+    } else {
+        emit setConnectedTo(mode);
+        emit enableGUI(!boot, false);
+    }
+    if (!boot && session().firstRun.exchange(false)) {
+        emit loadFromDevice();
+    } else if (boot && m_firstRunBoot) {
+        m_firstRunBoot = false;
+        emit noFirmware();
+    }
+}
+
+// The converter came back while the user's console was on: switch its console
+// on again, hand the line to the console worker and wait until it is done.
+void PingThread::resumeConsole()
+{
+    print("Lua interactive mode was active before reset");
+    emit enableGUI(false, true);
+    sendFrame(CFGMGR_FRAME_CMD_DEBUG_LUA);
+    timing::sleepMs(timing::CONSOLE_RESUME_SETTLE_MS);
+    emit resumeInteractiveThread();
+    m_mutex->unlock();
+    while (session().interactiveModeActive.load() && m_isRunning.load())
+        pause(timing::PING_PAUSE_MS);
+    print("Resuming Ping thread");
+    m_mutex->lock();
+}
+
+void PingThread::reactToInvalidAnswer(const QString &text)
+{
+    ++m_error;
+    emit appendLog(text, false);
+    if (m_error > m_errorsAllowed) {
+        emit setStatusLabel(session().firstRun.load() ? QCoreApplication::translate("MainWindow", "Waiting for device to connect")
+                                                      : QCoreApplication::translate("MainWindow", "Device not responding!"));
+        emit enableGUI(false, false);
+        m_exitLua.store(true);
+    }
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QMutex>
+#include <QString>
+#include <QThread>
+#include <QWaitCondition>
+
+#include <atomic>
+#include <optional>
+
+// The connection monitor: while the line is open it pings the converter
+// about every 2 s, learns its mode, reports it, starts the automatic load
+// after the first answer, notices silence and a lost line, and ends a Lua
+// console that holds the converter. It never touches widgets: everything
+// goes out through queued signals.
+class PingThread : public QThread {
+    Q_OBJECT
+public:
+    explicit PingThread(QMutex *busLock, QObject *parent = nullptr);
+    ~PingThread() override;
+
+    // Ends the thread at its next loop test (after a pending exit-Lua sequence).
+    void stop();
+    // Asks for the exit-Lua sequence before the next ping.
+    void requestExitLua() { m_exitLua.store(true); }
+    bool exitLuaRequested() const { return m_exitLua.load(); }
+
+    static const QStringList &acceptedModes();
+
+    // What a ping answer says: the mode word and the NB-IoT marker, or
+    // nothing when the answer is not a valid converter answer.
+    struct Pong {
+        QString mode;
+        bool nbiot = false;
+    };
+    static std::optional<Pong> parsePong(const QString &answerText);
+
+signals:
+    void setConnectedTo(const QString &mode);
+    void enableGUI(bool enable, bool luaEnabled);
+    void loadFromDevice();
+    void noFirmware();
+    void setStatusLabel(const QString &text);
+    void appendLog(const QString &text, bool hide);
+    void resumeInteractiveThread();
+    void stopPingThread(const QString &errMsg);
+
+protected:
+    void run() override;
+
+private:
+    enum class Outcome { Valid, Invalid, LineLost };
+    void exitLuaSequence();
+    Outcome pingAndReact();
+    void reactToValidAnswer(const QString &mode);
+    void resumeConsole();
+    void reactToInvalidAnswer(const QString &text);
+    // Sleeps, but returns at once when the monitor is stopped.
+    void pause(int nominalMs);
+
+    QMutex *m_mutex;
+    std::atomic<bool> m_isRunning{true};
+    std::atomic<bool> m_exitLua{false};
+    bool m_firstRunBoot = true;
+    QString m_connectedTo;
+    int m_error = 0;
+    int m_errorsAllowed = 3;
+
+    QMutex m_pauseLock;
+    QWaitCondition m_wake;
+};

@@ -1,0 +1,201 @@
+#include "PtyPeer.h"
+#include "TestLog.h"
+#include "link/FrameCatalogue.h"
+#include "link/PingThread.h"
+#include "link/ProtocolTiming.h"
+#include "link/SerialLine.h"
+#include "link/Session.h"
+
+#include <QtTest>
+
+#include <memory>
+
+// The connection monitor against a scripted peer on a real pseudo-terminal.
+// Every signal is recorded as one text line, in the order the GUI would see it.
+class TestPingThread : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestLog> log;
+    std::unique_ptr<PtyPeer> peer;
+    std::shared_ptr<SerialLine> line;
+    QMutex busLock;
+    std::unique_ptr<PingThread> monitor;
+    QStringList events;
+
+    void createMonitor()
+    {
+        monitor = std::make_unique<PingThread>(&busLock);
+        PingThread *m = monitor.get();
+        connect(m, &PingThread::setConnectedTo, this, [this](const QString &mode) { events << "connected " + mode; });
+        connect(m, &PingThread::enableGUI, this, [this](bool enable, bool lua) {
+            events << QStringLiteral("enable %1 %2").arg(enable).arg(lua);
+        });
+        connect(m, &PingThread::loadFromDevice, this, [this] { events << "load"; });
+        connect(m, &PingThread::noFirmware, this, [this] { events << "noFirmware"; });
+        connect(m, &PingThread::setStatusLabel, this, [this](const QString &s) { events << "status " + s; });
+        connect(m, &PingThread::appendLog, this, [this](const QString &text, bool hide) {
+            events << QStringLiteral("log %1 %2").arg(text).arg(hide);
+        });
+        connect(m, &PingThread::stopPingThread, this, [this](const QString &msg) { events << "stop " + msg; });
+    }
+
+private slots:
+    void init()
+    {
+        session().reset();
+        setBusVariant(BusVariant::Mbus);
+        timing::setTimingScaleForTests(0.25);
+        log = std::make_unique<TestLog>();
+        peer = std::make_unique<PtyPeer>();
+        QString error;
+        QVERIFY2(peer->start(&error), qPrintable(error));
+        line = std::make_shared<SerialLine>();
+        QVERIFY2(line->open(peer->slavePath(), &error), qPrintable(error));
+        session().setSerialLine(line);
+        events.clear();
+        createMonitor();
+    }
+    void cleanup()
+    {
+        monitor.reset();
+        session().reset();
+        line.reset();
+        peer.reset();
+        log.reset();
+        timing::setTimingScaleForTests(1.0);
+    }
+
+    void pongPattern_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("nbiot");
+        QTest::newRow("MBUS with line break") << "PONG MBUS\r\n" << "MBUS" << false;
+        QTest::newRow("second word NBIOT") << "PONG MBUS NBIOT" << "MBUS" << true;
+        QTest::newRow("joined word is no mode") << "PONG RS485_NBIOT" << "" << false;
+        QTest::newRow("two blanks after PONG") << "PONG  MBUS" << "" << false;
+        QTest::newRow("text before is harmless") << "xx\r\nPONG WMBUS" << "WMBUS" << false;
+        QTest::newRow("high byte lengthens the word") << "PONG MBUSFF" << "" << false;
+        QTest::newRow("unknown mode") << "PONG LORA" << "" << false;
+        QTest::newRow("BOOT") << "PONG BOOT" << "BOOT" << false;
+        QTest::newRow("nothing") << "" << "" << false;
+    }
+    void pongPattern()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, mode);
+        QFETCH(bool, nbiot);
+        const auto pong = PingThread::parsePong(answer);
+        QCOMPARE(pong.has_value(), !mode.isEmpty());
+        if (pong) {
+            QCOMPARE(pong->mode, mode);
+            QCOMPARE(pong->nbiot, nbiot);
+        }
+    }
+
+    void validAnswersReportAndLoadOnce()
+    {
+        peer->setDefaultAnswer("PONG MBUS\r\n");
+        monitor->start();
+        QTRY_VERIFY_WITH_TIMEOUT(events.count("connected MBUS") >= 2, 5000);
+        QCOMPARE(events.mid(0, 4), (QStringList{"log  1", "connected MBUS", "enable 1 0", "load"}));
+        QCOMPARE(events.count("load"), 1);
+        QVERIFY(!session().firstRun.load());
+        QVERIFY(!session().isBoot.load());
+    }
+
+    void everyAnswerSetsTheNbIotFlagAnew()
+    {
+        peer->queueAnswer("PONG MBUS NBIOT\r\n");
+        peer->setDefaultAnswer("PONG MBUS\r\n");
+        session().isNBIoT = false;
+        monitor->start();
+        QTRY_VERIFY(session().isNBIoT.load());
+        QTRY_VERIFY_WITH_TIMEOUT(!session().isNBIoT.load(), 5000);
+    }
+
+    void bootloaderOnlyReportsNoFirmwareOnce()
+    {
+        peer->setDefaultAnswer("PONG BOOT\r\n");
+        monitor->start();
+        QTRY_VERIFY_WITH_TIMEOUT(events.count("connected BOOT") >= 2, 5000);
+        QCOMPARE(events.count("noFirmware"), 1);
+        QCOMPARE(events.count("load"), 0);
+        QVERIFY(events.contains("enable 0 0"));
+        QVERIFY(session().isBoot.load());
+        QVERIFY(session().firstRun.load());
+    }
+
+    void fourthInvalidAnswerDisablesAndTriesToEndTheConsole_data()
+    {
+        QTest::addColumn<bool>("firstRun");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("never answered") << true << "status Waiting for device to connect";
+        QTest::newRow("answered before") << false << "status Device not responding!";
+    }
+    void fourthInvalidAnswerDisablesAndTriesToEndTheConsole()
+    {
+        QFETCH(bool, firstRun);
+        QFETCH(QString, status);
+        session().firstRun = firstRun;
+        peer->setDefaultAnswer("garbage");
+        monitor->start();
+        QTRY_VERIFY_WITH_TIMEOUT(events.contains(status), 5000);
+        QCOMPARE(events.mid(0, 6), (QStringList{"log garbage 0", "log garbage 0", "log garbage 0", "log garbage 0",
+                                                 status, "enable 0 0"}));
+        // The next cycle first sends the console escape, then pings again.
+        QTRY_VERIFY_WITH_TIMEOUT(events.contains("enable 0 1"), 5000);
+        QTRY_VERIFY(peer->received().contains("cont\ncont\ncont\ncont\ncont\n"));
+        QVERIFY(log->lines().contains("Trying to exit Lua interactive mode..."));
+
+        peer->setDefaultAnswer("PONG RS485\r\n");
+        QTRY_VERIFY_WITH_TIMEOUT(events.contains("connected RS485"), 5000);
+    }
+
+    void lostLineStopsTheMonitor()
+    {
+        peer->setDefaultAnswer("PONG MBUS\r\n");
+        monitor->start();
+        QTRY_VERIFY_WITH_TIMEOUT(events.contains("connected MBUS"), 5000);
+        peer->closeMaster();
+        QTRY_VERIFY_WITH_TIMEOUT(events.contains("stop UART disconnected!"), 5000);
+        QVERIFY(monitor->wait(2000));
+        QVERIFY(busLock.tryLock());
+        busLock.unlock();
+    }
+
+    void noPingWhileAWorkerHoldsTheLock()
+    {
+        peer->setDefaultAnswer("PONG MBUS\r\n");
+        busLock.lock();
+        monitor->start();
+        QTest::qWait(300);
+        QCOMPARE(peer->frames().size(), 0);
+        busLock.unlock();
+        QTRY_VERIFY_WITH_TIMEOUT(events.contains("connected MBUS"), 5000);
+    }
+
+    void stoppingWithExitLuaPendingRunsItOnceMore()
+    {
+        busLock.lock();
+        monitor->requestExitLua();
+        monitor->start();
+        monitor->stop();
+        busLock.unlock();
+        QVERIFY(monitor->wait(5000));
+        QVERIFY(peer->received().startsWith("cont\n"));
+        QCOMPARE(peer->frames().size(), 0);
+        QVERIFY(busLock.tryLock());
+        busLock.unlock();
+    }
+
+    void monitorRegistersItselfInTheSession()
+    {
+        QCOMPARE(session().pingThreadGlob.load(), monitor.get());
+        monitor.reset();
+        QCOMPARE(session().pingThreadGlob.load(), nullptr);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPingThread)
+#include "tst_ping_thread.moc"

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Developer entry point on a Debian 12 machine (as root):
+#   tools/dev.sh run    install what is missing, build, start the tool
+#                       (against converter-sim when no converter is attached)
+#   tools/dev.sh test   install what is missing, build, run every test
+# Environment: BUILD_DIR (default build), SANITIZE (e.g. address,undefined or thread).
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build_dir=${BUILD_DIR:-$root/build}
+packages=(g++ cmake ninja-build git qtbase5-dev qttools5-dev qttools5-dev-tools libqt5serialport5-dev
+          nlohmann-json3-dev libyaml-cpp-dev xauth xvfb)
+
+install_missing() {
+    local missing=()
+    for p in "${packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    if ((${#missing[@]})); then
+        echo "Installing: ${missing[*]}"
+        apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    fi
+}
+
+build() {
+    cmake -S "$root" -B "$build_dir" -G Ninja -DMOVRANT_SANITIZE="${SANITIZE:-}" >/dev/null
+    cmake --build "$build_dir" -- --quiet
+}
+
+run_tool() {
+    local sim_pid=""
+    cd "$root"
+    if ! compgen -G "/dev/ttyUSB*" >/dev/null; then
+        local link=/tmp/movrant-sim-tty
+        "$build_dir/tools/converter-sim/converter-sim" --mode MBUS --link "$link" \
+            --config "$root/tools/converter-sim/samples/mbus-sample.json" >/dev/null &
+        sim_pid=$!
+        trap '[ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null' EXIT
+        for _ in $(seq 50); do [ -e "$link" ] && break; sleep 0.1; done
+        echo "No converter attached: the simulator is running, pick $link in the port box and press Connect."
+    fi
+    "$build_dir/src/movrant-config" "$@"
+}
+
+case "${1:-}" in
+    run) shift; install_missing; build; run_tool "$@" ;;
+    test) install_missing; build; cd "$build_dir" && ctest --output-on-failure --timeout 300 ;;
+    *) echo "usage: $0 run|test" >&2; exit 2 ;;
+esac
