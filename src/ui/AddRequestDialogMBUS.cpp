@@ -1,0 +1,52 @@
+#include "AddRequestDialogMBUS.h"
+
+#include "RequestBuilder.h"
+#include "ui_addMBUSDialog.h"
+
+#include <QPushButton>
+
+using RequestBuilder::_pad;
+
+AddRequestDialogMBUS::AddRequestDialogMBUS(QWidget *parent)
+    : QDialog(parent)
+    , ui(std::make_unique<Ui::AddRequestDialogMBUS>())
+{
+    ui->setupUi(this);
+    okButton = ui->buttonBox->button(QDialogButtonBox::Ok);
+    okButton->setEnabled(false);
+    connect(ui->leCField, &QLineEdit::textChanged, this, &AddRequestDialogMBUS::_doCheck);
+    connect(ui->leAField, &QLineEdit::textChanged, this, &AddRequestDialogMBUS::_doCheck);
+}
+
+AddRequestDialogMBUS::~AddRequestDialogMBUS() = default;
+
+QString AddRequestDialogMBUS::getRequest() const
+{
+    return QStringLiteral("10") + _pad(ui->leCField->text(), 2) + _pad(ui->leAField->text(), 2)
+        + checksum + QStringLiteral("16");
+}
+
+void AddRequestDialogMBUS::_doCheck()
+{
+    const QString c = ui->leCField->text();
+    const QString a = ui->leAField->text();
+
+    // C before A; the first bad field names the problem and the other is not looked at.
+    for (const auto &[name, text] : {std::pair{QStringLiteral("leCField"), c}, {QStringLiteral("leAField"), a}}) {
+        if (text.isEmpty())
+            continue;
+        if (!RequestBuilder::isHex(text)) {
+            ui->lStatusText->setText(RequestBuilder::notHexStatus(name, text));
+            break;
+        }
+        ui->lStatusText->clear();
+    }
+
+    const bool complete = RequestBuilder::isHex(c) && RequestBuilder::isHex(a);
+    if (complete) {
+        checksum = RequestBuilder::mbusChecksum(c, a);
+        ui->leCheckSum->setText(QStringLiteral("0x") + checksum);
+        ui->lStatusText->clear();
+    }
+    okButton->setEnabled(complete);
+}

@@ -1,0 +1,12 @@
+#include "ComboBox.h"
+
+ComboBox::ComboBox(QWidget *parent)
+    : QComboBox(parent)
+{
+}
+
+void ComboBox::showPopup()
+{
+    emit popupAboutToBeShown();
+    QComboBox::showPopup();
+}
