@@ -1,0 +1,27 @@
+#include "app/StartUp.h"
+#include "ui/ConfigGuiApp.h"
+
+#include <QApplication>
+#include <QDateTime>
+
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    // The command line is read before QApplication takes Qt's own options out of it.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const StartUpResult start = startUp(arguments, QDateTime::currentDateTime());
+    if (!start.proceed)
+        return start.exitCode;
+
+    QApplication app(argc, argv);
+    ConfigGuiApp window;
+    if (!window.startUpError().isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(window.startUpError()));
+        return 1;
+    }
+    window.show();
+    return app.exec();
+}

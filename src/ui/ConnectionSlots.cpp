@@ -1,0 +1,152 @@
+// Connecting and disconnecting, and what the window makes of the monitor's reports.
+
+#include "ConfigGuiApp.h"
+
+#include "TabKey.h"
+#include "app/RunLog.h"
+#include "link/FrameCatalogue.h"
+#include "link/PingThread.h"
+#include "link/SerialLine.h"
+#include "link/Session.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+namespace {
+
+const QString MODE_BOOT = QStringLiteral("BOOT");
+
+bool isLuaOnlyMode(const QString &mode)
+{
+    return mode == QLatin1String("S0") || mode == QLatin1String("WMBUS") || mode == QLatin1String("DALI");
+}
+
+} // namespace
+
+// Delivers a monitor signal, queued, as long as that monitor is the current
+// one and has not been stopped: reports it sent just before its stop arrive
+// after the disconnect and would show a connection that is gone.
+template <typename... Args>
+void ConfigGuiApp::forwardFromMonitor(PingThread *monitor, void (PingThread::*signal)(Args...),
+                                      void (ConfigGuiApp::*slot)(Args...))
+{
+    connect(
+        monitor, signal, this,
+        [this, monitor, slot](Args... args) {
+            if (pingThread.get() == monitor && !m_monitorStopped)
+                (this->*slot)(args...);
+        },
+        Qt::QueuedConnection);
+}
+
+void ConfigGuiApp::pbConnect_clicked()
+{
+    if (isDebug()) {
+        connectInDebugMode();
+        return;
+    }
+    const std::shared_ptr<SerialLine> current = session().serialLine();
+    if (current && current->isOpen()) {
+        _stopPingThread(QString());
+        return;
+    }
+
+    const QString portName = cbSerial->currentText();
+    auto line = std::make_shared<SerialLine>();
+    QString error;
+    if (!line->open(portName, &error)) {
+        print("Could not open port ", portName, ": ", error);
+        const QString text = QCoreApplication::translate("MainWindow", "Could not open port");
+        _displayMessage(text + QLatin1Char(' ') + portName + QLatin1Char('!'), QString(), ICON_ERROR);
+        return;
+    }
+    session().setSerialLine(line);
+    _setStatusLabel(QCoreApplication::translate("MainWindow", "Waiting for device to respond..."));
+
+    // The monitor of the previous connection has ended already (_stopPingThread waited for it).
+    pingThread = std::make_unique<PingThread>(&mutex);
+    m_monitorStopped = false;
+    PingThread *monitor = pingThread.get();
+    forwardFromMonitor(monitor, &PingThread::setConnectedTo, &ConfigGuiApp::_setConnectedTo);
+    forwardFromMonitor(monitor, &PingThread::enableGUI, &ConfigGuiApp::_enableGUI);
+    forwardFromMonitor(monitor, &PingThread::noFirmware, &ConfigGuiApp::_noFirmware);
+    forwardFromMonitor(monitor, &PingThread::setStatusLabel, &ConfigGuiApp::_setStatusLabel);
+    forwardFromMonitor(monitor, &PingThread::appendLog, &ConfigGuiApp::_appendLog);
+    forwardFromMonitor(monitor, &PingThread::stopPingThread, &ConfigGuiApp::_stopPingThread);
+
+    pbConnect->setText(QCoreApplication::translate("MainWindow", "Disconnect"));
+    cbSerial->setEnabled(false);
+    monitor->start(QThread::HighestPriority);
+}
+
+// Shows an M-Bus converter as connected without asking it: for working on the
+// interface without a converter. Every press connects anew.
+void ConfigGuiApp::connectInDebugMode()
+{
+    _setConnectedTo(QStringLiteral("MBUS"));
+    session().isNBIoT.store(false);
+    _enableGUI(true);
+    pbConnect->setText(QCoreApplication::translate("MainWindow", "Disconnect"));
+
+    auto line = std::make_shared<SerialLine>();
+    QString error;
+    if (!line->open(cbSerial->currentText(), &error)) {
+        std::fprintf(stderr, "Could not open port %s: %s\n", qPrintable(cbSerial->currentText()), qPrintable(error));
+        return;
+    }
+    session().setSerialLine(line);
+    // Never started: in this mode nothing pings the converter.
+    pingThread = std::make_unique<PingThread>(&mutex);
+    m_monitorStopped = false;
+}
+
+void ConfigGuiApp::_stopPingThread(const QString &errMsg)
+{
+    m_monitorStopped = true;
+    m_connectedTo.clear();
+    _setStatusLabel(QCoreApplication::translate("MainWindow", "Disconnected"));
+    pbConnect->setText(QCoreApplication::translate("MainWindow", "Connect"));
+    cbSerial->setEnabled(true);
+    _enableGUI(false);
+    if (!errMsg.isEmpty())
+        _displayMessage(errMsg, QString(), ICON_ERROR);
+    if (pingThread) {
+        pingThread->stop();
+        pingThread->wait();
+    }
+    print("Closing serial line");
+    if (const std::shared_ptr<SerialLine> line = session().serialLine())
+        line->close();
+}
+
+void ConfigGuiApp::_setConnectedTo(const QString &mode)
+{
+    m_connectedTo = mode;
+    if (mode == MODE_BOOT) {
+        _setStatusLabel(QCoreApplication::translate("MainWindow", "No valid firmware has been found in device"));
+        return;
+    }
+    const QString nbiot = session().isNBIoT.load() ? QStringLiteral(" (NB IoT)") : QString();
+    _setStatusLabel(mode + nbiot + QLatin1Char(' ') + QCoreApplication::translate("MainWindow", "connected"));
+    twMain->setTabText(TABKEY::MBUS_RS485, mode);
+    session().useOnlyLua.store(isLuaOnlyMode(mode));
+
+    const QString fwBuild = session().fwBuild();
+    lFWBuild_label->setVisible(!fwBuild.isEmpty());
+    lFWBuild->setText(fwBuild);
+
+    if (mode == QLatin1String("RS485"))
+        setBusVariant(BusVariant::Rs485);
+    else if (mode == QLatin1String("MBUS"))
+        setBusVariant(BusVariant::Mbus);
+}
+
+void ConfigGuiApp::_noFirmware()
+{
+    for (QLineEdit *field : {leDevAddr, leDevEui, leNwsKey, leAppsKey})
+        field->setText(QCoreApplication::translate("MainWindow", "Not available"));
+    leSetDevAddr->clear();
+    _displayMessage(QCoreApplication::translate("MainWindow", "No valid firmware has been found in device"),
+                    QCoreApplication::translate("MainWindow", "Please, flash the newest firmware."), ICON_ERROR);
+}

@@ -1,0 +1,158 @@
+// What the user may touch in each state of the link: _enableGUI.
+
+#include "ConfigGuiApp.h"
+
+#include "TabKey.h"
+#include "link/Session.h"
+
+#include <QRegularExpression>
+
+#include <vector>
+
+namespace {
+
+constexpr int USE_LUA_YES = 1;  // second item of cbUseLua
+
+// What the rules look at. The two window facts are read live, so that a rule
+// sees what an earlier rule of the same call has changed.
+struct LinkState {
+    bool enable;
+    bool luaEnabled;
+    bool isNBIoT;
+    bool isBoot;
+    bool useOnlyLua;
+    const ConfigGuiApp &window;
+
+    bool luaChosen() const { return window.cbUseLua->currentIndex() == USE_LUA_YES; }
+    // An empty entry keeps the converter's address; a partial one may not be written.
+    bool devAddrAcceptable() const
+    {
+        static const QRegularExpression eightHexDigits(QStringLiteral("^[0-9A-Fa-f]{8}$"));
+        const QString text = window.leSetDevAddr->text();
+        return text.isEmpty() || eightHexDigits.match(text).hasMatch();
+    }
+};
+
+// A control, or one tab of a tab widget (which disables its whole page).
+struct Target {
+    QWidget *widget = nullptr;
+    QTabWidget *tabs = nullptr;
+    int index = -1;
+
+    void setEnabled(bool on) const
+    {
+        if (widget)
+            widget->setEnabled(on);
+        else
+            tabs->setTabEnabled(index, on);
+    }
+};
+
+Target control(QWidget *w) { return Target{w, nullptr, -1}; }
+Target tab(QTabWidget *tabs, int index) { return Target{nullptr, tabs, index}; }
+
+struct EnableRule {
+    std::vector<Target> targets;
+    bool (*enabledWhen)(const LinkState &);
+    // Runs before the targets are set.
+    void (*prepare)(ConfigGuiApp &, const LinkState &) = nullptr;
+};
+
+// A converter in a Lua-only mode has no bus tables: its configuration is the script.
+void chooseLuaForLuaOnlyModes(ConfigGuiApp &w, const LinkState &s)
+{
+    if (s.useOnlyLua)
+        w.cbUseLua->setCurrentIndex(USE_LUA_YES);
+}
+
+// Applied in this order; later rules may read what earlier ones changed.
+std::vector<EnableRule> enableRules(ConfigGuiApp &w)
+{
+    return {
+        {{control(w.cbBaudrate), control(w.cbParity), control(w.cbStopBits), control(w.cbDataBits),
+          control(w.sbRetry), control(w.sbTimeout), control(w.twRequests), control(w.pbRequestsAddRow),
+          control(w.twResponses), control(w.pbResponsesRemoveRow), control(w.pbResponsesAddRow)},
+         [](const LinkState &s) { return s.enable; }},
+        {{tab(w.twRS485_MBUS, TABKEY::MBUS_RS485_SETTINGS), tab(w.twRS485_MBUS, TABKEY::MBUS_RS485_REQUESTS),
+          tab(w.twRS485_MBUS, TABKEY::MBUS_RS485_RESPONSES)},
+         [](const LinkState &s) { return s.enable && !s.useOnlyLua; },
+         chooseLuaForLuaOnlyModes},
+        {{tab(w.twMain, TABKEY::LUA)}, [](const LinkState &s) { return (s.enable || s.luaEnabled) && s.luaChosen(); }},
+        {{control(w.pbSendLua), control(w.pbSaveLua), control(w.pbLoadLua)},
+         [](const LinkState &s) { return !s.luaEnabled; }},
+        {{control(w.teLuaInteractive), control(w.teLuaCmd)}, [](const LinkState &s) { return s.luaEnabled; }},
+        {{control(w.pbInteractiveMode)}, [](const LinkState &s) { return s.enable || s.luaEnabled; }},
+        {{control(w.pbInteractiveModeClear), control(w.pbSendLuaCmds)},
+         [](const LinkState &s) { return s.luaEnabled; }},
+        {{tab(w.twLua, TABKEY::LUA_SCRIPTS)}, [](const LinkState &s) { return s.enable && !s.luaEnabled; }},
+        {{tab(w.twLua, TABKEY::LUA_DEBUG)}, [](const LinkState &s) { return s.enable || s.luaEnabled; }},
+        {{control(w.pbSaveFile), control(w.pbLoadFile), control(w.pbLoadDevice), control(w.pbSaveYaml)},
+         [](const LinkState &s) { return s.enable; }},
+        {{control(w.pbSaveDevice)}, [](const LinkState &s) { return s.enable && s.devAddrAcceptable(); }},
+        {{control(w.leDevAddr), control(w.leDevEui), control(w.leNwsKey), control(w.leAppsKey),
+          control(w.pbCopyLoraQueryAdd), control(w.pbCopyLoraQueryDelete)},
+         [](const LinkState &s) { return s.enable && !s.isNBIoT; }},
+        {{tab(w.twMain, TABKEY::LORA)}, [](const LinkState &s) { return s.enable && !s.isNBIoT; }},
+        {{tab(w.twMain, TABKEY::NBIOT)}, [](const LinkState &s) { return s.enable && s.isNBIoT; }},
+        {{control(w.gbLORA)}, [](const LinkState &s) { return s.enable; }},
+        {{control(w.cbLORAPower), control(w.cbLORAConfirmed), control(w.cbLORAADR), control(w.cbLORADataRate)},
+         [](const LinkState &s) { return s.enable && !s.isNBIoT; }},
+        {{control(w.sbTiming)}, [](const LinkState &s) { return s.enable; }},
+        {{control(w.leSetDevAddr), control(w.sbLosses), control(w.sbAntennaGain)},
+         [](const LinkState &s) { return s.enable && !s.isNBIoT; }},
+        // What a converter with only its bootloader still offers: the firmware update.
+        {{control(w.pbUpdatefw)}, [](const LinkState &s) { return s.enable || s.isBoot; }},
+        {{tab(w.twMain, TABKEY::MBUS_RS485)}, [](const LinkState &s) { return s.enable && !s.useOnlyLua; }},
+        {{tab(w.twMain, TABKEY::DEVICEINFO)}, [](const LinkState &s) { return s.enable || s.isBoot; }},
+    };
+}
+
+} // namespace
+
+void ConfigGuiApp::_enableGUI(bool enable, bool luaEnabled)
+{
+    rememberOrRestoreTabs(enable);
+    const int shownTab = twMain->currentIndex();
+    applyEnableRules(enable, luaEnabled);
+    showFirstEnabledTabFrom(shownTab);
+}
+
+void ConfigGuiApp::rememberOrRestoreTabs(bool enable)
+{
+    if (enable == enabledPreviously.enable)
+        return;
+    if (enable) {
+        twMain->setCurrentIndex(enabledPreviously.mainTab);
+        twRS485_MBUS->setCurrentIndex(enabledPreviously.busTab);
+    } else {
+        enabledPreviously.mainTab = twMain->currentIndex();
+        enabledPreviously.busTab = twRS485_MBUS->currentIndex();
+    }
+    enabledPreviously.enable = enable;
+}
+
+void ConfigGuiApp::applyEnableRules(bool enable, bool luaEnabled)
+{
+    const Session &s = session();
+    const LinkState state{enable, luaEnabled, s.isNBIoT.load(), s.isBoot.load(), s.useOnlyLua.load(), *this};
+    for (const EnableRule &rule : enableRules(*this)) {
+        if (rule.prepare)
+            rule.prepare(*this, state);
+        const bool on = rule.enabledWhen(state);
+        for (const Target &target : rule.targets)
+            target.setEnabled(on);
+    }
+}
+
+// The tab widget moves off a current tab that gets disabled by itself, to
+// whatever is enabled at that moment, which a later rule may change again.
+// Settle from the tab that was shown instead. About is never disabled.
+void ConfigGuiApp::showFirstEnabledTabFrom(int shownTab)
+{
+    for (int i = shownTab; i < twMain->count(); ++i) {
+        if (twMain->isTabEnabled(i)) {
+            twMain->setCurrentIndex(i);
+            return;
+        }
+    }
+}

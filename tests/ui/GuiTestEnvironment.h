@@ -1,0 +1,62 @@
+#pragma once
+
+#include "TestLog.h"
+#include "link/FrameCatalogue.h"
+#include "link/ProtocolTiming.h"
+#include "link/Session.h"
+#include "ui/ConfigGuiApp.h"
+
+#include <QDir>
+#include <QList>
+#include <QTemporaryDir>
+
+// One GUI test's surroundings: a temporary working directory with the run
+// log opened there, the start-up session state, shortened protocol waits,
+// and message boxes recorded instead of shown.
+class GuiTestEnvironment {
+public:
+    struct Message {
+        ConfigGuiApp::MessageKind kind;
+        QString text;
+        QString infoText;
+    };
+
+    explicit GuiTestEnvironment(double timingScale = 0.25)
+        : m_previousDir(QDir::currentPath())
+    {
+        QDir::setCurrent(m_workDir.path());
+        log = std::make_unique<TestLog>();
+        session().reset();
+        setBusVariant(BusVariant::Mbus);
+        timing::setTimingScaleForTests(timingScale);
+        ConfigGuiApp::setMessageBoxHookForTests(
+            [this](ConfigGuiApp::MessageKind kind, const QString &text, const QString &infoText) {
+                messages.append({kind, text, infoText});
+            });
+    }
+    ~GuiTestEnvironment()
+    {
+        ConfigGuiApp::setMessageBoxHookForTests({});
+        timing::setTimingScaleForTests(1.0);
+        session().reset();
+        log.reset();
+        QDir::setCurrent(m_previousDir);
+    }
+    GuiTestEnvironment(const GuiTestEnvironment &) = delete;
+    GuiTestEnvironment &operator=(const GuiTestEnvironment &) = delete;
+
+    QStringList messageTexts() const
+    {
+        QStringList texts;
+        for (const Message &m : messages)
+            texts << m.text;
+        return texts;
+    }
+
+    std::unique_ptr<TestLog> log;
+    QList<Message> messages;
+
+private:
+    QString m_previousDir;
+    QTemporaryDir m_workDir;
+};

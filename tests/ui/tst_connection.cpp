@@ -1,0 +1,236 @@
+#include "GuiTestEnvironment.h"
+
+#include "ConverterSim.h"
+#include "app/RunLog.h"
+#include "link/PingThread.h"
+#include "link/SerialLine.h"
+#include "ui/TabKey.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+#include <memory>
+
+// Connecting the main window to a simulated converter and what it shows.
+class TestConnection : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<GuiTestEnvironment> env;
+    std::unique_ptr<sim::ConverterSim> converter;
+    std::unique_ptr<ConfigGuiApp> w;
+
+    void startConverter(const QString &mode, bool nbiot = false)
+    {
+        sim::SimOptions options;
+        options.mode = mode;
+        options.nbiot = nbiot;
+        converter = std::make_unique<sim::ConverterSim>(options);
+        QString error;
+        QVERIFY2(converter->start(&error), qPrintable(error));
+    }
+    void pressConnect(const QString &port)
+    {
+        w->cbSerial->setCurrentText(port);
+        w->pbConnect->click();
+    }
+    static PingThread *monitor() { return session().pingThreadGlob.load(); }
+    QList<int> enabledMainTabs() const
+    {
+        QList<int> tabs;
+        for (int i = 0; i < w->twMain->count(); ++i)
+            if (w->twMain->isTabEnabled(i))
+                tabs << i;
+        return tabs;
+    }
+
+private slots:
+    void init()
+    {
+        env = std::make_unique<GuiTestEnvironment>();
+        w = std::make_unique<ConfigGuiApp>();
+    }
+    void cleanup()
+    {
+        w.reset();
+        converter.reset();
+        env.reset();
+    }
+
+    void connectsAndLoadsOnce_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("nbiot");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<int>("variant");
+        QTest::addColumn<int>("radioTab");
+        QTest::newRow("M-Bus") << "MBUS" << false << "MBUS connected" << int(BusVariant::Mbus) << TABKEY::LORA;
+        QTest::newRow("RS485") << "RS485" << false << "RS485 connected" << int(BusVariant::Rs485) << TABKEY::LORA;
+        QTest::newRow("M-Bus over NB-IoT")
+            << "MBUS" << true << "MBUS (NB IoT) connected" << int(BusVariant::Mbus) << TABKEY::NBIOT;
+    }
+    void connectsAndLoadsOnce()
+    {
+        QFETCH(QString, mode);
+        QFETCH(bool, nbiot);
+        QFETCH(QString, status);
+        QFETCH(int, variant);
+        QFETCH(int, radioTab);
+        startConverter(mode, nbiot);
+
+        pressConnect(converter->slavePath());
+        QSignalSpy loads(monitor(), &PingThread::loadFromDevice);
+        QCOMPARE(w->pbConnect->text(), QStringLiteral("Disconnect"));
+        QVERIFY(!w->cbSerial->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(w->lblStatus->text(), status, 5000);
+        QCOMPARE(w->connectedTo(), mode);
+        QCOMPARE(w->twMain->tabText(TABKEY::MBUS_RS485), mode);
+        QCOMPARE(int(busVariant()), variant);
+        QCOMPARE(w->twMain->currentIndex(), TABKEY::MBUS_RS485);
+        QCOMPARE(enabledMainTabs(), (QList<int>{TABKEY::MBUS_RS485, radioTab, TABKEY::DEVICEINFO, TABKEY::ABOUT}));
+        QVERIFY(w->pbLoadDevice->isEnabled());
+
+        // Every answer repeats the report; the status is logged once all the same.
+        QTRY_VERIFY_WITH_TIMEOUT(converter->receivedFrames().size() >= 3, 5000);
+        QCOMPARE(env->log->lines().count("Status: " + status), 1);
+
+        // A new connection in the same run does not load again by itself.
+        w->pbConnect->click();
+        QCOMPARE(w->lblStatus->text(), QStringLiteral("Disconnected"));
+        QCOMPARE(loads.count(), 1);
+        pressConnect(converter->slavePath());
+        QSignalSpy laterLoads(monitor(), &PingThread::loadFromDevice);
+        QTRY_COMPARE_WITH_TIMEOUT(w->lblStatus->text(), status, 5000);
+        w->pbConnect->click();
+        QCOMPARE(laterLoads.count(), 0);
+        QVERIFY(env->messages.isEmpty());
+    }
+
+    void bootloaderOnly()
+    {
+        startConverter("BOOT");
+        for (int connection = 1; connection <= 2; ++connection) {
+            pressConnect(converter->slavePath());
+            QTRY_COMPARE_WITH_TIMEOUT(w->lblStatus->text(), QStringLiteral("No valid firmware has been found in device"),
+                                      5000);
+            const int frames = converter->receivedFrames().size();
+            QTRY_VERIFY_WITH_TIMEOUT(converter->receivedFrames().size() >= frames + 2, 5000);
+            QCOMPARE(env->messageTexts().count("No valid firmware has been found in device"), connection);
+            QCOMPARE(env->messages.last().kind, ConfigGuiApp::ICON_ERROR);
+            QCOMPARE(env->messages.last().infoText, QStringLiteral("Please, flash the newest firmware."));
+            QCOMPARE(enabledMainTabs(), (QList<int>{TABKEY::DEVICEINFO, TABKEY::ABOUT}));
+            QVERIFY(w->pbUpdatefw->isEnabled());
+            QCOMPARE(w->leDevAddr->text(), QStringLiteral("Not available"));
+            QCOMPARE(w->twMain->tabText(TABKEY::MBUS_RS485), QStringLiteral("RS485/MBUS/S0"));
+            w->pbConnect->click();
+        }
+    }
+
+    void silenceDisablesUntilTheConverterAnswersAgain_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<bool>("answeredBefore");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("answersShown");
+        QTest::newRow("silent after answering")
+            << int(sim::Fault::Silent) << true << "Device not responding!" << false;
+        QTest::newRow("garbage after answering") << int(sim::Fault::Garbage) << true << "Device not responding!" << true;
+        QTest::newRow("silent from the start")
+            << int(sim::Fault::Silent) << false << "Waiting for device to connect" << false;
+    }
+    void silenceDisablesUntilTheConverterAnswersAgain()
+    {
+        QFETCH(int, fault);
+        QFETCH(bool, answeredBefore);
+        QFETCH(QString, status);
+        QFETCH(bool, answersShown);
+        startConverter("MBUS");
+        if (!answeredBefore)
+            converter->setFault(sim::Fault(fault));
+        pressConnect(converter->slavePath());
+        if (answeredBefore) {
+            QTRY_COMPARE_WITH_TIMEOUT(w->lblStatus->text(), QStringLiteral("MBUS connected"), 5000);
+            converter->setFault(sim::Fault(fault));
+        }
+
+        QTRY_COMPARE_WITH_TIMEOUT(w->lblStatus->text(), status, 5000);
+        QCOMPARE(enabledMainTabs(), QList<int>{TABKEY::ABOUT});
+        QVERIFY(!w->pbLoadDevice->isEnabled());
+        QCOMPARE(w->teAboutLog->isVisibleTo(w.get()), answersShown);
+        QCOMPARE(w->pbConnect->text(), QStringLiteral("Disconnect"));
+
+        converter->setFault(sim::Fault::None);
+        QTRY_COMPARE_WITH_TIMEOUT(w->lblStatus->text(), QStringLiteral("MBUS connected"), 5000);
+        QVERIFY(w->pbLoadDevice->isEnabled());
+        QVERIFY(w->teAboutLog->isHidden());
+        QVERIFY(env->messages.isEmpty());
+    }
+
+    void unplugging()
+    {
+        startConverter("MBUS");
+        pressConnect(converter->slavePath());
+        QTRY_COMPARE_WITH_TIMEOUT(w->lblStatus->text(), QStringLiteral("MBUS connected"), 5000);
+        const std::shared_ptr<SerialLine> line = session().serialLine();
+
+        converter->unplug();
+        QTRY_COMPARE_WITH_TIMEOUT(env->messages.size(), 1, 5000);
+        QCOMPARE(env->messages[0].kind, ConfigGuiApp::ICON_ERROR);
+        QCOMPARE(env->messages[0].text, QStringLiteral("UART disconnected!"));
+        QCOMPARE(w->lblStatus->text(), QStringLiteral("Disconnected"));
+        QCOMPARE(w->pbConnect->text(), QStringLiteral("Connect"));
+        QVERIFY(w->cbSerial->isEnabled());
+        QCOMPARE(w->connectedTo(), QString());
+        QCOMPARE(enabledMainTabs(), QList<int>{TABKEY::ABOUT});
+        QVERIFY(!line->isOpen());
+        QVERIFY(monitor()->isFinished());
+        QVERIFY(env->log->lines().contains("Closing serial line"));
+    }
+
+    void aPortThatDoesNotOpen()
+    {
+        pressConnect("/dev/movrant-no-such-port");
+        QCOMPARE(env->messageTexts(), QStringList{"Could not open port /dev/movrant-no-such-port!"});
+        QCOMPARE(env->messages[0].kind, ConfigGuiApp::ICON_ERROR);
+        QCOMPARE(env->messages[0].infoText, QString());
+        QCOMPARE(w->pbConnect->text(), QStringLiteral("Connect"));
+        QVERIFY(w->cbSerial->isEnabled());
+        QCOMPARE(w->lblStatus->text(), QStringLiteral("Disconnected"));
+        QVERIFY(!monitor());
+    }
+
+    void debugModeShowsAConverterWithoutPinging()
+    {
+        startConverter("RS485");
+        setDebug(true);
+        session().isNBIoT = true;
+        pressConnect(converter->slavePath());
+        setDebug(false);
+        QCOMPARE(w->lblStatus->text(), QStringLiteral("MBUS (NB IoT) connected"));
+        QVERIFY(!session().isNBIoT.load());
+        QVERIFY(w->pbLoadDevice->isEnabled());
+        QCOMPARE(w->pbConnect->text(), QStringLiteral("Disconnect"));
+        QVERIFY(session().serialLine()->isOpen());
+        QVERIFY(monitor() && !monitor()->isRunning());
+        QTest::qWait(200);
+        QVERIFY(converter->receivedFrames().isEmpty());
+    }
+
+    void closingWhileConnectedEndsPromptly()
+    {
+        timing::setTimingScaleForTests(1.0);
+        startConverter("MBUS");
+        pressConnect(converter->slavePath());
+        QTRY_COMPARE_WITH_TIMEOUT(w->lblStatus->text(), QStringLiteral("MBUS connected"), 5000);
+
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(w->close());
+        QVERIFY(timer.elapsed() < 3000);
+        QVERIFY(monitor()->isFinished());
+        QVERIFY(!runlog::isOpen());
+        QVERIFY(session().closing.load());
+    }
+};
+
+QTEST_MAIN(TestConnection)
+#include "tst_connection.moc"
