@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The 10-byte connection settings of the meter bus.
+
+// Items of the window's combo boxes, in order.
+extern const QStringList BAUD_RATE_ITEMS;
+extern const QStringList PARITY_ITEMS;
+extern const QStringList STOP_BITS_ITEMS;
+extern const QStringList DATA_BITS_ITEMS;
+
+constexpr int CONNECTION_SIZE = 10;
+constexpr int TIMEOUT_MIN_MS = 500;
+constexpr int TIMEOUT_MAX_MS = 10000;
+constexpr int RETRIES_MIN = 1;
+constexpr int RETRIES_MAX = 10;
+
+// What the connection controls hold. Combo box texts are item texts; an
+// empty text or index -1 is a box without a selection.
+struct ConnectionSettings {
+    QString baudText = BAUD_RATE_ITEMS.value(0);
+    int parityIndex = 0;
+    QString stopBitsText = STOP_BITS_ITEMS.value(0);
+    int timeoutMs = 3000;
+    int retries = 3;
+    QString dataBitsText = DATA_BITS_ITEMS.value(0);
+
+    bool operator==(const ConnectionSettings &o) const
+    {
+        return baudText == o.baudText && parityIndex == o.parityIndex && stopBitsText == o.stopBitsText
+               && timeoutMs == o.timeoutMs && retries == o.retries && dataBitsText == o.dataBitsText;
+    }
+};
+
+// Nothing when a baud, stop-bits or data-bits text is not a decimal number.
+std::optional<QByteArray> encodeConnection(const ConnectionSettings &settings);
+
+// The stored bytes as the controls show them. A field whose bytes did not
+// all arrive keeps its value from `shown`.
+ConnectionSettings decodeConnection(const QByteArray &bytes, ConnectionSettings shown = {});

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "DeviceInfo.h"
+#include "link/FrameCatalogue.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// The sections of one load from the converter, each a run of checksummed
+// reads through the bus lock that the caller holds. A failed read leaves
+// its part empty. A section that meets data it cannot use logs its
+// "Exception while ..." line and gives nothing (std::nullopt).
+namespace devicereads {
+
+using Progress = std::function<void(int)>;
+using Status = std::function<void(const QString &)>;
+
+// As many identity bytes as arrived before the first failed piece.
+QByteArray readIdentity(const Progress &progress);
+
+std::optional<quint32> readCompatibility();
+
+// Offset 0 and the block's size; empty when the read failed.
+QByteArray readWholeBlock(const ConfigEntry &block);
+
+// The stored [length, body] records up to the end record, the block's end or a failed read.
+QList<StoredRequest> walkRequests(const ConfigEntry &table);
+
+// The stored [request, offset, length] records up to a request number above 100.
+std::optional<QList<StoredResponse>> walkResponses(const ConfigEntry &list);
+
+// [use flag, error flag]; [0, 0] when the read failed.
+QByteArray readLuaStatus();
+
+// The source text of the stored Lua image, up to its NUL or a failed read.
+std::optional<QByteArray> readLuaCode(const Progress &progress, const Status &status);
+
+} // namespace devicereads

@@ -1,0 +1,89 @@
+#include "LoadFromDeviceThread.h"
+
+#include "BusLockHold.h"
+#include "DeviceReads.h"
+#include "LuaStatusRecord.h"
+#include "app/RunLog.h"
+#include "link/Session.h"
+
+#include <QCoreApplication>
+
+using namespace devicereads;
+
+LoadFromDeviceThread::LoadFromDeviceThread(QMutex *busLock, QObject *parent)
+    : QThread(parent)
+    , m_busLock(busLock)
+{
+    qRegisterMetaType<DeviceInfo>("DeviceInfo");
+    print("Starting LoadFromDeviceThread");
+}
+
+LoadFromDeviceThread::~LoadFromDeviceThread()
+{
+    print("Deleting LoadFromDeviceThread");
+    wait();
+}
+
+void LoadFromDeviceThread::run()
+{
+    DeviceInfo info;
+    const BusLockHold hold(m_busLock, [this, &info] {
+        emit setProgress(100);
+        emit setLoadedDeviceInfo(info);
+        emit enableGUI(true);
+    });
+    // NB-IoT converters keep no LoRaWAN identity.
+    if (!session().isNBIoT.load())
+        loadIdentity();
+    loadConfiguration(info);
+}
+
+void LoadFromDeviceThread::loadIdentity()
+{
+    emit enableGUI(false);
+    emit setStatusLabel(QCoreApplication::translate("MainWindow", "Loading device information"));
+    emit setProgress(0);
+    const QByteArray identity = readIdentity([this](int percent) { emit setProgress(percent); });
+    emit setDeviceInfo(identity);
+    emit setProgress(100);
+}
+
+void LoadFromDeviceThread::loadConfiguration(DeviceInfo &info)
+{
+    const bool onlyLua = session().useOnlyLua.load();
+    const bool nbiot = session().isNBIoT.load();
+    emit enableGUI(false);
+    emit setStatusLabel(QCoreApplication::translate("MainWindow", "Loading device configuration"));
+    emit setProgress(0);
+
+    info.compat = readCompatibility();
+    // Converters that run only Lua have no meter bus and always run their script.
+    if (!onlyLua) {
+        info.connection = readWholeBlock(CFGMGR_FRAME());
+        emit setProgress(15);
+        info.requests = walkRequests(CFGMGR_FRAME_REQS());
+        emit setProgress(20);
+        if (const std::optional<QList<StoredResponse>> responses = walkResponses(CFGMGR_FRAME_ANS_SCATTER_LIST())) {
+            info.responses = *responses;
+            emit setProgress(25);
+        }
+    }
+    info.timing = readWholeBlock(CFGMGR_FRAME_TIMING);
+    emit setProgress(30);
+    if (nbiot)
+        info.nbiot = readWholeBlock(CFGMGR_FRAME_NBIOT);
+    else
+        info.lora = readWholeBlock(CFGMGR_FRAME_LORA);
+    emit setProgress(35);
+
+    info.luaStatus = onlyLua ? QByteArray("\x01\x00", LUA_STATUS_SIZE) : readLuaStatus();
+    emit setProgress(40);
+    if (luaUseFlag(info.luaStatus) == 1) {
+        const std::optional<QByteArray> code = readLuaCode(
+            [this](int percent) { emit setProgress(percent); }, [this](const QString &text) { emit setStatusLabel(text); });
+        if (!code)
+            return;
+        info.luaCode = *code;
+    }
+    emit setProgress(100);
+}

@@ -1,0 +1,35 @@
+#include "LuaReadBack.h"
+
+#include "ByteFields.h"
+
+namespace {
+
+const QByteArray ESCAPE_HEADER("\xFE\xFE\xFE\xFE", 4);
+constexpr int HEADER_SIZE = 8;
+
+} // namespace
+
+bool LuaSourceCollector::take(const QByteArray &chunk, QString *problem)
+{
+    // An image without the escape header is all source, from its first byte.
+    if (!m_firstTaken && chunk.startsWith(ESCAPE_HEADER)) {
+        const std::optional<quint32> bytecodeLength = unsignedField(chunk, ESCAPE_HEADER.size(), 4);
+        if (!bytecodeLength) {
+            *problem = QStringLiteral("the image header is cut short");
+            return false;
+        }
+        m_skip = HEADER_SIZE + quint64{*bytecodeLength};
+    }
+    m_firstTaken = true;
+    for (const char byte : chunk) {
+        if (m_ended)
+            break;
+        if (m_skip > 0)
+            --m_skip;
+        else if (byte == '\0')
+            m_ended = true;
+        else
+            m_source.append(byte);
+    }
+    return true;
+}

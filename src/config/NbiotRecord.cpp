@@ -1,0 +1,73 @@
+#include "NbiotRecord.h"
+
+#include "ByteFields.h"
+#include "ItemIndex.h"
+#include "TextRules.h"
+
+#include <QCoreApplication>
+
+const QStringList NBIOT_PROTOCOL_ITEMS{"UDP", "TCP"};
+
+namespace {
+
+constexpr int IPV4_PARTS = 4;
+
+Refusal addressRefusal(const QString &why)
+{
+    return {QCoreApplication::translate("MainWindow", "Invalid NB-IoT server address"), why};
+}
+
+// Empty parts count as 0, and an address of fewer than four parts as 0.0.0.0.
+std::optional<QByteArray> encodeAddress(const QString &text, Refusal *refusal)
+{
+    const QStringList parts = text.split(QLatin1Char('.'));
+    if (parts.size() < IPV4_PARTS)
+        return QByteArray(IPV4_PARTS, '\0');
+    QByteArray bytes;
+    for (const QString &part : parts.mid(0, IPV4_PARTS)) {
+        if (!part.isEmpty() && !isNumbers(part)) {
+            *refusal = addressRefusal(
+                QCoreApplication::translate("MainWindow", "IP address part %1 is not a number").arg(part));
+            return std::nullopt;
+        }
+        bool fits = true;
+        const qint64 value = part.isEmpty() ? 0 : part.toLongLong(&fits);
+        if (!fits || value > 255) {
+            *refusal = addressRefusal(
+                QCoreApplication::translate("MainWindow", "IP address part %1 is above 255").arg(part));
+            return std::nullopt;
+        }
+        bytes.append(static_cast<char>(value));
+    }
+    return bytes;
+}
+
+} // namespace
+
+std::optional<QByteArray> encodeNbiot(const NbiotSettings &settings, Refusal *refusal)
+{
+    const std::optional<QByteArray> address = encodeAddress(settings.ipText, refusal);
+    if (!address)
+        return std::nullopt;
+    const std::optional<qint64> port = settings.portText.isEmpty() ? 0 : parseDecimal(settings.portText);
+    if (!port) {
+        *refusal = {};
+        return std::nullopt;
+    }
+    return *address + littleEndian(*port, 2) + lowByte(settings.protocolIndex) + '\0';
+}
+
+NbiotSettings decodeNbiot(const QByteArray &bytes, NbiotSettings shown)
+{
+    if (bytes.size() >= IPV4_PARTS) {
+        QStringList parts;
+        for (int n = 0; n < IPV4_PARTS; ++n)
+            parts << QString::number(static_cast<quint8>(bytes.at(n)));
+        shown.ipText = parts.join(QLatin1Char('.'));
+    }
+    if (const std::optional<quint32> port = unsignedField(bytes, 4, 2))
+        shown.portText = QString::number(*port);
+    if (const std::optional<quint32> protocol = unsignedField(bytes, 6, 1))
+        shown.protocolIndex = itemIndexOrNone(NBIOT_PROTOCOL_ITEMS, *protocol);
+    return shown;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Refusal.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The 8-byte NB-IoT block: server address, port and transport protocol.
+
+extern const QStringList NBIOT_PROTOCOL_ITEMS;
+
+constexpr int NBIOT_SIZE = 8;
+
+struct NbiotSettings {
+    QString ipText;
+    QString portText;
+    int protocolIndex = 0;  // -1: no selection
+
+    bool operator==(const NbiotSettings &o) const
+    {
+        return ipText == o.ipText && portText == o.portText && protocolIndex == o.protocolIndex;
+    }
+};
+
+// Refuses an address part that is not a number or above 255 with a message,
+// and a port that is neither empty nor a decimal number without one.
+std::optional<QByteArray> encodeNbiot(const NbiotSettings &settings, Refusal *refusal);
+
+// A field whose bytes did not all arrive keeps its value from `shown`.
+NbiotSettings decodeNbiot(const QByteArray &bytes, NbiotSettings shown = {});

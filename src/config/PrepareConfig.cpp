@@ -1,0 +1,134 @@
+#include "PrepareConfig.h"
+
+#include "IdentityRecord.h"
+#include "LuaStatusRecord.h"
+#include "TableRecords.h"
+#include "TextRules.h"
+#include "app/RunLog.h"
+#include "link/FrameCodec.h"
+
+#include <QCoreApplication>
+#include <QHash>
+
+namespace {
+
+QString tr(const char *text) { return QCoreApplication::translate("MainWindow", text); }
+
+Preparation refuse(const QString &text, const QString &informativeText) { return {std::nullopt, {text, informativeText}}; }
+
+QString hexOnly() { return tr("Please, enter only hexadecimal numbers!"); }
+
+struct Requests {
+    QList<QByteArray> entries;
+    // Empty rows are not written, so a request's number differs from its row.
+    QHash<int, int> numberOfRow;
+};
+
+std::optional<Requests> prepareRequests(const ConfigValues &values, Refusal *refusal)
+{
+    const QString listError = tr("Error in requests list for") + QLatin1Char(' ') + values.connectedTo;
+    Requests requests;
+    int total = 0;
+    for (int row = 0; row < values.requests.size(); ++row) {
+        const QString &text = values.requests.at(row);
+        if (text.trimmed().isEmpty())
+            continue;
+        QString problem;
+        const std::optional<QByteArray> body = parseRequestBody(text, &problem);
+        if (!body) {
+            *refusal = {hexOnly(), tr("Request in row %1: %2").arg(row + 1).arg(problem)};
+            return std::nullopt;
+        }
+        if (body->size() > MAX_REQUEST_BYTES) {
+            *refusal = {listError, tr("Maximum length of a request exceeded")};
+            return std::nullopt;
+        }
+        const int number = requests.entries.size();
+        requests.entries << requestEntry(number, *body);
+        requests.numberOfRow.insert(row, number);
+        total += body->size();
+        if (total > MAX_REQUESTS_TOTAL_BYTES) {
+            *refusal = {listError, tr("Maximum length of all requests exceeded")};
+            return std::nullopt;
+        }
+    }
+    requests.entries << requestEndEntry(requests.entries.size());
+    return requests;
+}
+
+std::optional<QList<QByteArray>> prepareResponses(const ConfigValues &values, const Requests &requests,
+                                                  Refusal *refusal)
+{
+    QList<QByteArray> entries;
+    for (int row = 0; row < values.responses.size(); ++row) {
+        const ResponseCells &cells = values.responses.at(row);
+        if (!cells.request)
+            continue;
+        const std::optional<qint64> requestRow = parseDecimal(*cells.request);
+        const std::optional<qint64> offset = parseDecimal(cells.offset);
+        const std::optional<qint64> length = parseDecimal(cells.length);
+        if (!requestRow || !offset || !length) {
+            *refusal = {hexOnly(),
+                        tr("Response in row %1: request, offset and length must be whole numbers").arg(row + 1)};
+            return std::nullopt;
+        }
+        const auto number = requests.numberOfRow.constFind(static_cast<int>(*requestRow));
+        if (number == requests.numberOfRow.constEnd()) {
+            const bool exists = *requestRow >= 0 && *requestRow < values.requests.size();
+            *refusal = {tr("Error in responses list for") + QLatin1Char(' ') + values.connectedTo,
+                        (exists ? tr("The response in row %1 refers to request row %2, which is empty")
+                                : tr("The response in row %1 refers to request row %2, which does not exist"))
+                            .arg(row + 1)
+                            .arg(*requestRow + 1)};
+            return std::nullopt;
+        }
+        entries << responseEntry(entries.size(), *number, *offset, *length);
+    }
+    entries << responseEndEntry(entries.size());
+    return entries;
+}
+
+} // namespace
+
+Preparation prepareDataForSaving(const ConfigValues &values, bool isNBIoT, const QDateTime &moment)
+{
+    PreparedConfig config;
+    const std::optional<QByteArray> settings = encodeConnection(values.connection);
+    if (!settings)
+        return refuse({}, {});
+    config.settings = *settings;
+
+    Refusal refusal;
+    const std::optional<Requests> requests = prepareRequests(values, &refusal);
+    if (!requests)
+        return {std::nullopt, refusal};
+    config.requests = requests->entries;
+    const std::optional<QList<QByteArray>> responses = prepareResponses(values, *requests, &refusal);
+    if (!responses)
+        return {std::nullopt, refusal};
+    config.responses = *responses;
+
+    config.timing = encodeTiming(isNBIoT ? values.timing.nbiotMinutes : values.timing.minutes);
+    if (isNBIoT) {
+        const std::optional<QByteArray> nbiot = encodeNbiot(values.nbiot, &refusal);
+        if (!nbiot)
+            return {std::nullopt, refusal};
+        config.nbiot = *nbiot;
+    } else {
+        config.lora = encodeLora(values.lora);
+    }
+
+    config.time = {timeAndDatePayload(moment), humanTime(moment)};
+
+    if (!values.setDevAddrText.isEmpty() && values.setDevAddrText != values.devAddrText) {
+        const std::optional<QByteArray> devaddr = encodeDevAddr(values.setDevAddrText);
+        if (!devaddr)
+            return refuse(hexOnly(), tr("DEVADDR %1 is not a hexadecimal number of up to 8 digits")
+                                         .arg(values.setDevAddrText));
+        print("Will set new DEVADDR ", values.setDevAddrText);
+        config.devaddr = *devaddr;
+    }
+
+    config.luaStatus = encodeLuaStatus(values.useLuaIndex);
+    return {config, {}};
+}
