@@ -1,0 +1,147 @@
+#include "app/RunLog.h"
+#include "app/StartUp.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+QStringList fileLines(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()).split('\n');
+}
+
+// Runs `job` with standard output redirected into a file and returns what it printed.
+template <typename F>
+QByteArray captureStdout(F job)
+{
+    QTemporaryFile capture;
+    capture.open();
+    std::fflush(stdout);
+    const int saved = ::dup(1);
+    ::dup2(capture.handle(), 1);
+    job();
+    std::fflush(stdout);
+    ::dup2(saved, 1);
+    ::close(saved);
+    capture.seek(0);
+    return capture.readAll();
+}
+
+} // namespace
+
+class TestRunLog : public QObject {
+    Q_OBJECT
+    const QDateTime start{QDate(2019, 12, 3), QTime(14, 5, 9)};
+
+private slots:
+    void cleanup() { runlog::close(); }
+
+    void headerAndFileName()
+    {
+        QTemporaryDir dir;
+        const QString logDir = dir.filePath("nested/log");
+        QString error;
+        QVERIFY2(runlog::open(logDir, start, "1a2b3c4", &error), qPrintable(error));
+        QCOMPARE(QFileInfo(runlog::fileName()).fileName(), QStringLiteral("20191203140509.txt"));
+        const QStringList lines = fileLines(runlog::fileName());
+        QCOMPARE(lines.value(0), QStringLiteral("Movrant Configuration Tool 2019.12 (03.12.2019 14:05.09, 1a2b3c4)"));
+        QVERIFY(lines.value(1).startsWith("Operating system: "));
+        QVERIFY(lines.value(2).contains(qVersion()));
+        QCOMPARE(lines.value(3), QString(59, '='));
+        QCOMPARE(lines.size(), 5);
+    }
+
+    void partsJoinWithoutSeparatorInFileAndWithBlanksOnStdout()
+    {
+        QTemporaryDir dir;
+        QString error;
+        QVERIFY(runlog::open(dir.path(), start, "x", &error));
+        const QByteArray out = captureStdout([] { print("CRC16", 42, true); });
+        QCOMPARE(out, QByteArray("CRC16 42 true\n"));
+        QCOMPARE(fileLines(runlog::fileName()).value(4), QStringLiteral("CRC1642true"));
+        print("ends with a break\n");
+        QCOMPARE(fileLines(runlog::fileName()).mid(5, 3), (QStringList{"ends with a break", "", ""}));
+    }
+
+    void secondStartInTheSameSecondEmptiesTheFile()
+    {
+        QTemporaryDir dir;
+        QString error;
+        QVERIFY(runlog::open(dir.path(), start, "x", &error));
+        print("first run");
+        runlog::close();
+        QVERIFY(runlog::open(dir.path(), start, "x", &error));
+        QVERIFY(!fileLines(runlog::fileName()).contains("first run"));
+    }
+
+    void readBackKeepsTheWritePosition()
+    {
+        QTemporaryDir dir;
+        QString error, contents;
+        QVERIFY(runlog::open(dir.path(), start, "x", &error));
+        print("one");
+        QVERIFY(runlog::readAll(&contents, &error));
+        print("two");
+        QVERIFY(runlog::readAll(&contents, &error));
+        QVERIFY(contents.endsWith("one\ntwo\n"));
+        QVERIFY(contents.startsWith("Movrant Configuration Tool"));
+    }
+
+    void messagesAfterCloseReachStdoutOnly()
+    {
+        const QByteArray out = captureStdout([] { print("late"); });
+        QCOMPARE(out, QByteArray("late\n"));
+        QVERIFY(!runlog::isOpen());
+    }
+
+    void unwritableLogDirectoryIsReported()
+    {
+        QTemporaryDir dir;
+        QFile blocker(dir.filePath("log"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));  // a file where the directory should be
+        QString error;
+        QVERIFY(!runlog::open(dir.filePath("log"), start, "x", &error));
+        QVERIFY(!error.isEmpty());
+    }
+
+    void commandLine_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("proceed");
+        QTest::addColumn<bool>("debug");
+        QTest::newRow("none") << QStringList{"movrant-config"} << true << false;
+        QTest::newRow("--debug") << QStringList{"movrant-config", "--debug"} << true << true;
+        QTest::newRow("unknown option") << QStringList{"movrant-config", "--verbose"} << false << false;
+        QTest::newRow("positional") << QStringList{"movrant-config", "file.cfg"} << false << false;
+        QTest::newRow("debug with value") << QStringList{"movrant-config", "--debug=1"} << false << false;
+    }
+    void commandLine()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, proceed);
+        QFETCH(bool, debug);
+        QTemporaryDir dir;
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        setDebug(false);
+        const StartUpResult result = startUp(arguments, start);
+        QDir::setCurrent(previous);
+        QCOMPARE(result.proceed, proceed);
+        QCOMPARE(result.exitCode != 0, !proceed);
+        QCOMPARE(isDebug(), debug);
+        // The run log exists with its header alone, whatever the command line said.
+        QCOMPARE(fileLines(dir.filePath("log/20191203140509.txt")).size(), 5);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRunLog)
+#include "tst_run_log.moc"
