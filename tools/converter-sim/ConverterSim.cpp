@@ -16,8 +16,17 @@ namespace sim {
 using namespace std::chrono_literals;
 
 namespace {
+
 // Longest sleep of the answering thread, which bounds how long stopping takes.
 constexpr auto PollInterval = 10ms;
+
+// Callers get bytes of their own: implicitly shared data would be reference
+// counted across the answering thread and the caller's.
+QByteArray ownCopy(const QByteArray &bytes)
+{
+    return QByteArray(bytes.constData(), bytes.size());
+}
+
 } // namespace
 
 struct ConverterSim::Private {
@@ -137,7 +146,10 @@ void ConverterSim::unplug()
 QList<QByteArray> ConverterSim::receivedFrames() const
 {
     const std::lock_guard<std::mutex> lock(d->mutex);
-    return d->device.receivedFrames();
+    QList<QByteArray> frames;
+    for (const QByteArray &frame : d->device.receivedFrames())
+        frames.append(ownCopy(frame));
+    return frames;
 }
 
 void ConverterSim::clearReceivedFrames()
@@ -161,7 +173,7 @@ bool ConverterSim::inBootloader() const
 QByteArray ConverterSim::firmware() const
 {
     const std::lock_guard<std::mutex> lock(d->mutex);
-    return d->device.firmware();
+    return ownCopy(d->device.firmware());
 }
 
 QJsonObject ConverterSim::state() const
