@@ -13,9 +13,7 @@
 
 #include <memory>
 
-#include <cerrno>
 #include <poll.h>
-#include <unistd.h>
 
 using namespace std::chrono_literals;
 

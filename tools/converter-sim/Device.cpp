@@ -16,8 +16,9 @@ const QByteArray Banner = QByteArrayLiteral("BOOTLOADER v1.2\r\n");
 
 constexpr auto RestartSilence = 300ms;
 constexpr auto SplitGap = 60ms;
-// How long a started frame may wait for its rest; the tool writes whole
-// frames, so only a person typing into the console ever runs into it.
+// How long input that may still grow into something whole waits for its
+// rest: a "C" typed into the console, or a reset frame that may be the start
+// of the bootloader entry sequence.
 constexpr auto HoldTime = 20ms;
 constexpr int EntryTail = 10; // 0xFF bytes behind the reset frame in the bootloader entry sequence
 
@@ -32,11 +33,11 @@ QByteArray consoleEcho()
     return QByteArrayLiteral("CONIG") + QByteArray(protocol::FrameLength - 6, '\xFF');
 }
 
-// Random bytes that hold none of the letters of PONG, ACK, CONIG and the
-// banner's A, nor the bootloader's 0xAA, so they can never pass for an answer.
+// Random bytes without 'P', 'A', 'C' and 0xAA, so they can never spell a
+// ping answer, an acknowledgement, the console's echo or the bootloader's answer.
 QByteArray garbage()
 {
-    static const QByteArray excluded = QByteArrayLiteral("APCa\xAA");
+    static const QByteArray excluded = QByteArrayLiteral("PAC\xAA");
     QRandomGenerator *random = QRandomGenerator::global();
     QByteArray bytes;
     const int length = random->bounded(4, 24);

@@ -2,9 +2,9 @@
 
 namespace sim {
 
-const std::array<BlockSpec, BlockCount> &blockSpecs()
+const std::array<BlockLayout, BlockCount> &blockLayouts()
 {
-    static const std::array<BlockSpec, BlockCount> specs{{
+    static const std::array<BlockLayout, BlockCount> layouts{{
         {Block::Connection, 10, 1, 4},
         {Block::Requests, 768, 5, 9},
         {Block::Responses, 192, 6, 10},
@@ -13,12 +13,12 @@ const std::array<BlockSpec, BlockCount> &blockSpecs()
         {Block::Nbiot, 8, 32, 32},
         {Block::LuaStatus, 2, 19, 19},
     }};
-    return specs;
+    return layouts;
 }
 
-const BlockSpec &blockSpec(Block block)
+const BlockLayout &blockLayout(Block block)
 {
-    return blockSpecs()[static_cast<size_t>(block)];
+    return blockLayouts()[static_cast<size_t>(block)];
 }
 
 std::optional<Block> blockForId(quint8 id, bool forRead)
@@ -26,9 +26,9 @@ std::optional<Block> blockForId(quint8 id, bool forRead)
     constexpr quint8 WmbusResponsesId = 7;
     if (forRead && id == WmbusResponsesId)
         return Block::Responses;
-    for (const BlockSpec &spec : blockSpecs()) {
-        if (spec.mbusId == id || spec.rs485Id == id)
-            return spec.block;
+    for (const BlockLayout &layout : blockLayouts()) {
+        if (layout.mbusId == id || layout.rs485Id == id)
+            return layout.block;
     }
     return std::nullopt;
 }
@@ -36,8 +36,8 @@ std::optional<Block> blockForId(quint8 id, bool forRead)
 Memory::Memory()
     : identity(IdentitySize, '\xFF')
 {
-    for (const BlockSpec &spec : blockSpecs())
-        block(spec.block) = QByteArray(spec.size, '\xFF');
+    for (const BlockLayout &layout : blockLayouts())
+        block(layout.block) = QByteArray(layout.size, '\xFF');
 }
 
 quint32 defaultCompatibility(const QString &mode, bool nbiot)

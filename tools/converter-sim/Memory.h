@@ -13,7 +13,7 @@ namespace sim {
 
 enum class Block { Connection, Requests, Responses, Timing, Lora, Nbiot, LuaStatus };
 
-struct BlockSpec {
+struct BlockLayout {
     Block block;
     int size;
     quint8 mbusId;  // id on M-Bus converters and on every other variant
@@ -21,8 +21,8 @@ struct BlockSpec {
 };
 
 constexpr int BlockCount = 7;
-const std::array<BlockSpec, BlockCount> &blockSpecs();
-const BlockSpec &blockSpec(Block block);
+const std::array<BlockLayout, BlockCount> &blockLayouts();
+const BlockLayout &blockLayout(Block block);
 
 // Block named by a write or a block read; both bus variants' ids lead to
 // the same block. The wireless M-Bus response list (7) shares the memory

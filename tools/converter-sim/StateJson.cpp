@@ -57,11 +57,11 @@ bool readBlocks(const QJsonValue &value, Memory &memory, QString *error)
                                                                   : std::nullopt;
         if (!block)
             return fail(error, QStringLiteral("blocks: unknown block id \"%1\"").arg(it.key()));
-        const BlockSpec &spec = blockSpec(*block);
-        const quint8 other = id == spec.mbusId ? spec.rs485Id : spec.mbusId;
+        const BlockLayout &layout = blockLayout(*block);
+        const quint8 other = id == layout.mbusId ? layout.rs485Id : layout.mbusId;
         if (other != id && blocks.contains(QString::number(other)))
-            return fail(error, QStringLiteral("blocks: \"%1\" and \"%2\" name the same block").arg(spec.mbusId).arg(spec.rs485Id));
-        if (!readStored(it.value(), QStringLiteral("blocks.") + it.key(), spec.size, memory.block(*block), error))
+            return fail(error, QStringLiteral("blocks: \"%1\" and \"%2\" name the same block").arg(layout.mbusId).arg(layout.rs485Id));
+        if (!readStored(it.value(), QStringLiteral("blocks.") + it.key(), layout.size, memory.block(*block), error))
             return false;
     }
     return true;
@@ -73,8 +73,8 @@ QJsonObject writeState(const QString &mode, bool nbiot, quint32 compatibility, c
 {
     const bool rs485 = mode == QLatin1String("RS485");
     QJsonObject blocks;
-    for (const BlockSpec &spec : blockSpecs())
-        blocks.insert(QString::number(rs485 ? spec.rs485Id : spec.mbusId), toHex(memory.block(spec.block)));
+    for (const BlockLayout &layout : blockLayouts())
+        blocks.insert(QString::number(rs485 ? layout.rs485Id : layout.mbusId), toHex(memory.block(layout.block)));
     return QJsonObject{
         {QStringLiteral("mode"), mode},
         {QStringLiteral("nbiot"), nbiot},
