@@ -275,6 +275,17 @@ private slots:
         QCOMPARE(log.linesAfter(mark).value(0), QStringLiteral("CRC16346787687"));
     }
 
+    void modbusLogsABadPacket()
+    {
+        TestLog log;
+        AddRequestDialogRS485 dialog;
+        fillModbus(dialog, "11", 2, "6B", "3");
+        const int mark = log.mark();
+        edit(dialog, "leSlaveID")->setText("G1");
+        const QStringList lines = log.linesAfter(mark);
+        QVERIFY2(lines.value(0).contains("G103006B0003"), qPrintable(lines.join('\n')));
+    }
+
     void translationContexts()
     {
         InstalledTranslator translator;
