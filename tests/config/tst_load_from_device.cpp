@@ -1,0 +1,295 @@
+#include "LogFileLines.h"
+#include "PtyPeer.h"
+#include "SimOnLine.h"
+#include "TestLog.h"
+#include "WorkerRecorder.h"
+#include "config/DeviceInfo.h"
+#include "config/LoadFromDeviceThread.h"
+#include "link/FrameCatalogue.h"
+#include "link/ProtocolTiming.h"
+#include "link/Session.h"
+
+#include <QJsonArray>
+#include <QtTest>
+
+// The reader against the simulated converter on a real pseudo-terminal.
+namespace {
+
+const QString IDENTITY = QStringLiteral("26011B2C4D4F5652414E5401"
+                                        "00112233445566778899AABBCCDDEEFF"
+                                        "FFEEDDCCBBAA99887766554433221100");
+
+QJsonObject mbusState()
+{
+    return QJsonObject{{"identity", IDENTITY},
+                       {"blocks", QJsonObject{{"1", "600900000201B80B0308"},
+                                              {"5", "05105B015C1605107B017C1600"},
+                                              {"6", "001304011304FF0000"},
+                                              {"2", "0F00"},
+                                              {"3", "0001050E"},
+                                              {"19", "0000"}}}};
+}
+
+// Header, 3 bytes of bytecode, the source text and its NUL.
+QString luaImage(const QByteArray &source)
+{
+    return QString::fromLatin1((QByteArray::fromHex("FEFEFEFE03000000AABBCC") + source + '\0').toHex().toUpper());
+}
+
+QStringList requestTexts(const DeviceInfo &info)
+{
+    QStringList texts;
+    for (const StoredRequest &r : info.requests)
+        texts << QStringLiteral("%1:%2").arg(r.row).arg(r.req);
+    return texts;
+}
+
+QStringList responseTexts(const DeviceInfo &info)
+{
+    QStringList texts;
+    for (const StoredResponse &r : info.responses)
+        texts << QStringLiteral("%1:%2").arg(r.row).arg(QString::fromLatin1(r.res.toHex().toUpper()));
+    return texts;
+}
+
+} // namespace
+
+class TestLoadFromDevice : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestLog> log;
+    SimOnLine sim;
+    QMutex busLock;
+    WorkerRecorder recorded;
+
+    bool load()
+    {
+        recorded = {};
+        LoadFromDeviceThread reader(&busLock);
+        recorded.watch(&reader);
+        reader.start();
+        return reader.wait(120000) && recorded.info.has_value();
+    }
+
+    void startSim(const sim::SimOptions &options, const QJsonObject &state)
+    {
+        QString error;
+        QVERIFY2(sim.start(options, state, &error), qPrintable(error));
+    }
+
+private slots:
+    void init()
+    {
+        session().reset();
+        setBusVariant(BusVariant::Mbus);
+        timing::setTimingScaleForTests(0.5);
+        log = std::make_unique<TestLog>();
+    }
+    void cleanup()
+    {
+        setDebug(false);
+        session().reset();
+        sim = {};
+        log.reset();
+        timing::setTimingScaleForTests(1.0);
+    }
+
+    void fullLoadOfAnMbusConverter()
+    {
+        startSim({}, mbusState());
+        QVERIFY(load());
+        QCOMPARE(QString::fromLatin1(recorded.identity->toHex().toUpper()), IDENTITY);
+        const DeviceInfo &info = *recorded.info;
+        QCOMPARE(info.compat, std::optional<quint32>(0x9));
+        QCOMPARE(info.connection.toHex().toUpper(), QByteArray("600900000201B80B0308"));
+        QCOMPARE(requestTexts(info), (QStringList{"0:105B015C16", "1:107B017C16"}));
+        QCOMPARE(responseTexts(info), (QStringList{"0:001304", "1:011304"}));
+        QCOMPARE(info.timing.toHex(), QByteArray("0f00"));
+        QCOMPARE(info.lora.toHex(), QByteArray("0001050e"));
+        QVERIFY(info.nbiot.isEmpty());
+        QCOMPARE(info.luaStatus.toHex(), QByteArray("0000"));
+        QVERIFY(info.luaCode.isEmpty());
+
+        QStringList expected{"enable 0", "status Loading device information", "progress 0"};
+        for (int piece = 0; piece < 11; ++piece)
+            expected << QStringLiteral("progress %1").arg(5 * piece);
+        expected << "identity 44 bytes" << "progress 100"
+                 << "enable 0" << "status Loading device configuration" << "progress 0";
+        for (int percent : {15, 20, 25, 30, 35, 40, 100, 100})
+            expected << QStringLiteral("progress %1").arg(percent);
+        expected << "snapshot" << "enable 1";
+        QCOMPARE(recorded.events, expected);
+        QVERIFY(logFileLines().contains("Starting LoadFromDeviceThread"));
+        QVERIFY(logFileLines().contains("Deleting LoadFromDeviceThread"));
+        QVERIFY(logFileLines().contains("[Request table] Request length 0 out of range <1; 44>"));
+        QVERIFY(busLock.tryLock());
+        busLock.unlock();
+    }
+
+    void rs485ConverterIsReadThroughItsOwnBlocks()
+    {
+        setBusVariant(BusVariant::Rs485);
+        sim::SimOptions options;
+        options.mode = QStringLiteral("RS485");
+        startSim(options, QJsonObject{{"blocks", QJsonObject{{"4", "002C0100000164000107"},
+                                                             {"9", "081103006B00037687" "00"},
+                                                             {"10", "000302" "FF0000"},
+                                                             {"2", "3C00"},
+                                                             {"3", "01000306"}}}});
+        QVERIFY(load());
+        QCOMPARE(sim.blockReads(), (QList<int>{4, 9, 9, 9, 10, 10, 2, 3, 19}));
+        QCOMPARE(recorded.info->compat, std::optional<quint32>(0xA));
+        QCOMPARE(recorded.info->connection.toHex().toUpper(), QByteArray("002C0100000164000107"));
+        QCOMPARE(requestTexts(*recorded.info), QStringList{"0:1103006B00037687"});
+        QCOMPARE(responseTexts(*recorded.info), QStringList{"0:000302"});
+    }
+
+    void nbiotConverterHasNoIdentityAndItsOwnBlock()
+    {
+        session().isNBIoT = true;
+        sim::SimOptions options;
+        options.nbiot = true;
+        QJsonObject state = mbusState();
+        QJsonObject blocks = state.value("blocks").toObject();
+        blocks.insert("32", "0A00000133160100");
+        state.insert("blocks", blocks);
+        startSim(options, state);
+        QVERIFY(load());
+        QVERIFY(!recorded.identity);
+        QVERIFY(!sim.frameIds().contains(CFGMGR_FRAME_CMD_IDS.id));
+        QVERIFY(!sim.blockReads().contains(CFGMGR_FRAME_LORA.id));
+        QCOMPARE(recorded.info->nbiot.toHex().toUpper(), QByteArray("0A00000133160100"));
+        QVERIFY(recorded.info->lora.isEmpty());
+        QCOMPARE(recorded.info->compat, std::optional<quint32>(0x11));
+        QVERIFY(missingConfiguration(*recorded.info, false, true).isEmpty());
+        QCOMPARE(recorded.events.first(), QStringLiteral("enable 0"));
+        QCOMPARE(recorded.events.at(1), QStringLiteral("status Loading device configuration"));
+    }
+
+    void luaOnlyConverterReadsItsScriptBack()
+    {
+        session().useOnlyLua = true;
+        sim::SimOptions options;
+        options.mode = QStringLiteral("S0");
+        startSim(options, QJsonObject{{"blocks", QJsonObject{{"2", "0F00"}, {"3", "0001050E"}, {"19", "0000"}}},
+                                      {"lua", luaImage("x=1")}});
+        QVERIFY(load());
+        QCOMPARE(sim.blockReads(), (QList<int>{2, 3}));
+        const DeviceInfo &info = *recorded.info;
+        QCOMPARE(info.luaStatus.toHex(), QByteArray("0100"));
+        QCOMPARE(info.luaCode, QByteArray("x=1"));
+        QVERIFY(info.requests.isEmpty() && info.responses.isEmpty() && info.connection.isEmpty());
+        QVERIFY(missingConfiguration(info, true, false).isEmpty());
+        QCOMPARE(recorded.progress.mid(recorded.progress.size() - 5), (QList<int>{35, 40, 50, 100, 100}));
+    }
+
+    void luaSourceAcrossScratchpads()
+    {
+        const QByteArray source = QByteArray("-- ") + QByteArray(200, 'x') + "\nprint(1)";
+        startSim({}, QJsonObject{{"blocks", QJsonObject{{"19", "0100"}}}, {"lua", luaImage(source)}});
+        QVERIFY(load());
+        QCOMPARE(recorded.info->luaCode, source);
+        QCOMPARE(sim.frameIds().count(CFGMGR_FRAME_CMD_READ_LUA.id), 2);
+        QCOMPARE(recorded.progress.mid(recorded.progress.size() - 5), (QList<int>{40, 50, 51, 100, 100}));
+    }
+
+    void unconfiguredConverter()
+    {
+        startSim({}, {});
+        QVERIFY(load());
+        const DeviceInfo &info = *recorded.info;
+        QCOMPARE(bracketedList(missingConfiguration(info, false, false)), QStringLiteral("['timing', 'connection', 'lora']"));
+        QVERIFY(info.requests.isEmpty() && info.responses.isEmpty());
+        // The use flag 255 counts as 0; the error flag is not 1.
+        QCOMPARE(info.luaStatus.toHex(), QByteArray("00ff"));
+        QVERIFY(logFileLines().contains("[Request table] Request length 255 out of range <1; 44>"));
+    }
+
+    void tableWalks_data()
+    {
+        QTest::addColumn<QString>("requestTable");
+        QTest::addColumn<QString>("responseList");
+        QTest::addColumn<QStringList>("requests");
+        QTest::addColumn<int>("responses");
+        QTest::addColumn<QString>("logLine");
+        QTest::newRow("lengths 3, 5, 0") << "03AABBCC05010203040500" << "FF"
+                                         << QStringList{"0:AABBCC", "1:0102030405"} << 0
+                                         << "[Request table] Request length 0 out of range <1; 44>";
+        QTest::newRow("length 45 ends the walk before its record")
+            << "03AABBCC2D" + QString(90, '1') << "FF" << QStringList{"0:AABBCC"} << 0
+            << "[Request table] Request length 45 out of range <1; 44>";
+        QTest::newRow("fourth response record starts with 255")
+            << "00" << "000102" "010203" "640304" "FF0000" << QStringList() << 3
+            << "[Request table] Request length 0 out of range <1; 44>";
+        // 18 records of 42 bytes and one of 12 fill the 768 bytes without an end record.
+        QTest::newRow("tables filling their blocks without end records")
+            << QString("29" + QString(82, 'A')).repeated(18) + "0B" + QString(22, 'B')
+            << QString("000102").repeated(64) << QStringList() << 64 << "";
+    }
+    void tableWalks()
+    {
+        QFETCH(QString, requestTable);
+        QFETCH(QString, responseList);
+        QFETCH(QStringList, requests);
+        QFETCH(int, responses);
+        QFETCH(QString, logLine);
+        startSim({}, QJsonObject{{"blocks", QJsonObject{{"5", requestTable}, {"6", responseList}}}});
+        QVERIFY(load());
+        if (!logLine.isEmpty()) {
+            QCOMPARE(requestTexts(*recorded.info), requests);
+            QVERIFY(logFileLines().contains(logLine));
+        } else {
+            QCOMPARE(recorded.info->requests.size(), 19);
+            QCOMPARE(recorded.info->requests.last().req, QString(22, 'B'));
+            // Two reads per record and none past the block.
+            QCOMPARE(sim.blockReads().count(CFGMGR_FRAME_REQS().id), 38);
+            QCOMPARE(sim.blockReads().count(CFGMGR_FRAME_ANS_SCATTER_LIST().id), 64);
+        }
+        QCOMPARE(recorded.info->responses.size(), responses);
+    }
+
+    void debugLogShowsTheIdentityWithoutKeys()
+    {
+        setDebug(true);
+        startSim({}, mbusState());
+        QVERIFY(load());
+        const QStringList lines = logFileLines();
+        QVERIFY(lines.contains("Fragment id 1: 4D 4F 56 52"));
+        QVERIFY(lines.contains("Fragment id 3: ** ** ** **"));
+        QVERIFY(lines.contains("Fragment id 10: ** ** ** **"));
+        for (const QString &key : {IDENTITY.mid(24, 32), IDENTITY.mid(56, 32)}) {
+            for (int at = 0; at < key.size(); at += 8) {
+                const QString part = key.mid(at, 8);
+                const QString spaced = QString::fromLatin1(QByteArray::fromHex(part.toLatin1()).toHex(' ').toUpper());
+                QVERIFY2(lines.filter(part).isEmpty() && lines.filter(spaced).isEmpty(), qPrintable(part));
+            }
+        }
+    }
+
+    // A converter that answers every read with no data at all.
+    void emptyAnswersEndTheirSections()
+    {
+        PtyPeer peer;
+        QString error;
+        QVERIFY2(peer.start(&error), qPrintable(error));
+        peer.setDefaultAnswer(QByteArray("\x00\xFF", 2));
+        auto line = std::make_shared<SerialLine>();
+        QVERIFY2(line->open(peer.slavePath(), &error), qPrintable(error));
+        session().setSerialLine(line);
+        QVERIFY(load());
+        QCOMPARE(recorded.identity->size(), 0);
+        QVERIFY(!recorded.info->compat);
+        const QStringList lines = logFileLines();
+        QVERIFY(lines.contains("CFGMGR_FRAME_CMD_GET_COMPATIBILITY: no \"_\" in the answer"));
+        QVERIFY(lines.contains("[Request table] No request received!"));
+        QVERIFY(lines.contains("Exception while loading responses: no data for the record at 0"));
+        // The response section ends without its progress value.
+        const QStringList tail = recorded.events.mid(recorded.events.indexOf("status Loading device configuration") + 1);
+        QCOMPARE(tail, (QStringList{"progress 0", "progress 15", "progress 20", "progress 30", "progress 35",
+                                    "progress 40", "progress 100", "progress 100", "snapshot", "enable 1"}));
+        session().setSerialLine(nullptr);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLoadFromDevice)
+#include "tst_load_from_device.moc"

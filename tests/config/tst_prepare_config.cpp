@@ -1,0 +1,213 @@
+#include "TestLog.h"
+#include "config/PrepareConfig.h"
+
+#include <QtTest>
+
+// Checking the window's values and building the blocks of a save.
+namespace {
+
+ConfigValues mbusValues()
+{
+    ConfigValues values;
+    values.connectedTo = QStringLiteral("MBUS");
+    values.connection = {"2400", 2, "1", 3000, 3, "8"};
+    values.requests = QStringList{"10 5b 01 5c 16", "107B017C16"};
+    values.responses = {{QStringLiteral("1"), "19", "4"}};
+    values.timing = {15, 7};
+    values.lora = {0, 1, 5, "14 dBm"};
+    values.nbiot = {"10.0.0.1", "5683", 1};
+    values.devAddrText = values.setDevAddrText = QStringLiteral("26011B2C");
+    return values;
+}
+
+const QDateTime MOMENT(QDate(2019, 12, 24), QTime(8, 5, 9));
+
+QStringList hexList(const QList<QByteArray> &entries)
+{
+    QStringList texts;
+    for (const QByteArray &entry : entries)
+        texts << QString::fromLatin1(entry.toHex(' ').toUpper());
+    return texts;
+}
+
+} // namespace
+
+class TestPrepareConfig : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestLog> log;
+
+private slots:
+    void init() { log = std::make_unique<TestLog>(); }
+    void cleanup() { log.reset(); }
+
+    void blocksOfALoraConverter()
+    {
+        const Preparation prepared = prepareDataForSaving(mbusValues(), false, MOMENT);
+        QVERIFY(prepared.config);
+        const PreparedConfig &c = *prepared.config;
+        QCOMPARE(c.settings.toHex(' '), QByteArray("60 09 00 00 02 01 b8 0b 03 08"));
+        QCOMPARE(hexList(c.requests), (QStringList{"00 05 10 5B 01 5C 16", "01 05 10 7B 01 7C 16", "02 00"}));
+        QCOMPARE(hexList(c.responses), (QStringList{"00 01 13 04", "01 FF 00 00"}));
+        QCOMPARE(c.timing.toHex(' '), QByteArray("0f 00"));
+        QCOMPARE(c.lora.toHex(' '), QByteArray("00 01 05 0e"));
+        QVERIFY(c.nbiot.isEmpty());
+        QCOMPARE(c.time.frame.toHex(' '), QByteArray("e3 07 0c 00 18 00 08 00 05 00 09 00"));
+        QCOMPARE(c.time.human, QStringLiteral("24.12.2019 08:05.09"));
+        QVERIFY(c.devaddr.isEmpty());
+        QCOMPARE(c.luaStatus.toHex(' '), QByteArray("00 00"));
+    }
+
+    void nbiotConverterTakesItsOwnTimingAndBlock()
+    {
+        const Preparation prepared = prepareDataForSaving(mbusValues(), true, MOMENT);
+        QVERIFY(prepared.config);
+        QCOMPARE(prepared.config->timing.toHex(' '), QByteArray("07 00"));
+        QVERIFY(prepared.config->lora.isEmpty());
+        QCOMPARE(prepared.config->nbiot.toHex(' '), QByteArray("0a 00 00 01 33 16 01 00"));
+    }
+
+    void requestLimits_data()
+    {
+        QTest::addColumn<QList<int>>("sizes");
+        QTest::addColumn<QString>("informative");  // empty: accepted
+        const QList<int> eighteenFull = QVector<int>(18, 41).toList();
+        QTest::newRow("18 x 41 = 738 bytes") << eighteenFull << "";
+        QTest::newRow("a nineteenth of 12: 750 bytes") << eighteenFull + QList<int>{12} << "";
+        QTest::newRow("a nineteenth of 13: 751 bytes")
+            << eighteenFull + QList<int>{13} << "Maximum length of all requests exceeded";
+        QTest::newRow("one request of 41 bytes") << QList<int>{41} << "";
+        QTest::newRow("one request of 42 bytes") << QList<int>{42} << "Maximum length of a request exceeded";
+    }
+    void requestLimits()
+    {
+        QFETCH(QList<int>, sizes);
+        QFETCH(QString, informative);
+        ConfigValues values = mbusValues();
+        values.requests.clear();
+        values.responses.clear();
+        for (int size : sizes)
+            values.requests << QString(2 * size, QLatin1Char('A'));
+        const Preparation prepared = prepareDataForSaving(values, false, MOMENT);
+        QCOMPARE(prepared.config.has_value(), informative.isEmpty());
+        if (prepared.config) {
+            QCOMPARE(prepared.config->requests.size(), sizes.size() + 1);
+            return;
+        }
+        QCOMPARE(prepared.refusal.text, QStringLiteral("Error in requests list for MBUS"));
+        QCOMPARE(prepared.refusal.informativeText, informative);
+    }
+
+    // Empty request rows are not written, so responses are renumbered to
+    // point at the same request as in the window.
+    void responsesFollowTheirRequest_data()
+    {
+        QTest::addColumn<QStringList>("requests");
+        QTest::addColumn<QString>("requestRow");
+        QTest::addColumn<QString>("entry");  // the response entry, or the refusal's informative text
+        const QStringList withGap{"105B015C16", "  ", "107B017C16"};
+        QTest::newRow("no empty row") << QStringList{"105B015C16", "107B017C16"} << "1" << "00 01 13 04";
+        QTest::newRow("empty row above the request") << withGap << "2" << "00 01 13 04";
+        QTest::newRow("request above the empty row") << withGap << "0" << "00 00 13 04";
+        QTest::newRow("refers to the empty row")
+            << withGap << "1" << "The response in row 1 refers to request row 2, which is empty";
+        QTest::newRow("refers past the last row")
+            << withGap << "3" << "The response in row 1 refers to request row 4, which does not exist";
+        QTest::newRow("refers to no row at all")
+            << withGap << "-1" << "The response in row 1 refers to request row 0, which does not exist";
+    }
+    void responsesFollowTheirRequest()
+    {
+        QFETCH(QStringList, requests);
+        QFETCH(QString, requestRow);
+        QFETCH(QString, entry);
+        ConfigValues values = mbusValues();
+        values.requests = requests;
+        values.responses = {{requestRow, "19", "4"}};
+        const Preparation prepared = prepareDataForSaving(values, false, MOMENT);
+        if (prepared.config) {
+            QCOMPARE(hexList(prepared.config->responses), (QStringList{entry, "01 FF 00 00"}));
+            QCOMPARE(prepared.config->requests.size(), 3);
+            return;
+        }
+        QCOMPARE(prepared.refusal.text, QStringLiteral("Error in responses list for MBUS"));
+        QCOMPARE(prepared.refusal.informativeText, entry);
+    }
+
+    void responseCells()
+    {
+        ConfigValues values = mbusValues();
+        values.responses = {{std::nullopt, "x", "y"}, {QStringLiteral(" 1 "), "300", "-1"}};
+        const Preparation prepared = prepareDataForSaving(values, false, MOMENT);
+        QVERIFY(prepared.config);
+        QCOMPARE(hexList(prepared.config->responses), (QStringList{"00 01 2C FF", "01 FF 00 00"}));
+
+        values.responses = {{QStringLiteral("0"), "", "4"}};
+        const Preparation refused = prepareDataForSaving(values, false, MOMENT);
+        QVERIFY(!refused.config);
+        QCOMPARE(refused.refusal.text, QStringLiteral("Please, enter only hexadecimal numbers!"));
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("text");  // empty: silent
+        QTest::newRow("baud rate not a number") << "baud" << "96OO" << "";
+        QTest::newRow("stop bits without selection") << "stop" << "" << "";
+        QTest::newRow("request not hex") << "request" << "10 5G" << "Please, enter only hexadecimal numbers!";
+        QTest::newRow("port not a number") << "port" << "5683x" << "";
+        QTest::newRow("address part above 255") << "ip" << "10.0.0.256" << "Invalid NB-IoT server address";
+        QTest::newRow("DEVADDR not hex") << "devaddr" << "2601 B2C" << "Please, enter only hexadecimal numbers!";
+    }
+    void refusals()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(QString, text);
+        ConfigValues values = mbusValues();
+        QHash<QString, QString *> fields{{"baud", &values.connection.baudText},
+                                         {"stop", &values.connection.stopBitsText},
+                                         {"port", &values.nbiot.portText},
+                                         {"ip", &values.nbiot.ipText},
+                                         {"devaddr", &values.setDevAddrText}};
+        if (field == QLatin1String("request"))
+            values.requests << value;
+        else
+            *fields.value(field) = value;
+        const Preparation prepared = prepareDataForSaving(values, true, MOMENT);
+        QVERIFY(!prepared.config);
+        QCOMPARE(prepared.refusal.text, text);
+    }
+
+    void devAddrChange_data()
+    {
+        QTest::addColumn<QString>("newText");
+        QTest::addColumn<QByteArray>("devaddr");
+        QTest::newRow("changed") << "26011B2D" << QByteArray::fromHex("26011B2D");
+        QTest::newRow("unchanged") << "26011B2C" << QByteArray();
+        QTest::newRow("cleared") << "" << QByteArray();
+    }
+    void devAddrChange()
+    {
+        QFETCH(QString, newText);
+        QFETCH(QByteArray, devaddr);
+        ConfigValues values = mbusValues();
+        values.setDevAddrText = newText;
+        const int mark = log->mark();
+        const Preparation prepared = prepareDataForSaving(values, false, MOMENT);
+        QVERIFY(prepared.config);
+        QCOMPARE(prepared.config->devaddr, devaddr);
+        QCOMPARE(log->linesAfter(mark).contains("Will set new DEVADDR " + newText), !devaddr.isEmpty());
+    }
+
+    void luaUseFlagTakesTheIndexAsItIs()
+    {
+        ConfigValues values = mbusValues();
+        values.useLuaIndex = -1;
+        QCOMPARE(prepareDataForSaving(values, false, MOMENT).config->luaStatus.toHex(' '), QByteArray("ff 00"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPrepareConfig)
+#include "tst_prepare_config.moc"
