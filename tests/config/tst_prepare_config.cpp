@@ -1,3 +1,4 @@
+#include "SampleValues.h"
 #include "TestLog.h"
 #include "config/PrepareConfig.h"
 
@@ -5,20 +6,6 @@
 
 // Checking the window's values and building the blocks of a save.
 namespace {
-
-ConfigValues mbusValues()
-{
-    ConfigValues values;
-    values.connectedTo = QStringLiteral("MBUS");
-    values.connection = {"2400", 2, "1", 3000, 3, "8"};
-    values.requests = QStringList{"10 5b 01 5c 16", "107B017C16"};
-    values.responses = {{QStringLiteral("1"), "19", "4"}};
-    values.timing = {15, 7};
-    values.lora = {0, 1, 5, "14 dBm"};
-    values.nbiot = {"10.0.0.1", "5683", 1};
-    values.devAddrText = values.setDevAddrText = QStringLiteral("26011B2C");
-    return values;
-}
 
 const QDateTime MOMENT(QDate(2019, 12, 24), QTime(8, 5, 9));
 
@@ -43,7 +30,7 @@ private slots:
 
     void blocksOfALoraConverter()
     {
-        const Preparation prepared = prepareDataForSaving(mbusValues(), false, MOMENT);
+        const Preparation prepared = prepareDataForSaving(sampleMbusValues(), false, MOMENT);
         QVERIFY(prepared.config);
         const PreparedConfig &c = *prepared.config;
         QCOMPARE(c.settings.toHex(' '), QByteArray("60 09 00 00 02 01 b8 0b 03 08"));
@@ -60,7 +47,7 @@ private slots:
 
     void nbiotConverterTakesItsOwnTimingAndBlock()
     {
-        const Preparation prepared = prepareDataForSaving(mbusValues(), true, MOMENT);
+        const Preparation prepared = prepareDataForSaving(sampleMbusValues(), true, MOMENT);
         QVERIFY(prepared.config);
         QCOMPARE(prepared.config->timing.toHex(' '), QByteArray("07 00"));
         QVERIFY(prepared.config->lora.isEmpty());
@@ -83,7 +70,7 @@ private slots:
     {
         QFETCH(QList<int>, sizes);
         QFETCH(QString, informative);
-        ConfigValues values = mbusValues();
+        ConfigValues values = sampleMbusValues();
         values.requests.clear();
         values.responses.clear();
         for (int size : sizes)
@@ -121,7 +108,7 @@ private slots:
         QFETCH(QStringList, requests);
         QFETCH(QString, requestRow);
         QFETCH(QString, entry);
-        ConfigValues values = mbusValues();
+        ConfigValues values = sampleMbusValues();
         values.requests = requests;
         values.responses = {{requestRow, "19", "4"}};
         const Preparation prepared = prepareDataForSaving(values, false, MOMENT);
@@ -136,7 +123,7 @@ private slots:
 
     void responseCells()
     {
-        ConfigValues values = mbusValues();
+        ConfigValues values = sampleMbusValues();
         values.responses = {{std::nullopt, "x", "y"}, {QStringLiteral(" 1 "), "300", "-1"}};
         const Preparation prepared = prepareDataForSaving(values, false, MOMENT);
         QVERIFY(prepared.config);
@@ -165,7 +152,7 @@ private slots:
         QFETCH(QString, field);
         QFETCH(QString, value);
         QFETCH(QString, text);
-        ConfigValues values = mbusValues();
+        ConfigValues values = sampleMbusValues();
         QHash<QString, QString *> fields{{"baud", &values.connection.baudText},
                                          {"stop", &values.connection.stopBitsText},
                                          {"port", &values.nbiot.portText},
@@ -192,7 +179,7 @@ private slots:
     {
         QFETCH(QString, newText);
         QFETCH(QByteArray, devaddr);
-        ConfigValues values = mbusValues();
+        ConfigValues values = sampleMbusValues();
         values.setDevAddrText = newText;
         const int mark = log->mark();
         const Preparation prepared = prepareDataForSaving(values, false, MOMENT);
@@ -203,7 +190,7 @@ private slots:
 
     void luaUseFlagTakesTheIndexAsItIs()
     {
-        ConfigValues values = mbusValues();
+        ConfigValues values = sampleMbusValues();
         values.useLuaIndex = -1;
         QCOMPARE(prepareDataForSaving(values, false, MOMENT).config->luaStatus.toHex(' '), QByteArray("ff 00"));
     }

@@ -1,0 +1,207 @@
+#include "LogFileLines.h"
+#include "SampleValues.h"
+#include "SimOnLine.h"
+#include "TestLog.h"
+#include "WorkerRecorder.h"
+#include "config/ConnectionRecord.h"
+#include "config/LoraRecord.h"
+#include "config/PrepareConfig.h"
+#include "config/TimingRecord.h"
+#include "link/FrameCatalogue.h"
+#include "link/ProtocolTiming.h"
+#include "link/Session.h"
+
+#include <QtTest>
+
+// The writer against the simulated converter on a real pseudo-terminal.
+namespace {
+
+const QList<int> RESETS{254, 254, 254, 254};
+
+PreparedConfig prepared(const ConfigValues &values, bool isNBIoT, const QDateTime &moment = QDateTime::currentDateTime())
+{
+    const Preparation preparation = prepareDataForSaving(values, isNBIoT, moment);
+    if (!preparation.config)
+        qFatal("refused: %s", qPrintable(preparation.refusal.informativeText));
+    return *preparation.config;
+}
+
+} // namespace
+
+class TestSaveToDevice : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestLog> log;
+    SimOnLine sim;
+    QMutex busLock;
+    WorkerRecorder recorded;
+
+    void startSim(const QString &mode, bool nbiot)
+    {
+        sim::SimOptions options;
+        options.mode = mode;
+        options.nbiot = nbiot;
+        QString error;
+        QVERIFY2(sim.start(options, {}, &error), qPrintable(error));
+    }
+
+    bool save(const PreparedConfig &configuration)
+    {
+        recorded = {};
+        SaveToDeviceThread writer(&busLock, configuration);
+        recorded.watch(&writer);
+        writer.start();
+        return writer.wait(120000);
+    }
+
+    DeviceInfo load()
+    {
+        recorded = {};
+        LoadFromDeviceThread reader(&busLock);
+        recorded.watch(&reader);
+        reader.start();
+        reader.wait(120000);
+        return recorded.info.value_or(DeviceInfo());
+    }
+
+private slots:
+    void init()
+    {
+        session().reset();
+        setBusVariant(BusVariant::Mbus);
+        timing::setTimingScaleForTests(0.5);
+        log = std::make_unique<TestLog>();
+    }
+    void cleanup()
+    {
+        session().reset();
+        sim = {};
+        log.reset();
+        timing::setTimingScaleForTests(1.0);
+    }
+
+    void frameOrder_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("nbiot");
+        QTest::addColumn<bool>("onlyLua");
+        QTest::addColumn<QString>("newDevAddr");
+        QTest::addColumn<QList<int>>("ids");
+        QTest::newRow("M-Bus") << "MBUS" << false << false << "" << QList<int>{1, 5, 5, 5, 6, 6, 2, 3, 20, 19} + RESETS;
+        QTest::newRow("RS485") << "RS485" << false << false << "" << QList<int>{4, 9, 9, 9, 10, 10, 2, 3, 20, 19} + RESETS;
+        QTest::newRow("NB-IoT") << "MBUS" << true << false << "" << QList<int>{1, 5, 5, 5, 6, 6, 2, 32, 20, 19} + RESETS;
+        QTest::newRow("only Lua") << "S0" << false << true << "" << QList<int>{2, 3, 20, 19} + RESETS;
+        QTest::newRow("DEVADDR changed")
+            << "MBUS" << false << false << "26011B2D" << QList<int>{1, 5, 5, 5, 6, 6, 2, 3, 20, 27, 19} + RESETS;
+    }
+    void frameOrder()
+    {
+        QFETCH(QString, mode);
+        QFETCH(bool, nbiot);
+        QFETCH(bool, onlyLua);
+        QFETCH(QString, newDevAddr);
+        QFETCH(QList<int>, ids);
+        setBusVariant(mode == QLatin1String("RS485") ? BusVariant::Rs485 : BusVariant::Mbus);
+        session().isNBIoT = nbiot;
+        session().useOnlyLua = onlyLua;
+        startSim(mode, nbiot);
+        ConfigValues values = sampleMbusValues();
+        if (!newDevAddr.isEmpty())
+            values.setDevAddrText = newDevAddr;
+        QVERIFY(save(prepared(values, nbiot)));
+        QCOMPARE(sim.frameIds(), ids);
+        QVERIFY(!recorded.unacknowledged);
+        QVERIFY(session().firstRun);
+        if (!newDevAddr.isEmpty()) {
+            const QByteArray frame = sim.converter->receivedFrames().at(ids.indexOf(27));
+            QCOMPARE(frame.mid(7, 4).toHex().toUpper(), newDevAddr.toLatin1());
+        }
+    }
+
+    void progressAndStatus()
+    {
+        startSim("MBUS", false);
+        ConfigValues values = sampleMbusValues();
+        values.setDevAddrText = QStringLiteral("26011B2D");
+        QVERIFY(save(prepared(values, false)));
+        QStringList expected{"progress 0", "status Saving", "enable 0", "progress 10"};
+        for (int percent : {35, 50, 75, 80, 90, 95, 97, 99})
+            expected << QStringLiteral("progress %1").arg(percent);
+        expected << "status Restarting..." << "progress 0";
+        for (int step = 0; step < 15; ++step)
+            expected << QStringLiteral("progress %1").arg(step * 100 / 15);
+        expected << "progress 100" << "status Done!" << "progress 100" << "enable 1";
+        QCOMPARE(recorded.events, expected);
+        const QStringList lines = logFileLines();
+        QVERIFY(lines.contains("Creating SaveToDeviceThread"));
+        QVERIFY(lines.contains("Deleting SaveToDeviceThread"));
+        QVERIFY(busLock.tryLock());
+        busLock.unlock();
+    }
+
+    void silentConverterIsReportedBlockByBlock()
+    {
+        startSim("MBUS", false);
+        sim.converter->setFault(sim::Fault::Silent);
+        // Nothing answers, so nothing needs the real answer wait.
+        timing::setTimingScaleForTests(0.02);
+        QVERIFY(save(prepared(sampleMbusValues(), false)));
+        const QStringList blocks{"General MBUS settings", "MBUS requests", "MBUS responses", "Timing", "LoRa",
+                                 "Set time and date", "Lua status"};
+        QCOMPARE(recorded.unacknowledged, std::optional<QStringList>(blocks));
+        QCOMPARE(recorded.events.mid(recorded.events.size() - 5),
+                 (QStringList{"status Done!", "status Configuration not saved completely!",
+                              "unacknowledged " + blocks.join(", "), "progress 100", "enable 1"}));
+        QVERIFY(logFileLines().contains("Not acknowledged by the device: " + blocks.join(", ")));
+        // Every block was tried all the same, and the converter restarted.
+        QCOMPARE(sim.frameIds().mid(sim.frameIds().size() - 4), RESETS);
+    }
+
+    // 750 bytes pass the preparation, but with their length bytes they do not
+    // fit into the converter's 768-byte table, which refuses the last entry.
+    void tableTheConverterCannotHoldIsNamed()
+    {
+        startSim("MBUS", false);
+        timing::setTimingScaleForTests(0.25);
+        ConfigValues values = sampleMbusValues();
+        values.requests = QStringList(QVector<QString>(18, QString(82, 'A')).toList()) << QString(24, 'B');
+        values.responses.clear();
+        QVERIFY(save(prepared(values, false)));
+        QCOMPARE(recorded.unacknowledged, std::optional<QStringList>(QStringList{"MBUS requests"}));
+    }
+
+    void writtenConfigurationReadsBackTheSame()
+    {
+        startSim("MBUS", false);
+        ConfigValues values = sampleMbusValues();
+        values.connection = {"19200", 1, "2", 2500, 5, "7"};
+        values.requests << QStringLiteral("1103006B00037687");
+        values.responses = {{QStringLiteral("2"), "3", "2"}, {QStringLiteral("0"), "17", "8"}};
+        values.timing = {60, 60};
+        values.lora = {1, 0, 3, "8 dBm"};
+        values.setDevAddrText = QStringLiteral("26011B2D");
+        values.useLuaIndex = 0;
+        const QDateTime moment = QDateTime::currentDateTime();
+        QVERIFY(save(prepared(values, false, moment)));
+        QVERIFY(!recorded.unacknowledged);
+
+        const DeviceInfo info = load();
+        QCOMPARE(decodeConnection(info.connection, {}), values.connection);
+        QStringList requests;
+        for (const StoredRequest &r : info.requests)
+            requests << r.req;
+        QCOMPARE(requests, (QStringList{"105B015C16", "107B017C16", "1103006B00037687"}));
+        QStringList responses;
+        for (const StoredResponse &r : info.responses)
+            responses << QStringLiteral("%1 %2 %3").arg(r.requestNumber()).arg(r.offset()).arg(r.length());
+        QCOMPARE(responses, (QStringList{"2 3 2", "0 17 8"}));
+        QCOMPARE(decodeTiming(info.timing), values.timing);
+        QCOMPARE(decodeLora(info.lora), values.lora);
+        QCOMPARE(info.luaStatus.toHex(), QByteArray("0000"));
+        QCOMPARE(recorded.identity->left(4).toHex().toUpper(), QByteArray("26011B2D"));
+        QCOMPARE(sim.converter->state().value("time").toString(), moment.toString(Qt::ISODate).left(19));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSaveToDevice)
+#include "tst_save_to_device.moc"
