@@ -4,21 +4,20 @@
 
 #include <QDir>
 #include <QFile>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QSysInfo>
 #include <QTextStream>
 
 #include <atomic>
+#include <mutex>
 #include <memory>
 #include <cstdio>
 
 namespace runlog {
 namespace {
 
-QMutex &fileLock()
+std::mutex &fileLock()
 {
-    static QMutex lock;
+    static std::mutex lock;
     return lock;
 }
 
@@ -70,7 +69,7 @@ bool open(const QString &dir, const QDateTime &start, const QString &buildId, QS
                               QSysInfo::buildAbi()));
     writeLine(*file, QString(59, QLatin1Char('=')));
 
-    QMutexLocker locker(&fileLock());
+    const std::lock_guard<std::mutex> locker(fileLock());
     delete logFile();
     logFile() = file.release();
     return true;
@@ -78,26 +77,26 @@ bool open(const QString &dir, const QDateTime &start, const QString &buildId, QS
 
 void close()
 {
-    QMutexLocker locker(&fileLock());
+    const std::lock_guard<std::mutex> locker(fileLock());
     delete logFile();
     logFile() = nullptr;
 }
 
 bool isOpen()
 {
-    QMutexLocker locker(&fileLock());
+    const std::lock_guard<std::mutex> locker(fileLock());
     return logFile() != nullptr;
 }
 
 QString fileName()
 {
-    QMutexLocker locker(&fileLock());
+    const std::lock_guard<std::mutex> locker(fileLock());
     return logFile() ? logFile()->fileName() : QString();
 }
 
 bool readAll(QString *contents, QString *error)
 {
-    QMutexLocker locker(&fileLock());
+    const std::lock_guard<std::mutex> locker(fileLock());
     QFile *file = logFile();
     if (!file) {
         *error = QStringLiteral("the run log is closed");
@@ -122,7 +121,7 @@ void write(const QStringList &parts)
 {
     const QString message = parts.join(QString());
     {
-        QMutexLocker locker(&fileLock());
+        const std::lock_guard<std::mutex> locker(fileLock());
         if (QFile *file = logFile())
             writeLine(*file, message);
     }

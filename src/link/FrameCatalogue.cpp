@@ -1,7 +1,6 @@
 #include "FrameCatalogue.h"
 
-#include <QMutex>
-#include <QMutexLocker>
+#include <mutex>
 
 const ConfigEntry CFGMGR_FRAME_TIMING{2, 0x440, 2, QStringLiteral("Timing")};
 const ConfigEntry CFGMGR_FRAME_LORA{3, 0x480, 4, QStringLiteral("LoRa")};
@@ -61,7 +60,7 @@ QMap<int, ConfigEntry> idMapFor(const BusEntries &bus)
 
 // Everything that follows the bus variant, replaced as one under the lock.
 struct Catalogue {
-    QMutex lock;
+    std::mutex lock;
     BusVariant variant = BusVariant::Mbus;
     BusEntries bus = entriesFor(BusVariant::Mbus);
     QMap<int, ConfigEntry> idMap = idMapFor(entriesFor(BusVariant::Mbus));
@@ -77,26 +76,26 @@ Catalogue &catalogue()
 
 ConfigEntry CFGMGR_FRAME()
 {
-    QMutexLocker locker(&catalogue().lock);
+    const std::lock_guard<std::mutex> locker(catalogue().lock);
     return catalogue().bus.settings;
 }
 
 ConfigEntry CFGMGR_FRAME_REQS()
 {
-    QMutexLocker locker(&catalogue().lock);
+    const std::lock_guard<std::mutex> locker(catalogue().lock);
     return catalogue().bus.requests;
 }
 
 ConfigEntry CFGMGR_FRAME_ANS_SCATTER_LIST()
 {
-    QMutexLocker locker(&catalogue().lock);
+    const std::lock_guard<std::mutex> locker(catalogue().lock);
     return catalogue().bus.responses;
 }
 
 void setBusVariant(BusVariant variant)
 {
     Catalogue &c = catalogue();
-    QMutexLocker locker(&c.lock);
+    const std::lock_guard<std::mutex> locker(c.lock);
     c.variant = variant;
     c.bus = entriesFor(variant);
     c.idMap = idMapFor(c.bus);
@@ -104,26 +103,26 @@ void setBusVariant(BusVariant variant)
 
 BusVariant busVariant()
 {
-    QMutexLocker locker(&catalogue().lock);
+    const std::lock_guard<std::mutex> locker(catalogue().lock);
     return catalogue().variant;
 }
 
 void refreshListCfgEntries()
 {
     Catalogue &c = catalogue();
-    QMutexLocker locker(&c.lock);
+    const std::lock_guard<std::mutex> locker(c.lock);
     c.idMap = idMapFor(c.bus);
 }
 
 QMap<int, ConfigEntry> listCfgEntries()
 {
-    QMutexLocker locker(&catalogue().lock);
+    const std::lock_guard<std::mutex> locker(catalogue().lock);
     return catalogue().idMap;
 }
 
 std::optional<ConfigEntry> findCfgEntry(int id)
 {
-    QMutexLocker locker(&catalogue().lock);
+    const std::lock_guard<std::mutex> locker(catalogue().lock);
     const auto it = catalogue().idMap.constFind(id);
     if (it == catalogue().idMap.constEnd())
         return std::nullopt;

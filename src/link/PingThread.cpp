@@ -55,15 +55,15 @@ void PingThread::stop()
     if (!m_isRunning.exchange(false))
         return;
     print("Stopping PingThread");
-    QMutexLocker locker(&m_pauseLock);
-    m_wake.wakeAll();
+    const std::lock_guard<std::mutex> locker(m_pauseLock);
+    m_wake.notify_all();
 }
 
 void PingThread::pause(int nominalMs)
 {
-    QMutexLocker locker(&m_pauseLock);
-    if (m_isRunning.load())
-        m_wake.wait(&m_pauseLock, static_cast<unsigned long>(timing::scaled(nominalMs)));
+    std::unique_lock<std::mutex> locker(m_pauseLock);
+    m_wake.wait_for(locker, std::chrono::milliseconds(timing::scaled(nominalMs)),
+                    [this] { return !m_isRunning.load(); });
 }
 
 void PingThread::run()

@@ -3,9 +3,10 @@
 #include <QMutex>
 #include <QString>
 #include <QThread>
-#include <QWaitCondition>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 
 // The connection monitor: while the line is open it pings the converter
@@ -66,6 +67,6 @@ private:
     int m_error = 0;
     int m_errorsAllowed = 3;
 
-    QMutex m_pauseLock;
-    QWaitCondition m_wake;
+    std::mutex m_pauseLock;
+    std::condition_variable m_wake;
 };

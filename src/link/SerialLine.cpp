@@ -1,7 +1,6 @@
 #include "SerialLine.h"
 
 #include <QMetaObject>
-#include <QMutexLocker>
 #include <QSerialPort>
 #include <QThread>
 
@@ -38,13 +37,23 @@ SerialLine::~SerialLine()
     m_ioThread->wait();
 }
 
-template <typename F>
-void SerialLine::runOnIoThread(F &&job)
+void SerialLine::runOnIoThread(const std::function<void()> &job)
 {
-    if (QThread::currentThread() == m_ioThread.get())
+    if (QThread::currentThread() == m_ioThread.get()) {
         job();
-    else
-        QMetaObject::invokeMethod(m_ioContext, std::forward<F>(job), Qt::BlockingQueuedConnection);
+        return;
+    }
+    // A standard condition variable rather than a blocking queued call, so
+    // that thread checkers see the hand-over.
+    bool done = false;
+    QMetaObject::invokeMethod(m_ioContext, [&] {
+        job();
+        const std::lock_guard<std::mutex> locker(m_jobLock);
+        done = true;
+        m_jobDone.notify_all();
+    });
+    std::unique_lock<std::mutex> locker(m_jobLock);
+    m_jobDone.wait(locker, [&] { return done; });
 }
 
 bool SerialLine::open(const QString &portName, QString *error)
@@ -65,7 +74,7 @@ bool SerialLine::open(const QString &portName, QString *error)
             *error = m_port->errorString();
     });
     if (ok) {
-        QMutexLocker locker(&m_lock);
+        const std::lock_guard<std::mutex> locker(m_lock);
         m_arrived.clear();
         m_failure.clear();
         m_portName = portName;
@@ -81,7 +90,7 @@ void SerialLine::close()
         if (m_port->isOpen())
             m_port->close();
     });
-    QMutexLocker locker(&m_lock);
+    const std::lock_guard<std::mutex> locker(m_lock);
     m_arrived.clear();
     m_failure.clear();
 }
@@ -90,7 +99,7 @@ bool SerialLine::isOpen() const { return m_open.load(); }
 
 QString SerialLine::portName() const
 {
-    QMutexLocker locker(&m_lock);
+    const std::lock_guard<std::mutex> locker(m_lock);
     return m_portName;
 }
 
@@ -100,7 +109,7 @@ bool SerialLine::failed(QString *error) const
         *error = QStringLiteral("the serial line is not open");
         return true;
     }
-    QMutexLocker locker(&m_lock);
+    const std::lock_guard<std::mutex> locker(m_lock);
     if (m_failure.isEmpty())
         return false;
     *error = m_failure;
@@ -109,7 +118,7 @@ bool SerialLine::failed(QString *error) const
 
 void SerialLine::noteFailure(const QString &text)
 {
-    QMutexLocker locker(&m_lock);
+    const std::lock_guard<std::mutex> locker(m_lock);
     if (m_failure.isEmpty())
         m_failure = text.isEmpty() ? QStringLiteral("serial port error") : text;
 }
@@ -117,7 +126,7 @@ void SerialLine::noteFailure(const QString &text)
 void SerialLine::collectArrivedBytes()
 {
     const QByteArray bytes = m_port->readAll();
-    QMutexLocker locker(&m_lock);
+    const std::lock_guard<std::mutex> locker(m_lock);
     m_arrived.append(bytes);
 }
 
@@ -145,7 +154,7 @@ qint64 SerialLine::bytesWaiting(QString *error) const
 {
     if (failed(error))
         return -1;
-    QMutexLocker locker(&m_lock);
+    const std::lock_guard<std::mutex> locker(m_lock);
     return m_arrived.size();
 }
 
@@ -153,7 +162,7 @@ bool SerialLine::read(qint64 maxBytes, QByteArray *bytes, QString *error)
 {
     if (failed(error))
         return false;
-    QMutexLocker locker(&m_lock);
+    const std::lock_guard<std::mutex> locker(m_lock);
     *bytes = m_arrived.left(static_cast<int>(maxBytes));
     m_arrived.remove(0, bytes->size());
     return true;
@@ -167,7 +176,7 @@ bool SerialLine::discardBuffers(QString *error)
         m_port->clear(QSerialPort::AllDirections);
         m_port->readAll();
     });
-    QMutexLocker locker(&m_lock);
+    const std::lock_guard<std::mutex> locker(m_lock);
     m_arrived.clear();
     return true;
 }

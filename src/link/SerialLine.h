@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QByteArray>
-#include <QMutex>
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <mutex>
 
 class QObject;
 class QSerialPort;
@@ -40,8 +42,8 @@ public:
     bool discardBuffers(QString *error);
 
 private:
-    template <typename F>
-    void runOnIoThread(F &&job);
+    // Runs job on the I/O thread and returns when it is done.
+    void runOnIoThread(const std::function<void()> &job);
     void collectArrivedBytes();
     void noteFailure(const QString &text);
     bool failed(QString *error) const;
@@ -51,8 +53,11 @@ private:
     QSerialPort *m_port = nullptr;  // owned by and used only on the I/O thread
     std::atomic<bool> m_open{false};
 
-    mutable QMutex m_lock;  // guards the fields below
+    mutable std::mutex m_lock;  // guards the fields below
     QByteArray m_arrived;
     QString m_failure;
     QString m_portName;
+
+    std::mutex m_jobLock;  // hand-over of jobs to the I/O thread
+    std::condition_variable m_jobDone;
 };

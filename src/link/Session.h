@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QMutex>
 #include <QString>
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 class SerialLine;
 class PingThread;
@@ -36,7 +36,7 @@ public:
     void reset();
 
 private:
-    mutable QMutex m_lock;
+    mutable std::mutex m_lock;
     std::shared_ptr<SerialLine> m_serialLine;
     QString m_fwBuild;
     QString m_prevStatusMsg;
