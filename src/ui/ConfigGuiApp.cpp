@@ -14,9 +14,14 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+// The icons are compiled into the GUI library, a static one: register them
+// explicitly, since the linker would drop their unreferenced object otherwise.
+static void registerIcons() { Q_INIT_RESOURCE(icons); }
+
 ConfigGuiApp::ConfigGuiApp(QWidget *parent)
     : QMainWindow(parent)
 {
+    registerIcons();
     setupUi(this);
     enabledPreviously = EnabledPreviously{};
 

@@ -186,6 +186,23 @@ private slots:
         QVERIFY(env->log->lines().contains("Closing serial line"));
     }
 
+    void reportsQueuedBeforeADisconnectAreDropped()
+    {
+        startConverter("MBUS");
+        pressConnect(converter->slavePath());
+        QTRY_COMPARE_WITH_TIMEOUT(w->lblStatus->text(), QStringLiteral("MBUS connected"), 5000);
+        w->pbConnect->click();
+
+        // What the monitor sent while it was being stopped arrives afterwards.
+        emit monitor()->setConnectedTo("RS485");
+        emit monitor()->enableGUI(true, false);
+        emit monitor()->stopPingThread("UART disconnected!");
+        QTest::qWait(50);
+        QCOMPARE(w->lblStatus->text(), QStringLiteral("Disconnected"));
+        QCOMPARE(enabledMainTabs(), QList<int>{TABKEY::ABOUT});
+        QVERIFY(env->messages.isEmpty());
+    }
+
     void aPortThatDoesNotOpen()
     {
         pressConnect("/dev/movrant-no-such-port");

@@ -94,6 +94,8 @@ private slots:
         QCOMPARE(w->cbLanguage->itemText(1), QStringLiteral("cs_CZ"));
         QCOMPARE(w->cbLanguage->itemText(2), QStringLiteral("hr_HR"));
         QVERIFY(env->log->lines().contains("System locale: " + QLocale::system().name()));
+        QVERIFY(!w->pbLogWindow->icon().pixmap(32).isNull());
+        QVERIFY(!w->windowIcon().pixmap(32).isNull());
         QCOMPARE(w->teLuaCode->palette().color(QPalette::Base), QColor(Qt::white));
         QCOMPARE(w->teLuaCmd->palette().color(QPalette::Text), QColor(Qt::black));
     }
