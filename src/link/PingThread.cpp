@@ -19,7 +19,7 @@ constexpr int EXIT_LUA_ATTEMPTS = 5;
 } // namespace
 
 PingThread::PingThread(QMutex *busLock, QObject *parent)
-    : QThread(parent)
+    : WorkerThread(parent)
     , m_mutex(busLock)
 {
     print("Starting PingThread");
@@ -29,7 +29,7 @@ PingThread::PingThread(QMutex *busLock, QObject *parent)
 PingThread::~PingThread()
 {
     stop();
-    wait();
+    waitForEnd();
     print("Deleting PingThread");
     PingThread *self = this;
     session().pingThreadGlob.compare_exchange_strong(self, nullptr);
@@ -66,7 +66,7 @@ void PingThread::pause(int nominalMs)
                     [this] { return !m_isRunning.load(); });
 }
 
-void PingThread::run()
+void PingThread::work()
 {
     m_error = 0;
     m_errorsAllowed = 3;

@@ -2,7 +2,8 @@
 
 #include <QMutex>
 #include <QString>
-#include <QThread>
+#include "WorkerThread.h"
+
 
 #include <atomic>
 #include <condition_variable>
@@ -14,7 +15,7 @@
 // after the first answer, notices silence and a lost line, and ends a Lua
 // console that holds the converter. It never touches widgets: everything
 // goes out through queued signals.
-class PingThread : public QThread {
+class PingThread : public WorkerThread {
     Q_OBJECT
 public:
     explicit PingThread(QMutex *busLock, QObject *parent = nullptr);
@@ -47,7 +48,7 @@ signals:
     void stopPingThread(const QString &errMsg);
 
 protected:
-    void run() override;
+    void work() override;
 
 private:
     enum class Outcome { Valid, Invalid, LineLost };

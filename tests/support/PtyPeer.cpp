@@ -1,6 +1,5 @@
 #include "PtyPeer.h"
 
-#include <QMutexLocker>
 
 #include <cerrno>
 #include <cstdlib>
@@ -50,20 +49,20 @@ bool PtyPeer::start(QString *error)
 
 void PtyPeer::queueAnswer(const QByteArray &answer)
 {
-    QMutexLocker locker(&m_lock);
+    const std::lock_guard<std::mutex> locker(m_lock);
     m_answers.append(answer);
 }
 
 void PtyPeer::setDefaultAnswer(const QByteArray &answer)
 {
-    QMutexLocker locker(&m_lock);
+    const std::lock_guard<std::mutex> locker(m_lock);
     m_defaultAnswer = answer;
     m_hasDefault = true;
 }
 
 void PtyPeer::closeMaster()
 {
-    QMutexLocker locker(&m_lock);
+    const std::lock_guard<std::mutex> locker(m_lock);
     if (m_master >= 0) {
         ::close(m_master);
         m_master = -1;
@@ -72,13 +71,13 @@ void PtyPeer::closeMaster()
 
 QList<QByteArray> PtyPeer::frames() const
 {
-    QMutexLocker locker(&m_lock);
+    const std::lock_guard<std::mutex> locker(m_lock);
     return m_frames;
 }
 
 QByteArray PtyPeer::received() const
 {
-    QMutexLocker locker(&m_lock);
+    const std::lock_guard<std::mutex> locker(m_lock);
     return m_received;
 }
 
@@ -87,7 +86,7 @@ void PtyPeer::run()
     while (!m_stop) {
         int fd;
         {
-            QMutexLocker locker(&m_lock);
+            const std::lock_guard<std::mutex> locker(m_lock);
             fd = m_master;
         }
         if (fd < 0)
@@ -104,7 +103,7 @@ void PtyPeer::run()
 
 void PtyPeer::handleBytes(const QByteArray &bytes)
 {
-    QMutexLocker locker(&m_lock);
+    const std::lock_guard<std::mutex> locker(m_lock);
     m_received.append(bytes);
     m_pending.append(bytes);
     for (;;) {

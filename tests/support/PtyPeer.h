@@ -2,7 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QMutex>
+#include <mutex>
 #include <QString>
 
 #include <atomic>
@@ -38,7 +38,7 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
 
-    mutable QMutex m_lock;
+    mutable std::mutex m_lock;
     QList<QByteArray> m_answers;
     QByteArray m_defaultAnswer;
     bool m_hasDefault = false;
