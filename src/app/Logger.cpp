@@ -27,7 +27,6 @@ Logger::Logger(ConfigGuiApp *form)
     teLogger = new QTextEdit(central);
     teLogger->setObjectName(QStringLiteral("teLogger"));
     teLogger->setReadOnly(true);
-    teLogger->setAcceptRichText(true);
     teLogger->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
     teLogger->setAutoFillBackground(false);
     teLogger->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);

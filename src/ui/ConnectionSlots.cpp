@@ -24,17 +24,18 @@ bool isLuaOnlyMode(const QString &mode)
 
 } // namespace
 
-// Delivers a monitor signal, queued, as long as that monitor is the current
-// one and has not been stopped: reports it sent just before its stop arrive
-// after the disconnect and would show a connection that is gone.
+// Delivers a monitor signal, queued, until that monitor is stopped: reports
+// it sent just before its stop arrive after the disconnect and would show a
+// connection that is gone. The monitor object is the context, so whatever it
+// still has queued goes with it when the next connection replaces it.
 template <typename... Args>
 void ConfigGuiApp::forwardFromMonitor(PingThread *monitor, void (PingThread::*signal)(Args...),
                                       void (ConfigGuiApp::*slot)(Args...))
 {
     connect(
-        monitor, signal, this,
-        [this, monitor, slot](Args... args) {
-            if (pingThread.get() == monitor && !m_monitorStopped)
+        monitor, signal, monitor,
+        [this, slot](Args... args) {
+            if (!m_monitorStopped)
                 (this->*slot)(args...);
         },
         Qt::QueuedConnection);
@@ -98,7 +99,6 @@ void ConfigGuiApp::connectInDebugMode()
     session().setSerialLine(line);
     // Never started: in this mode nothing pings the converter.
     pingThread = std::make_unique<PingThread>(&mutex);
-    m_monitorStopped = false;
 }
 
 void ConfigGuiApp::_stopPingThread(const QString &errMsg)
