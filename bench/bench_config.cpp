@@ -1,0 +1,143 @@
+// Times a full save and a full load of a configuration (18 requests of 41
+// bytes, 10 responses, Lua off) with the simulated converter over a real
+// pseudo-terminal, each beside its floor: the protocol's waits and pauses
+// for exactly the frames the converter received.
+#include "ConverterSim.h"
+#include "app/RunLog.h"
+#include "config/LoadFromDeviceThread.h"
+#include "config/PrepareConfig.h"
+#include "config/SaveToDeviceThread.h"
+#include "link/FrameCatalogue.h"
+#include "link/ProtocolTiming.h"
+#include "link/SerialLine.h"
+#include "link/Session.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int ROUNDS = 3;
+
+ConfigValues benchValues()
+{
+    ConfigValues values;
+    values.connectedTo = QStringLiteral("MBUS");
+    values.connection = {"2400", 2, "1", 3000, 3, "8"};
+    for (int n = 0; n < 18; ++n)
+        values.requests << QString::fromLatin1(QByteArray(41, static_cast<char>(n)).toHex());
+    for (int n = 0; n < 10; ++n)
+        values.responses << ResponseCells{QString::number(n), QString::number(2 * n), QStringLiteral("4")};
+    values.timing = {15, 0};
+    values.lora = {0, 1, 5, QStringLiteral("14 dBm")};
+    return values;
+}
+
+struct Floor {
+    double ms = 0;
+    int frames = 0;
+    int ackRetries = 0;
+};
+
+// Each frame's answer wait, and the pause before each repeated acknowledged
+// write (a repeat is the same frame again); the restart adds its ramp.
+Floor floorOf(const QList<QByteArray> &frames, bool withRestart)
+{
+    Floor floor;
+    floor.frames = frames.size();
+    for (int i = 0; i < frames.size(); ++i) {
+        const int id = static_cast<quint8>(frames.at(i).at(6));
+        floor.ms += id == CFGMGR_FRAME_CMD_FLASH_LUA.id ? timing::FLASH_LUA_ANSWER_WAIT_MS : timing::ANSWER_WAIT_MS;
+        if (withRestart && i > 0 && id != CFGMGR_FRAME_CMD_RESET.id && frames.at(i) == frames.at(i - 1))
+            ++floor.ackRetries;
+    }
+    floor.ms += floor.ackRetries * timing::ACK_RETRY_PAUSE_MS;
+    if (withRestart)
+        floor.ms += timing::RESTART_STEPS * timing::RESTART_STEP_MS;
+    return floor;
+}
+
+template <typename Worker>
+double runMs(Worker &worker)
+{
+    QElapsedTimer timer;
+    timer.start();
+    worker.start();
+    worker.wait();
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+void report(FILE *out, const char *what, const std::vector<double> &ms, const Floor &floor)
+{
+    const double median = [&] {
+        std::vector<double> sorted = ms;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[sorted.size() / 2];
+    }();
+    std::fprintf(out, "%s: median of %d %.0f ms, floor %.0f ms (%d frames, %d ack retries), measured/floor %.3f\n",
+                 what, static_cast<int>(ms.size()), median, floor.ms, floor.frames, floor.ackRetries,
+                 median / floor.ms);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    // The frame trace goes to standard output; keep it out of the figures.
+    FILE *results = fdopen(dup(1), "w");
+    const int devNull = open("/dev/null", O_WRONLY);
+    dup2(devNull, 1);
+
+    QTemporaryDir logDir;
+    QString error;
+    sim::ConverterSim converter;
+    auto line = std::make_shared<SerialLine>();
+    if (!runlog::open(logDir.path(), QDateTime::currentDateTime(), QStringLiteral("bench"), &error)
+        || !converter.start(&error) || !line->open(converter.slavePath(), &error)) {
+        std::fprintf(stderr, "bench-config: %s\n", qPrintable(error));
+        return 1;
+    }
+    session().setSerialLine(line);
+    const Preparation preparation = prepareDataForSaving(benchValues(), false, QDateTime::currentDateTime());
+    QMutex busLock;
+
+    std::vector<double> saves, loads;
+    Floor saveFloor, loadFloor;
+    bool complete = true;
+    for (int round = 0; round < ROUNDS; ++round) {
+        converter.clearReceivedFrames();
+        SaveToDeviceThread writer(&busLock, *preparation.config);
+        QObject::connect(&writer, &SaveToDeviceThread::finishedWithUnacknowledged, [&] { complete = false; });
+        saves.push_back(runMs(writer));
+        saveFloor = floorOf(converter.receivedFrames(), true);
+
+        // The restart's banner is not part of the load.
+        line->discardBuffers(&error);
+        converter.clearReceivedFrames();
+        LoadFromDeviceThread reader(&busLock);
+        QObject::connect(&reader, &LoadFromDeviceThread::setLoadedDeviceInfo, [&](const DeviceInfo &info) {
+            complete = complete && info.requests.size() == 18 && info.responses.size() == 10;
+        });
+        loads.push_back(runMs(reader));
+        loadFloor = floorOf(converter.receivedFrames(), false);
+    }
+
+    report(results, "full save (18 x 41-byte requests, 10 responses, Lua off, restart)", saves, saveFloor);
+    report(results, "full load (identity, 18 requests, 10 responses, Lua off)", loads, loadFloor);
+    if (!complete)
+        std::fprintf(results, "the configuration did not arrive complete\n");
+    std::fflush(results);
+    // The line's I/O thread needs the application object to close the port.
+    session().setSerialLine(nullptr);
+    line.reset();
+    runlog::close();
+    return complete ? 0 : 1;
+}
