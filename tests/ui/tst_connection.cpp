@@ -34,6 +34,13 @@ class TestConnection : public QObject {
         w->pbConnect->click();
     }
     static PingThread *monitor() { return session().pingThreadGlob.load(); }
+    // Counts the current monitor's requests for the automatic load, on this
+    // thread (a signal spy would be written from the monitor's thread).
+    int loadRequests = 0;
+    void countLoadRequests()
+    {
+        connect(monitor(), &PingThread::loadFromDevice, monitor(), [this] { ++loadRequests; }, Qt::QueuedConnection);
+    }
     QList<int> enabledMainTabs() const
     {
         QList<int> tabs;
@@ -48,6 +55,7 @@ private slots:
     {
         env = std::make_unique<GuiTestEnvironment>();
         w = std::make_unique<ConfigGuiApp>();
+        loadRequests = 0;
     }
     void cleanup()
     {
@@ -78,7 +86,7 @@ private slots:
         startConverter(mode, nbiot);
 
         pressConnect(converter->slavePath());
-        QSignalSpy loads(monitor(), &PingThread::loadFromDevice);
+        countLoadRequests();
         QCOMPARE(w->pbConnect->text(), QStringLiteral("Disconnect"));
         QVERIFY(!w->cbSerial->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(w->lblStatus->text(), status, 5000);
@@ -96,12 +104,12 @@ private slots:
         // A new connection in the same run does not load again by itself.
         w->pbConnect->click();
         QCOMPARE(w->lblStatus->text(), QStringLiteral("Disconnected"));
-        QCOMPARE(loads.count(), 1);
         pressConnect(converter->slavePath());
-        QSignalSpy laterLoads(monitor(), &PingThread::loadFromDevice);
+        countLoadRequests();
         QTRY_COMPARE_WITH_TIMEOUT(w->lblStatus->text(), status, 5000);
         w->pbConnect->click();
-        QCOMPARE(laterLoads.count(), 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(loadRequests, 1);
         QVERIFY(env->messages.isEmpty());
     }
 
