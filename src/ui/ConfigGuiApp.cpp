@@ -23,7 +23,6 @@ ConfigGuiApp::ConfigGuiApp(QWidget *parent)
 {
     registerIcons();
     setupUi(this);
-    enabledPreviously = EnabledPreviously{};
 
     cbLanguage->clear();
     cbLanguage->addItems({QStringLiteral("en_US"), QStringLiteral("cs_CZ"), QStringLiteral("hr_HR")});
@@ -31,7 +30,6 @@ ConfigGuiApp::ConfigGuiApp(QWidget *parent)
 
     connect(pbConnect, &QPushButton::clicked, this, &ConfigGuiApp::pbConnect_clicked);
 
-    m_connectedTo.clear();
     _enableGUI(false);
     Progress->hide();
 
@@ -54,8 +52,7 @@ ConfigGuiApp::ConfigGuiApp(QWidget *parent)
 
     twMain->setCurrentIndex(TABKEY::ABOUT);
 
-    for (QWidget *editor : {static_cast<QWidget *>(teLuaCode), static_cast<QWidget *>(teLuaInteractive),
-                            static_cast<QWidget *>(teLuaCmd)})
+    for (QPlainTextEdit *editor : {teLuaCode, teLuaInteractive, teLuaCmd})
         _setBgColour(editor);
 
     listSerialPorts();
