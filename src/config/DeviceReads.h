@@ -10,8 +10,8 @@
 #include <functional>
 #include <optional>
 
-// The sections of one load from the converter, each a run of checksummed
-// reads through the bus lock that the caller holds. A failed read leaves
+// The sections of one load from the converter, each a run of exchanges
+// made under the bus lock that the caller holds. A failed read leaves
 // its part empty. A section that meets data it cannot use logs its
 // "Exception while ..." line and gives nothing (std::nullopt).
 namespace devicereads {

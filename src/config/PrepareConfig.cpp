@@ -10,23 +10,24 @@
 #include <QCoreApplication>
 #include <QHash>
 
+#include <climits>
+
 namespace {
 
-QString tr(const char *text) { return QCoreApplication::translate("MainWindow", text); }
+Preparation refused(const Refusal &refusal) { return {std::nullopt, refusal}; }
 
-Preparation refuse(const QString &text, const QString &informativeText) { return {std::nullopt, {text, informativeText}}; }
-
-QString hexOnly() { return tr("Please, enter only hexadecimal numbers!"); }
+QString hexOnlyText() { return QCoreApplication::translate("MainWindow", "Please, enter only hexadecimal numbers!"); }
 
 struct Requests {
     QList<QByteArray> entries;
-    // Empty rows are not written, so a request's number differs from its row.
+    // Empty rows are not written, so a request's number may differ from its row.
     QHash<int, int> numberOfRow;
 };
 
 std::optional<Requests> prepareRequests(const ConfigValues &values, Refusal *refusal)
 {
-    const QString listError = tr("Error in requests list for") + QLatin1Char(' ') + values.connectedTo;
+    const QString listError =
+        QCoreApplication::translate("MainWindow", "Error in requests list for") + QLatin1Char(' ') + values.connectedTo;
     Requests requests;
     int total = 0;
     for (int row = 0; row < values.requests.size(); ++row) {
@@ -36,11 +37,12 @@ std::optional<Requests> prepareRequests(const ConfigValues &values, Refusal *ref
         QString problem;
         const std::optional<QByteArray> body = parseRequestBody(text, &problem);
         if (!body) {
-            *refusal = {hexOnly(), tr("Request in row %1: %2").arg(row + 1).arg(problem)};
+            *refusal = {hexOnlyText(),
+                        QCoreApplication::translate("MainWindow", "Request in row %1: %2").arg(row + 1).arg(problem)};
             return std::nullopt;
         }
         if (body->size() > MAX_REQUEST_BYTES) {
-            *refusal = {listError, tr("Maximum length of a request exceeded")};
+            *refusal = {listError, QCoreApplication::translate("MainWindow", "Maximum length of a request exceeded")};
             return std::nullopt;
         }
         const int number = requests.entries.size();
@@ -48,12 +50,26 @@ std::optional<Requests> prepareRequests(const ConfigValues &values, Refusal *ref
         requests.numberOfRow.insert(row, number);
         total += body->size();
         if (total > MAX_REQUESTS_TOTAL_BYTES) {
-            *refusal = {listError, tr("Maximum length of all requests exceeded")};
+            *refusal = {listError, QCoreApplication::translate("MainWindow", "Maximum length of all requests exceeded")};
             return std::nullopt;
         }
     }
     requests.entries << requestEndEntry(requests.entries.size());
     return requests;
+}
+
+QString danglingResponseText(int row, qint64 requestRow, int requestRows)
+{
+    if (requestRow < 0)
+        return QCoreApplication::translate("MainWindow", "The response in row %1 refers to no request").arg(row + 1);
+    if (requestRow < requestRows)
+        return QCoreApplication::translate("MainWindow", "The response in row %1 refers to request row %2, which is empty")
+            .arg(row + 1)
+            .arg(requestRow + 1);
+    return QCoreApplication::translate("MainWindow",
+                                       "The response in row %1 refers to request row %2, which does not exist")
+        .arg(row + 1)
+        .arg(requestRow + 1);
 }
 
 std::optional<QList<QByteArray>> prepareResponses(const ConfigValues &values, const Requests &requests,
@@ -68,18 +84,16 @@ std::optional<QList<QByteArray>> prepareResponses(const ConfigValues &values, co
         const std::optional<qint64> offset = parseDecimal(cells.offset);
         const std::optional<qint64> length = parseDecimal(cells.length);
         if (!requestRow || !offset || !length) {
-            *refusal = {hexOnly(),
-                        tr("Response in row %1: request, offset and length must be whole numbers").arg(row + 1)};
+            *refusal = {hexOnlyText(), QCoreApplication::translate(
+                                           "MainWindow", "Response in row %1: request, offset and length must be whole numbers")
+                                           .arg(row + 1)};
             return std::nullopt;
         }
-        const auto number = requests.numberOfRow.constFind(static_cast<int>(*requestRow));
+        const auto number = requests.numberOfRow.constFind(static_cast<int>(qBound<qint64>(-1, *requestRow, INT_MAX)));
         if (number == requests.numberOfRow.constEnd()) {
-            const bool exists = *requestRow >= 0 && *requestRow < values.requests.size();
-            *refusal = {tr("Error in responses list for") + QLatin1Char(' ') + values.connectedTo,
-                        (exists ? tr("The response in row %1 refers to request row %2, which is empty")
-                                : tr("The response in row %1 refers to request row %2, which does not exist"))
-                            .arg(row + 1)
-                            .arg(*requestRow + 1)};
+            *refusal = {QCoreApplication::translate("MainWindow", "Error in responses list for") + QLatin1Char(' ')
+                            + values.connectedTo,
+                        danglingResponseText(row, *requestRow, values.requests.size())};
             return std::nullopt;
         }
         entries << responseEntry(entries.size(), *number, *offset, *length);
@@ -95,24 +109,24 @@ Preparation prepareDataForSaving(const ConfigValues &values, bool isNBIoT, const
     PreparedConfig config;
     const std::optional<QByteArray> settings = encodeConnection(values.connection);
     if (!settings)
-        return refuse({}, {});
+        return refused({});
     config.settings = *settings;
 
     Refusal refusal;
     const std::optional<Requests> requests = prepareRequests(values, &refusal);
     if (!requests)
-        return {std::nullopt, refusal};
+        return refused(refusal);
     config.requests = requests->entries;
     const std::optional<QList<QByteArray>> responses = prepareResponses(values, *requests, &refusal);
     if (!responses)
-        return {std::nullopt, refusal};
+        return refused(refusal);
     config.responses = *responses;
 
     config.timing = encodeTiming(isNBIoT ? values.timing.nbiotMinutes : values.timing.minutes);
     if (isNBIoT) {
         const std::optional<QByteArray> nbiot = encodeNbiot(values.nbiot, &refusal);
         if (!nbiot)
-            return {std::nullopt, refusal};
+            return refused(refusal);
         config.nbiot = *nbiot;
     } else {
         config.lora = encodeLora(values.lora);
@@ -123,8 +137,9 @@ Preparation prepareDataForSaving(const ConfigValues &values, bool isNBIoT, const
     if (!values.setDevAddrText.isEmpty() && values.setDevAddrText != values.devAddrText) {
         const std::optional<QByteArray> devaddr = encodeDevAddr(values.setDevAddrText);
         if (!devaddr)
-            return refuse(hexOnly(), tr("DEVADDR %1 is not a hexadecimal number of up to 8 digits")
-                                         .arg(values.setDevAddrText));
+            return refused({hexOnlyText(),
+                            QCoreApplication::translate("MainWindow", "DEVADDR %1 is not a hexadecimal number of up to 8 digits")
+                                .arg(values.setDevAddrText)});
         print("Will set new DEVADDR ", values.setDevAddrText);
         config.devaddr = *devaddr;
     }

@@ -52,6 +52,15 @@ QStringList responseTexts(const DeviceInfo &info)
     return texts;
 }
 
+// Data bytes followed by their sum and its complement.
+QByteArray checksummed(const QByteArray &data)
+{
+    quint8 sum = 0;
+    for (const char byte : data)
+        sum = static_cast<quint8>(sum + static_cast<quint8>(byte));
+    return data + static_cast<char>(sum) + static_cast<char>(~sum);
+}
+
 } // namespace
 
 class TestLoadFromDevice : public QObject {
@@ -264,6 +273,27 @@ private slots:
                 QVERIFY2(lines.filter(part).isEmpty() && lines.filter(spaced).isEmpty(), qPrintable(part));
             }
         }
+    }
+
+    void luaReadBackKeepsWhatArrivedBeforeAFailedChunk()
+    {
+        session().isNBIoT = true;
+        session().useOnlyLua = true;
+        PtyPeer peer;
+        QString error;
+        QVERIFY2(peer.start(&error), qPrintable(error));
+        const QByteArray firstChunk = QByteArray::fromHex("FEFEFEFE03000000AABBCC") + "print('x')\n" + QByteArray(10, ' ');
+        for (const QByteArray &answer : {checksummed("HW_0030_V1"), checksummed(QByteArray::fromHex("0F00")),
+                                         checksummed(QByteArray::fromHex("0A00000133160100")), QByteArray("ACK17"),
+                                         checksummed(firstChunk), checksummed("-- second chunk, no NUL yet  ")})
+            peer.queueAnswer(answer);
+        auto line = std::make_shared<SerialLine>();
+        QVERIFY2(line->open(peer.slavePath(), &error), qPrintable(error));
+        session().setSerialLine(line);
+        QVERIFY(load());
+        QCOMPARE(recorded.info->luaCode, QByteArray("print('x')\n          -- second chunk, no NUL yet  "));
+        QCOMPARE(recorded.progress.mid(recorded.progress.size() - 4), (QList<int>{40, 50, 100, 100}));
+        session().setSerialLine(nullptr);
     }
 
     // A converter that answers every read with no data at all.

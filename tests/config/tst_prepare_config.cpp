@@ -101,7 +101,7 @@ private slots:
         QTest::newRow("refers past the last row")
             << withGap << "3" << "The response in row 1 refers to request row 4, which does not exist";
         QTest::newRow("refers to no row at all")
-            << withGap << "-1" << "The response in row 1 refers to request row 0, which does not exist";
+            << withGap << "-1" << "The response in row 1 refers to no request";
     }
     void responsesFollowTheirRequest()
     {
