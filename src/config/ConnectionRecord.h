@@ -14,7 +14,6 @@ extern const QStringList PARITY_ITEMS;
 extern const QStringList STOP_BITS_ITEMS;
 extern const QStringList DATA_BITS_ITEMS;
 
-constexpr int CONNECTION_SIZE = 10;
 constexpr int TIMEOUT_MIN_MS = 500;
 constexpr int TIMEOUT_MAX_MS = 10000;
 constexpr int RETRIES_MIN = 1;
@@ -23,12 +22,12 @@ constexpr int RETRIES_MAX = 10;
 // What the connection controls hold. Combo box texts are item texts; an
 // empty text or index -1 is a box without a selection.
 struct ConnectionSettings {
-    QString baudText = BAUD_RATE_ITEMS.value(0);
+    QString baudText = QStringLiteral("300");
     int parityIndex = 0;
-    QString stopBitsText = STOP_BITS_ITEMS.value(0);
+    QString stopBitsText = QStringLiteral("1");
     int timeoutMs = 3000;
     int retries = 3;
-    QString dataBitsText = DATA_BITS_ITEMS.value(0);
+    QString dataBitsText = QStringLiteral("7");
 
     bool operator==(const ConnectionSettings &o) const
     {

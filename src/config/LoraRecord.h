@@ -11,14 +11,12 @@ extern const QStringList LORA_ADR_ITEMS;
 extern const QStringList LORA_DATA_RATE_ITEMS;
 extern const QStringList LORA_POWER_ITEMS;
 
-constexpr int LORA_SIZE = 4;
-
 // What the LoRa controls hold; index -1 is a box without a selection.
 struct LoraSettings {
     int confirmedIndex = 0;
     int adrIndex = 0;
     int dataRateIndex = 0;
-    QString powerText = LORA_POWER_ITEMS.value(0);
+    QString powerText = QStringLiteral("14 dBm");
 
     bool operator==(const LoraSettings &o) const
     {

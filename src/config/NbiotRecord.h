@@ -12,8 +12,6 @@
 
 extern const QStringList NBIOT_PROTOCOL_ITEMS;
 
-constexpr int NBIOT_SIZE = 8;
-
 struct NbiotSettings {
     QString ipText;
     QString portText;
