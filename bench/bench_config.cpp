@@ -70,7 +70,7 @@ double runMs(Worker &worker)
     QElapsedTimer timer;
     timer.start();
     worker.start();
-    worker.wait();
+    worker.waitForEnd();
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
 

@@ -11,7 +11,7 @@
 using namespace devicereads;
 
 LoadFromDeviceThread::LoadFromDeviceThread(QMutex *busLock, QObject *parent)
-    : QThread(parent)
+    : WorkerThread(parent)
     , m_busLock(busLock)
 {
     qRegisterMetaType<DeviceInfo>("DeviceInfo");
@@ -21,10 +21,10 @@ LoadFromDeviceThread::LoadFromDeviceThread(QMutex *busLock, QObject *parent)
 LoadFromDeviceThread::~LoadFromDeviceThread()
 {
     print("Deleting LoadFromDeviceThread");
-    wait();
+    waitForEnd();
 }
 
-void LoadFromDeviceThread::run()
+void LoadFromDeviceThread::work()
 {
     DeviceInfo info;
     const BusLockHold hold(m_busLock, [this, &info] {

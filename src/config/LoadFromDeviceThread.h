@@ -1,17 +1,17 @@
 #pragma once
 
 #include "DeviceInfo.h"
+#include "link/WorkerThread.h"
 
 #include <QByteArray>
 #include <QMutex>
 #include <QString>
-#include <QThread>
 
 // Loads the converter's identity and configuration under the bus lock and
 // hands them to the window: the identity bytes through setDeviceInfo, then
 // one snapshot through setLoadedDeviceInfo, which is sent on every path,
 // followed by the interface enabled again. Never touches widgets.
-class LoadFromDeviceThread : public QThread {
+class LoadFromDeviceThread : public WorkerThread {
     Q_OBJECT
 public:
     explicit LoadFromDeviceThread(QMutex *busLock, QObject *parent = nullptr);
@@ -25,7 +25,7 @@ signals:
     void setLoadedDeviceInfo(const DeviceInfo &info);
 
 protected:
-    void run() override;
+    void work() override;
 
 private:
     void loadIdentity();

@@ -8,7 +8,7 @@
 #include <QCoreApplication>
 
 SaveToDeviceThread::SaveToDeviceThread(QMutex *busLock, PreparedConfig configuration, QObject *parent)
-    : QThread(parent)
+    : WorkerThread(parent)
     , m_busLock(busLock)
     , configuration(std::move(configuration))
 {
@@ -18,10 +18,10 @@ SaveToDeviceThread::SaveToDeviceThread(QMutex *busLock, PreparedConfig configura
 SaveToDeviceThread::~SaveToDeviceThread()
 {
     print("Deleting SaveToDeviceThread");
-    wait();
+    waitForEnd();
 }
 
-void SaveToDeviceThread::run()
+void SaveToDeviceThread::work()
 {
     const BusLockHold hold(m_busLock, [this] {
         emit setProgress(100);

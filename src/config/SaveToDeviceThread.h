@@ -1,17 +1,17 @@
 #pragma once
 
 #include "PreparedConfig.h"
+#include "link/WorkerThread.h"
 
 #include <QMutex>
 #include <QString>
 #include <QStringList>
-#include <QThread>
 
 // Writes a prepared configuration block by block under the bus lock, then
 // restarts the converter. Blocks the converter does not acknowledge do not
 // stop the write; they are named at the end through
 // finishedWithUnacknowledged. Never touches widgets.
-class SaveToDeviceThread : public QThread {
+class SaveToDeviceThread : public WorkerThread {
     Q_OBJECT
 public:
     SaveToDeviceThread(QMutex *busLock, PreparedConfig configuration, QObject *parent = nullptr);
@@ -29,7 +29,7 @@ signals:
     void finishedWithUnacknowledged(const QStringList &blockNames);
 
 protected:
-    void run() override;
+    void work() override;
 
 private:
     QMutex *m_busLock;

@@ -77,7 +77,8 @@ class TestLoadFromDevice : public QObject {
         LoadFromDeviceThread reader(&busLock);
         recorded.watch(&reader);
         reader.start();
-        return reader.wait(120000) && recorded.info.has_value();
+        reader.waitForEnd();
+        return recorded.info.has_value();
     }
 
     void startSim(const sim::SimOptions &options, const QJsonObject &state)

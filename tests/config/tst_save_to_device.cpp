@@ -45,13 +45,13 @@ class TestSaveToDevice : public QObject {
         QVERIFY2(sim.start(options, {}, &error), qPrintable(error));
     }
 
-    bool save(const PreparedConfig &configuration)
+    void save(const PreparedConfig &configuration)
     {
         recorded = {};
         SaveToDeviceThread writer(&busLock, configuration);
         recorded.watch(&writer);
         writer.start();
-        return writer.wait(120000);
+        writer.waitForEnd();
     }
 
     DeviceInfo load()
@@ -60,7 +60,7 @@ class TestSaveToDevice : public QObject {
         LoadFromDeviceThread reader(&busLock);
         recorded.watch(&reader);
         reader.start();
-        reader.wait(120000);
+        reader.waitForEnd();
         return recorded.info.value_or(DeviceInfo());
     }
 
@@ -108,7 +108,7 @@ private slots:
         ConfigValues values = sampleMbusValues();
         if (!newDevAddr.isEmpty())
             values.setDevAddrText = newDevAddr;
-        QVERIFY(save(prepared(values, nbiot)));
+        save(prepared(values, nbiot));
         QCOMPARE(sim.frameIds(), ids);
         QVERIFY(!recorded.unacknowledged);
         QVERIFY(session().firstRun);
@@ -123,7 +123,7 @@ private slots:
         startSim("MBUS", false);
         ConfigValues values = sampleMbusValues();
         values.setDevAddrText = QStringLiteral("26011B2D");
-        QVERIFY(save(prepared(values, false)));
+        save(prepared(values, false));
         QStringList expected{"progress 0", "status Saving", "enable 0", "progress 10"};
         for (int percent : {35, 50, 75, 80, 90, 95, 97, 99})
             expected << QStringLiteral("progress %1").arg(percent);
@@ -145,7 +145,7 @@ private slots:
         sim.converter->setFault(sim::Fault::Silent);
         // Nothing answers, so nothing needs the real answer wait.
         timing::setTimingScaleForTests(0.02);
-        QVERIFY(save(prepared(sampleMbusValues(), false)));
+        save(prepared(sampleMbusValues(), false));
         const QStringList blocks{"General MBUS settings", "MBUS requests", "MBUS responses", "Timing", "LoRa",
                                  "Set time and date", "Lua status"};
         QCOMPARE(recorded.unacknowledged, std::optional<QStringList>(blocks));
@@ -166,7 +166,7 @@ private slots:
         ConfigValues values = sampleMbusValues();
         values.requests = QStringList(QVector<QString>(18, QString(82, 'A')).toList()) << QString(24, 'B');
         values.responses.clear();
-        QVERIFY(save(prepared(values, false)));
+        save(prepared(values, false));
         QCOMPARE(recorded.unacknowledged, std::optional<QStringList>(QStringList{"MBUS requests"}));
     }
 
@@ -182,7 +182,7 @@ private slots:
         values.setDevAddrText = QStringLiteral("26011B2D");
         values.useLuaIndex = 0;
         const QDateTime moment = QDateTime::currentDateTime();
-        QVERIFY(save(prepared(values, false, moment)));
+        save(prepared(values, false, moment));
         QVERIFY(!recorded.unacknowledged);
 
         const DeviceInfo info = load();
