@@ -109,7 +109,7 @@ void ConfigGuiApp::closeEvent(QCloseEvent *event)
     if (pingThread) {
         m_monitorStopped = true;
         pingThread->stop();
-        pingThread->wait();
+        pingThread->waitForEnd();
     }
     if (dlgLogger->isVisible())
         dlgLogger->close();

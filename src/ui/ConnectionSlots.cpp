@@ -113,7 +113,7 @@ void ConfigGuiApp::_stopPingThread(const QString &errMsg)
         _displayMessage(errMsg, QString(), ICON_ERROR);
     if (pingThread) {
         pingThread->stop();
-        pingThread->wait();
+        pingThread->waitForEnd();
     }
     print("Closing serial line");
     if (const std::shared_ptr<SerialLine> line = session().serialLine())
@@ -134,7 +134,9 @@ void ConfigGuiApp::_setConnectedTo(const QString &mode)
 
     const QString fwBuild = session().fwBuild();
     lFWBuild_label->setVisible(!fwBuild.isEmpty());
-    lFWBuild->setText(fwBuild);
+    // The converter ends its build line with CR LF; the CR is part of the
+    // recorded text but has no place in a one-line label.
+    lFWBuild->setText(fwBuild.trimmed());
 
     if (mode == QLatin1String("RS485"))
         setBusVariant(BusVariant::Rs485);
