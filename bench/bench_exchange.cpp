@@ -79,6 +79,7 @@ int main(int argc, char **argv)
                  "%d failed\n",
                  total, 100 * floor, median(reads), median(reads) - floor, failed);
     std::fflush(results);
+    session().setSerialLine(nullptr);
     runlog::close();
     return failed == 0 ? 0 : 1;
 }

@@ -113,7 +113,8 @@ bool readAll(QString *contents, QString *error)
         *error = file->errorString();
         return false;
     }
-    *contents = QString::fromUtf8(bytes);
+    // Answers traced in the log may hold NUL bytes: convert the whole array.
+    *contents = QString::fromUtf8(bytes.constData(), bytes.size());
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "app/StartUp.h"
+#include "link/Session.h"
 #include "ui/ConfigGuiApp.h"
 
 #include <QApplication>
@@ -23,5 +24,8 @@ int main(int argc, char *argv[])
         return 1;
     }
     window.show();
-    return app.exec();
+    const int exitCode = app.exec();
+    // Let the line go while Qt still runs its threads, not at static destruction.
+    session().setSerialLine(nullptr);
+    return exitCode;
 }

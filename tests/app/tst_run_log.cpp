@@ -90,9 +90,10 @@ private slots:
         QVERIFY(runlog::open(dir.path(), start, "x", &error));
         print("one");
         QVERIFY(runlog::readAll(&contents, &error));
+        print(QStringLiteral("ANS: \"") + QChar(0) + QStringLiteral("\""));  // answers may carry NUL bytes
         print("two");
         QVERIFY(runlog::readAll(&contents, &error));
-        QVERIFY(contents.endsWith("one\ntwo\n"));
+        QVERIFY(contents.endsWith(QStringLiteral("one\nANS: \"") + QChar(0) + QStringLiteral("\"\ntwo\n")));
         QVERIFY(contents.startsWith("Movrant Configuration Tool"));
     }
 
