@@ -2,6 +2,7 @@
 // bytes, 10 responses, Lua off) with the simulated converter over a real
 // pseudo-terminal, each beside its floor: the protocol's waits and pauses
 // for exactly the frames the converter received.
+#include "BenchSupport.h"
 #include "ConverterSim.h"
 #include "app/RunLog.h"
 #include "config/LoadFromDeviceThread.h"
@@ -13,13 +14,9 @@
 #include "link/Session.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -67,20 +64,15 @@ Floor floorOf(const QList<QByteArray> &frames, bool withRestart)
 template <typename Worker>
 double runMs(Worker &worker)
 {
-    QElapsedTimer timer;
-    timer.start();
-    worker.start();
-    worker.waitForEnd();
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    return bench::elapsedMs([&] {
+        worker.start();
+        worker.waitForEnd();
+    });
 }
 
 void report(FILE *out, const char *what, const std::vector<double> &ms, const Floor &floor)
 {
-    const double median = [&] {
-        std::vector<double> sorted = ms;
-        std::sort(sorted.begin(), sorted.end());
-        return sorted[sorted.size() / 2];
-    }();
+    const double median = bench::median(ms);
     std::fprintf(out, "%s: median of %d %.0f ms, floor %.0f ms (%d frames, %d ack retries), measured/floor %.3f\n",
                  what, static_cast<int>(ms.size()), median, floor.ms, floor.frames, floor.ackRetries,
                  median / floor.ms);
@@ -91,10 +83,7 @@ void report(FILE *out, const char *what, const std::vector<double> &ms, const Fl
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    // The frame trace goes to standard output; keep it out of the figures.
-    FILE *results = fdopen(dup(1), "w");
-    const int devNull = open("/dev/null", O_WRONLY);
-    dup2(devNull, 1);
+    FILE *results = bench::figuresOnlyOnStdout();
 
     QTemporaryDir logDir;
     QString error;

@@ -1,6 +1,7 @@
 // Times live exchanges with the simulated converter over a real
 // pseudo-terminal and prints them beside the protocol's floor: the fixed
 // 40 ms answer wait of every exchange.
+#include "BenchSupport.h"
 #include "ConverterSim.h"
 #include "app/RunLog.h"
 #include "link/FrameCatalogue.h"
@@ -10,41 +11,16 @@
 #include "link/Session.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 #include <vector>
 
-namespace {
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-template <typename F>
-double elapsedMs(F job)
-{
-    QElapsedTimer timer;
-    timer.start();
-    job();
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    // The frame trace goes to standard output; keep it out of the figures.
-    FILE *results = fdopen(dup(1), "w");
-    const int devNull = open("/dev/null", O_WRONLY);
-    dup2(devNull, 1);
+    FILE *results = bench::figuresOnlyOnStdout();
 
     QTemporaryDir logDir;
     QString error;
@@ -59,13 +35,13 @@ int main(int argc, char **argv)
 
     std::vector<double> pings;
     for (int i = 0; i < 30; ++i)
-        pings.push_back(elapsedMs([] { sendFrame(CFGMGR_FRAME_CMD_PING); }));
+        pings.push_back(bench::elapsedMs([] { sendFrame(CFGMGR_FRAME_CMD_PING); }));
 
     std::vector<double> reads;
     int failed = 0;
-    const double total = elapsedMs([&] {
+    const double total = bench::elapsedMs([&] {
         for (int i = 0; i < 100; ++i)
-            reads.push_back(elapsedMs([&] {
+            reads.push_back(bench::elapsedMs([&] {
                 if (!sendChecksumed(CFGMGR_FRAME_CMD_GET_FRAME, QByteArray::fromHex("0100000A00")))
                     ++failed;
             }));
@@ -73,11 +49,11 @@ int main(int argc, char **argv)
 
     const double floor = timing::ANSWER_WAIT_MS;
     std::fprintf(results, "one live exchange (ping), median of 30: %.2f ms, floor %.0f ms, overhead %.2f ms\n",
-                 median(pings), floor, median(pings) - floor);
+                 bench::median(pings), floor, bench::median(pings) - floor);
     std::fprintf(results,
                  "100 checksummed reads: %.0f ms in all, floor %.0f ms; median %.2f ms each, overhead %.2f ms; "
                  "%d failed\n",
-                 total, 100 * floor, median(reads), median(reads) - floor, failed);
+                 total, 100 * floor, bench::median(reads), bench::median(reads) - floor, failed);
     std::fflush(results);
     session().setSerialLine(nullptr);
     runlog::close();

@@ -1,0 +1,133 @@
+// Start-up time, memory and the connection monitor's cost, measured on the
+// real window (offscreen) connected to converter-sim in a process of its own:
+//   bench-window <path to converter-sim> <sample configuration>
+#include "BenchSupport.h"
+#include "app/RunLog.h"
+#include "app/StartUp.h"
+#include "link/ProtocolTiming.h"
+#include "link/Session.h"
+#include "ui/ConfigGuiApp.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+long residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+void runEventLoopFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool waitForStatus(ConfigGuiApp &window, const QString &text, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!window.lblStatus->text().contains(text) && timer.elapsed() < timeoutMs)
+        runEventLoopFor(10);
+    return window.lblStatus->text().contains(text);
+}
+
+int countPings(const QString &logFile)
+{
+    QFile file(logFile);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll().count("REQ ID: \"Ping\"");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: bench-window <converter-sim> <configuration.json>\n");
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    FILE *results = bench::figuresOnlyOnStdout();
+
+    QTemporaryDir workDir;
+    QDir::setCurrent(workDir.path());
+    if (!startUp({QStringLiteral("bench-window")}, QDateTime::currentDateTime()).proceed)
+        return 1;
+    const QString logFile = runlog::fileName();
+    QApplication app(argc, argv);
+    auto window = std::make_unique<ConfigGuiApp>();
+    window->show();
+    QCoreApplication::processEvents();
+    const qint64 startUpMs = sinceStart.elapsed();
+    const long rssAfterStart = residentKiB();
+
+    const QString link = workDir.filePath(QStringLiteral("tty"));
+    QProcess simulator;
+    simulator.start(QString::fromLocal8Bit(argv[1]),
+                    {QStringLiteral("--link"), link, QStringLiteral("--config"), QString::fromLocal8Bit(argv[2])});
+    if (!simulator.waitForReadyRead(5000))
+        return 1;
+    window->cbSerial->setCurrentText(link);
+    window->pbConnect_clicked();
+    if (!waitForStatus(*window, QStringLiteral("connected"), 10000)) {
+        std::fprintf(stderr, "bench-window: the simulator did not connect\n");
+        return 1;
+    }
+    runEventLoopFor(5000);  // let the automatic load finish
+
+    const double cpuBefore = cpuSeconds();
+    const int pingsBefore = countPings(logFile);
+    runEventLoopFor(60000);
+    const double idleCpu = cpuSeconds() - cpuBefore;
+    const int idlePings = countPings(logFile) - pingsBefore;
+    const long rssConnected = residentKiB();
+
+    // An hour of pings (1800 at one per 2 s) with every wait at a tenth.
+    timing::setTimingScaleForTests(0.1);
+    const int pingsBeforeHour = countPings(logFile);
+    while (countPings(logFile) - pingsBeforeHour < 1800)
+        runEventLoopFor(1000);
+    timing::setTimingScaleForTests(1.0);
+    const long rssAfterHour = residentKiB();
+    const bool stillConnected = window->lblStatus->text().contains(QStringLiteral("connected"));
+
+    window->close();
+    window.reset();
+    session().setSerialLine(nullptr);
+    simulator.terminate();
+    simulator.waitForFinished(3000);
+
+    std::fprintf(results, "start-up to a shown window (offscreen): %lld ms\n", startUpMs);
+    std::fprintf(results, "resident memory: %ld KiB after start, %ld KiB connected, %ld KiB after 1800 more pings%s\n",
+                 rssAfterStart, rssConnected, rssAfterHour, stillConnected ? "" : " (connection lost on the way)");
+    std::fprintf(results, "connected and idle for 60 s: %d pings, %.2f s CPU = %.2f%% of one core\n", idlePings,
+                 idleCpu, 100.0 * idleCpu / 60.0);
+    return 0;
+}
