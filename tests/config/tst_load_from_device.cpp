@@ -1,4 +1,3 @@
-#include "LogFileLines.h"
 #include "PtyPeer.h"
 #include "SimOnLine.h"
 #include "TestLog.h"
@@ -129,9 +128,9 @@ private slots:
             expected << QStringLiteral("progress %1").arg(percent);
         expected << "snapshot" << "enable 1";
         QCOMPARE(recorded.events, expected);
-        QVERIFY(logFileLines().contains("Starting LoadFromDeviceThread"));
-        QVERIFY(logFileLines().contains("Deleting LoadFromDeviceThread"));
-        QVERIFY(logFileLines().contains("[Request table] Request length 0 out of range <1; 44>"));
+        QVERIFY(log->lines().contains("Starting LoadFromDeviceThread"));
+        QVERIFY(log->lines().contains("Deleting LoadFromDeviceThread"));
+        QVERIFY(log->lines().contains("[Request table] Request length 0 out of range <1; 44>"));
         QVERIFY(busLock.tryLock());
         busLock.unlock();
     }
@@ -212,7 +211,7 @@ private slots:
         QVERIFY(info.requests.isEmpty() && info.responses.isEmpty());
         // The use flag 255 counts as 0; the error flag is not 1.
         QCOMPARE(info.luaStatus.toHex(), QByteArray("00ff"));
-        QVERIFY(logFileLines().contains("[Request table] Request length 255 out of range <1; 44>"));
+        QVERIFY(log->lines().contains("[Request table] Request length 255 out of range <1; 44>"));
     }
 
     void tableWalks_data()
@@ -247,7 +246,7 @@ private slots:
         QVERIFY(load());
         if (!logLine.isEmpty()) {
             QCOMPARE(requestTexts(*recorded.info), requests);
-            QVERIFY(logFileLines().contains(logLine));
+            QVERIFY(log->lines().contains(logLine));
         } else {
             QCOMPARE(recorded.info->requests.size(), 19);
             QCOMPARE(recorded.info->requests.last().req, QString(22, 'B'));
@@ -263,7 +262,7 @@ private slots:
         setDebug(true);
         startSim({}, mbusState());
         QVERIFY(load());
-        const QStringList lines = logFileLines();
+        const QStringList lines = log->lines();
         QVERIFY(lines.contains("Fragment id 1: 4D 4F 56 52"));
         QVERIFY(lines.contains("Fragment id 3: ** ** ** **"));
         QVERIFY(lines.contains("Fragment id 10: ** ** ** **"));
@@ -310,7 +309,7 @@ private slots:
         QVERIFY(load());
         QCOMPARE(recorded.identity->size(), 0);
         QVERIFY(!recorded.info->compat);
-        const QStringList lines = logFileLines();
+        const QStringList lines = log->lines();
         QVERIFY(lines.contains("CFGMGR_FRAME_CMD_GET_COMPATIBILITY: no \"_\" in the answer"));
         QVERIFY(lines.contains("[Request table] No request received!"));
         QVERIFY(lines.contains("Exception while loading responses: no data for the record at 0"));

@@ -1,4 +1,3 @@
-#include "LogFileLines.h"
 #include "SampleValues.h"
 #include "SimOnLine.h"
 #include "TestLog.h"
@@ -132,7 +131,7 @@ private slots:
             expected << QStringLiteral("progress %1").arg(step * 100 / 15);
         expected << "progress 100" << "status Done!" << "progress 100" << "enable 1";
         QCOMPARE(recorded.events, expected);
-        const QStringList lines = logFileLines();
+        const QStringList lines = log->lines();
         QVERIFY(lines.contains("Creating SaveToDeviceThread"));
         QVERIFY(lines.contains("Deleting SaveToDeviceThread"));
         QVERIFY(busLock.tryLock());
@@ -152,7 +151,7 @@ private slots:
         QCOMPARE(recorded.events.mid(recorded.events.size() - 5),
                  (QStringList{"status Done!", "status Configuration not saved completely!",
                               "unacknowledged " + blocks.join(", "), "progress 100", "enable 1"}));
-        QVERIFY(logFileLines().contains("Not acknowledged by the device: " + blocks.join(", ")));
+        QVERIFY(log->lines().contains("Not acknowledged by the device: " + blocks.join(", ")));
         // Every block was tried all the same, and the converter restarted.
         QCOMPARE(sim.frameIds().mid(sim.frameIds().size() - 4), RESETS);
     }

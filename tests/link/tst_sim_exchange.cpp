@@ -1,4 +1,4 @@
-#include "ConverterSim.h"
+#include "SimOnLine.h"
 #include "TestLog.h"
 #include "link/FrameCatalogue.h"
 #include "link/FrameExchange.h"
@@ -16,17 +16,14 @@ class TestSimExchange : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TestLog> log;
-    std::unique_ptr<sim::ConverterSim> converter;
-    std::shared_ptr<SerialLine> line;
+    SimOnLine sim;
+    sim::ConverterSim *converter = nullptr;
 
     void connectTo(const sim::SimOptions &options)
     {
-        converter = std::make_unique<sim::ConverterSim>(options);
         QString error;
-        QVERIFY2(converter->start(&error), qPrintable(error));
-        line = std::make_shared<SerialLine>();
-        QVERIFY2(line->open(converter->slavePath(), &error), qPrintable(error));
-        session().setSerialLine(line);
+        QVERIFY2(sim.start(options, {}, &error), qPrintable(error));
+        converter = sim.converter.get();
     }
 
 private slots:
@@ -40,8 +37,7 @@ private slots:
     void cleanup()
     {
         session().reset();
-        line.reset();
-        converter.reset();
+        sim = SimOnLine();
         log.reset();
         timing::setTimingScaleForTests(1.0);
     }
