@@ -4,6 +4,8 @@
 #include "app/Logger.h"
 #include "app/RunLog.h"
 #include "app/StartUp.h"
+#include "config/LoadFromDeviceThread.h"
+#include "config/SaveToDeviceThread.h"
 #include "link/PingThread.h"
 #include "link/SerialPorts.h"
 #include "link/Session.h"
@@ -28,7 +30,14 @@ ConfigGuiApp::ConfigGuiApp(QWidget *parent)
     cbLanguage->addItems({QStringLiteral("en_US"), QStringLiteral("cs_CZ"), QStringLiteral("hr_HR")});
     print(QStringLiteral("System locale: ") + QLocale::system().name());
 
+    connect(pbResponsesAddRow, &QPushButton::clicked, this, &ConfigGuiApp::pbResponsesAddRow_clicked);
+    connect(pbResponsesRemoveRow, &QPushButton::clicked, this, &ConfigGuiApp::pbResponsesRemoveRow_clicked);
+    connect(pbRequestsAddReq, &QPushButton::clicked, this, &ConfigGuiApp::pbAddRequest_clicked);
+    connect(pbRequestsAddRow, &QPushButton::clicked, this, &ConfigGuiApp::pbAddRequestLine_clicked);
+    connect(pbRequestsRemoveRow, &QPushButton::clicked, this, &ConfigGuiApp::pbRequestsRemoveRow_clicked);
     connect(pbConnect, &QPushButton::clicked, this, &ConfigGuiApp::pbConnect_clicked);
+    connect(pbSaveDevice, &QPushButton::clicked, this, &ConfigGuiApp::pbSaveDevice_clicked);
+    connect(pbLoadDevice, &QPushButton::clicked, this, &ConfigGuiApp::pbLoadDevice_clicked);
 
     _enableGUI(false);
     Progress->hide();
@@ -65,6 +74,11 @@ ConfigGuiApp::ConfigGuiApp(QWidget *parent)
 
 ConfigGuiApp::~ConfigGuiApp()
 {
+    // A worker whose line was closed under it waits for the line to come
+    // back; with the window gone it never will.
+    session().closing.store(true);
+    loadThread.reset();
+    saveThread.reset();
     pingThread.reset();
     // The line outlives the window only until here, so that it is never
     // released after the application object.

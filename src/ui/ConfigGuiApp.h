@@ -1,5 +1,6 @@
 #pragma once
 
+#include "config/DeviceInfo.h"
 #include "ui_mainWindow.h"
 
 #include <QMainWindow>
@@ -10,9 +11,13 @@
 #include <memory>
 #include <optional>
 
+class LoadFromDeviceThread;
 class Logger;
 class PingThread;
 class QCloseEvent;
+class QComboBox;
+class SaveToDeviceThread;
+struct PreparedConfig;
 
 // The tool's one main window: it owns every control, the bus lock, the
 // connection monitor and the Logger window, and all of its slots run on the
@@ -43,6 +48,10 @@ public:
     void _displayMessage(const QString &text, const QString &infoText, MessageKind msgType = ICON_INFO,
                          const std::optional<QString> &logInfoText = std::nullopt);
 
+    // Inserts response row i, referring to request reqNum (its row in the
+    // request table); a number past the last request is kept, unselected.
+    void _addResponseRow(int i, int reqNum = 0);
+
 public slots:
     // Interface state
     void _enableGUI(bool enable, bool luaEnabled = false);
@@ -55,6 +64,20 @@ public slots:
     void _stopPingThread(const QString &errMsg);
     void _setConnectedTo(const QString &mode);
     void _noFirmware();
+
+    // Request and response tables
+    void pbAddRequestLine_clicked();
+    void pbAddRequest_clicked();
+    void pbRequestsRemoveRow_clicked();
+    void pbResponsesAddRow_clicked();
+    void pbResponsesRemoveRow_clicked();
+
+    // Device configuration
+    void pbLoadDevice_clicked();
+    void _setDeviceIds(const QByteArray &identity);
+    void _setLoadedDeviceInfo(const DeviceInfo &info);
+    void pbSaveDevice_clicked();
+    void _saveDataToDevice();
 
     // Logger window
     void openLoggerWindow();
@@ -75,6 +98,21 @@ private:
     void showFirstEnabledTabFrom(int shownTab);
     void listSerialPorts();
 
+    void _addReqsToComboBox(QComboBox *combo) const;
+    void _setReqIndexInCell(int i, int comboBoxIndex);
+    std::optional<int> storedRequestNumber(int responseRow) const;
+    int responseRowOf(const QWidget *combo) const;
+    void refillRequestChoice(QComboBox *combo) const;
+
+    void reportMissingConfiguration(const DeviceInfo &info);
+    void clearLuaError(const QByteArray &luaStatus);
+    void showLuaStatus(const DeviceInfo &info);
+    void showLoadedTables(const DeviceInfo &info);
+    void showLoadedBlocks(const DeviceInfo &info);
+
+    std::optional<PreparedConfig> _prepareDataForSaving();
+    void reportUnacknowledged(const QStringList &blockNames);
+
     // The value of enable at the last _enableGUI and the tabs current when
     // the interface was last disabled, to return to them afterwards.
     struct EnabledPreviously {
@@ -89,6 +127,10 @@ private:
     QMutex mutex;  // the bus lock: whoever holds it alone uses the serial line
     std::unique_ptr<Logger> dlgLogger;
     std::unique_ptr<PingThread> pingThread;
+    std::unique_ptr<LoadFromDeviceThread> loadThread;
+    std::unique_ptr<SaveToDeviceThread> saveThread;
+    // The converter's hardware options, from the last load; none when it gave none.
+    std::optional<quint32> compat;
     // Set once the current monitor has been stopped: what it sent before
     // stopping may still be queued and no longer describes the line.
     bool m_monitorStopped = false;

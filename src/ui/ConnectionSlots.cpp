@@ -75,6 +75,7 @@ void ConfigGuiApp::pbConnect_clicked()
     forwardFromMonitor(monitor, &PingThread::setStatusLabel, &ConfigGuiApp::_setStatusLabel);
     forwardFromMonitor(monitor, &PingThread::appendLog, &ConfigGuiApp::_appendLog);
     forwardFromMonitor(monitor, &PingThread::stopPingThread, &ConfigGuiApp::_stopPingThread);
+    forwardFromMonitor(monitor, &PingThread::loadFromDevice, &ConfigGuiApp::pbLoadDevice_clicked);
 
     pbConnect->setText(QCoreApplication::translate("MainWindow", "Disconnect"));
     cbSerial->setEnabled(false);

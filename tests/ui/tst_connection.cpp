@@ -1,6 +1,7 @@
 #include "GuiTestEnvironment.h"
 
 #include "ConverterSim.h"
+#include "SampleStates.h"
 #include "app/RunLog.h"
 #include "link/PingThread.h"
 #include "link/SerialLine.h"
@@ -26,7 +27,17 @@ class TestConnection : public QObject {
         options.nbiot = nbiot;
         converter = std::make_unique<sim::ConverterSim>(options);
         QString error;
+        // A configured converter, so that the automatic load has nothing to report.
+        if (mode != QLatin1String("BOOT"))
+            QVERIFY2(converter->loadState(sampleState(mode, nbiot), &error), qPrintable(error));
         QVERIFY2(converter->start(&error), qPrintable(error));
+    }
+    // The load that the first answer starts has shown its snapshot and given the interface back.
+    void waitForAutomaticLoad()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!env->log->lines().filter(QRegularExpression("^Loaded device info: ")).isEmpty(),
+                                 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->pbLoadDevice->isEnabled(), 5000);
     }
     void pressConnect(const QString &port)
     {
@@ -97,9 +108,13 @@ private slots:
         QCOMPARE(enabledMainTabs(), (QList<int>{TABKEY::MBUS_RS485, radioTab, TABKEY::DEVICEINFO, TABKEY::ABOUT}));
         QVERIFY(w->pbLoadDevice->isEnabled());
 
-        // Every answer repeats the report; the status is logged once all the same.
-        QTRY_VERIFY_WITH_TIMEOUT(converter->receivedFrames().size() >= 3, 5000);
-        QCOMPARE(env->log->lines().count("Status: " + status), 1);
+        // Every answer repeats the report; after the load's own statuses it is logged once all the same.
+        waitForAutomaticLoad();
+        const int frames = converter->receivedFrames().size();
+        QTRY_VERIFY_WITH_TIMEOUT(converter->receivedFrames().size() >= frames + 3, 5000);
+        const QStringList lines = env->log->lines();
+        const int loaded = lines.indexOf(QRegularExpression("^Loaded device info: .*"));
+        QCOMPARE(lines.mid(loaded).count("Status: " + status), 1);
 
         // A new connection in the same run does not load again by itself.
         w->pbConnect->click();
@@ -156,6 +171,7 @@ private slots:
             converter->setFault(sim::Fault(fault));
         pressConnect(converter->slavePath());
         if (answeredBefore) {
+            waitForAutomaticLoad();
             QTRY_COMPARE_WITH_TIMEOUT(w->lblStatus->text(), QStringLiteral("MBUS connected"), 5000);
             converter->setFault(sim::Fault(fault));
         }
@@ -177,6 +193,7 @@ private slots:
     {
         startConverter("MBUS");
         pressConnect(converter->slavePath());
+        waitForAutomaticLoad();
         QTRY_COMPARE_WITH_TIMEOUT(w->lblStatus->text(), QStringLiteral("MBUS connected"), 5000);
         const std::shared_ptr<SerialLine> line = session().serialLine();
 
@@ -198,6 +215,7 @@ private slots:
     {
         startConverter("MBUS");
         pressConnect(converter->slavePath());
+        waitForAutomaticLoad();
         QTRY_COMPARE_WITH_TIMEOUT(w->lblStatus->text(), QStringLiteral("MBUS connected"), 5000);
         w->pbConnect->click();
 
