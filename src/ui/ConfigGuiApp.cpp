@@ -38,6 +38,11 @@ ConfigGuiApp::ConfigGuiApp(QWidget *parent)
     connect(pbConnect, &QPushButton::clicked, this, &ConfigGuiApp::pbConnect_clicked);
     connect(pbSaveDevice, &QPushButton::clicked, this, &ConfigGuiApp::pbSaveDevice_clicked);
     connect(pbLoadDevice, &QPushButton::clicked, this, &ConfigGuiApp::pbLoadDevice_clicked);
+    // A response's closed list shows the text of its request as it stands now.
+    const QAbstractItemModel *requests = twRequests->model();
+    connect(requests, &QAbstractItemModel::dataChanged, this, &ConfigGuiApp::refillRequestChoices);
+    connect(requests, &QAbstractItemModel::rowsInserted, this, &ConfigGuiApp::refillRequestChoices);
+    connect(requests, &QAbstractItemModel::rowsRemoved, this, &ConfigGuiApp::refillRequestChoices);
 
     _enableGUI(false);
     Progress->hide();

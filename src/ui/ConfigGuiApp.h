@@ -103,6 +103,7 @@ private:
     std::optional<int> storedRequestNumber(int responseRow) const;
     int responseRowOf(const QWidget *combo) const;
     void refillRequestChoice(QComboBox *combo) const;
+    void refillRequestChoices() const;
 
     void reportMissingConfiguration(const DeviceInfo &info);
     void clearLuaError(const QByteArray &luaStatus);

@@ -59,9 +59,6 @@ void ConfigGuiApp::pbRequestsRemoveRow_clicked()
         ++row;
     }
     twRequests->removeRow(removed);
-    // Every list still names the old rows.
-    for (int row = 0; row < twResponses->rowCount(); ++row)
-        refillRequestChoice(qobject_cast<QComboBox *>(twResponses->cellWidget(row, 0)));
 }
 
 void ConfigGuiApp::pbResponsesAddRow_clicked() { _addResponseRow(twResponses->rowCount()); }
@@ -123,6 +120,12 @@ int ConfigGuiApp::responseRowOf(const QWidget *combo) const
             return row;
     }
     return -1;
+}
+
+void ConfigGuiApp::refillRequestChoices() const
+{
+    for (int row = 0; row < twResponses->rowCount(); ++row)
+        refillRequestChoice(qobject_cast<QComboBox *>(twResponses->cellWidget(row, 0)));
 }
 
 // Lists the current requests and keeps the row's own number selected, so

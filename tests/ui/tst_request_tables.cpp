@@ -127,7 +127,7 @@ private slots:
         QCOMPARE(storedNumbers(), (QStringList{"2", "1"}));
     }
 
-    void openingTheListShowsTheRequestsAndKeepsTheNumber()
+    void theListsFollowTheRequestsAndKeepTheirNumbers()
     {
         addRequests({"A0", "B1"});
         addResponses({1, 4});
@@ -136,6 +136,7 @@ private slots:
 
         addRequests({"C2", "D3", "E4"});
         w->twRequests->item(1, 0)->setText("B1 changed");
+        QCOMPARE(shownRequests(), (QStringList{"B1 changed", "E4"}));
         for (int row = 0; row < 2; ++row) {
             requestChoice(row)->showPopup();
             requestChoice(row)->hidePopup();
