@@ -1,10 +1,18 @@
 #pragma once
 
+#include "ConverterSim.h"
+#include "app/RunLog.h"
+#include "link/SerialLine.h"
+#include "link/Session.h"
+
+#include <QDateTime>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
+#include <memory>
 #include <unistd.h>
 #include <vector>
 
@@ -36,5 +44,27 @@ double elapsedMs(F job)
     job();
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
+
+// A simulated converter on the session's serial line, with the run log in a
+// temporary directory; the line is let go before Qt shuts down.
+struct SimulatedConverter {
+    QTemporaryDir logDir;
+    sim::ConverterSim converter;
+    std::shared_ptr<SerialLine> line = std::make_shared<SerialLine>();
+
+    bool start(QString *error)
+    {
+        if (!runlog::open(logDir.path(), QDateTime::currentDateTime(), QStringLiteral("bench"), error)
+            || !converter.start(error) || !line->open(converter.slavePath(), error))
+            return false;
+        session().setSerialLine(line);
+        return true;
+    }
+    ~SimulatedConverter()
+    {
+        session().setSerialLine(nullptr);
+        runlog::close();
+    }
+};
 
 } // namespace bench

@@ -3,18 +3,13 @@
 // pseudo-terminal, each beside its floor: the protocol's waits and pauses
 // for exactly the frames the converter received.
 #include "BenchSupport.h"
-#include "ConverterSim.h"
-#include "app/RunLog.h"
 #include "config/LoadFromDeviceThread.h"
 #include "config/PrepareConfig.h"
 #include "config/SaveToDeviceThread.h"
 #include "link/FrameCatalogue.h"
 #include "link/ProtocolTiming.h"
-#include "link/SerialLine.h"
-#include "link/Session.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <vector>
@@ -85,16 +80,12 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     FILE *results = bench::figuresOnlyOnStdout();
 
-    QTemporaryDir logDir;
+    bench::SimulatedConverter rig;
     QString error;
-    sim::ConverterSim converter;
-    auto line = std::make_shared<SerialLine>();
-    if (!runlog::open(logDir.path(), QDateTime::currentDateTime(), QStringLiteral("bench"), &error)
-        || !converter.start(&error) || !line->open(converter.slavePath(), &error)) {
+    if (!rig.start(&error)) {
         std::fprintf(stderr, "bench-config: %s\n", qPrintable(error));
         return 1;
     }
-    session().setSerialLine(line);
     const Preparation preparation = prepareDataForSaving(benchValues(), false, QDateTime::currentDateTime());
     QMutex busLock;
 
@@ -102,21 +93,21 @@ int main(int argc, char **argv)
     Floor saveFloor, loadFloor;
     bool complete = true;
     for (int round = 0; round < ROUNDS; ++round) {
-        converter.clearReceivedFrames();
+        rig.converter.clearReceivedFrames();
         SaveToDeviceThread writer(&busLock, *preparation.config);
         QObject::connect(&writer, &SaveToDeviceThread::finishedWithUnacknowledged, [&] { complete = false; });
         saves.push_back(runMs(writer));
-        saveFloor = floorOf(converter.receivedFrames(), true);
+        saveFloor = floorOf(rig.converter.receivedFrames(), true);
 
         // The restart's banner is not part of the load.
-        line->discardBuffers(&error);
-        converter.clearReceivedFrames();
+        rig.line->discardBuffers(&error);
+        rig.converter.clearReceivedFrames();
         LoadFromDeviceThread reader(&busLock);
         QObject::connect(&reader, &LoadFromDeviceThread::setLoadedDeviceInfo, [&](const DeviceInfo &info) {
             complete = complete && info.requests.size() == 18 && info.responses.size() == 10;
         });
         loads.push_back(runMs(reader));
-        loadFloor = floorOf(converter.receivedFrames(), false);
+        loadFloor = floorOf(rig.converter.receivedFrames(), false);
     }
 
     report(results, "full save (18 x 41-byte requests, 10 responses, Lua off, restart)", saves, saveFloor);
@@ -124,9 +115,5 @@ int main(int argc, char **argv)
     if (!complete)
         std::fprintf(results, "the configuration did not arrive complete\n");
     std::fflush(results);
-    // The line's I/O thread needs the application object to close the port.
-    session().setSerialLine(nullptr);
-    line.reset();
-    runlog::close();
     return complete ? 0 : 1;
 }

@@ -2,16 +2,11 @@
 // pseudo-terminal and prints them beside the protocol's floor: the fixed
 // 40 ms answer wait of every exchange.
 #include "BenchSupport.h"
-#include "ConverterSim.h"
-#include "app/RunLog.h"
 #include "link/FrameCatalogue.h"
 #include "link/FrameExchange.h"
 #include "link/ProtocolTiming.h"
-#include "link/SerialLine.h"
-#include "link/Session.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <vector>
@@ -22,16 +17,12 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     FILE *results = bench::figuresOnlyOnStdout();
 
-    QTemporaryDir logDir;
+    bench::SimulatedConverter rig;
     QString error;
-    sim::ConverterSim converter;
-    auto line = std::make_shared<SerialLine>();
-    if (!runlog::open(logDir.path(), QDateTime::currentDateTime(), QStringLiteral("bench"), &error)
-        || !converter.start(&error) || !line->open(converter.slavePath(), &error)) {
+    if (!rig.start(&error)) {
         std::fprintf(stderr, "bench-exchange: %s\n", qPrintable(error));
         return 1;
     }
-    session().setSerialLine(line);
 
     std::vector<double> pings;
     for (int i = 0; i < 30; ++i)
@@ -55,7 +46,5 @@ int main(int argc, char **argv)
                  "%d failed\n",
                  total, 100 * floor, bench::median(reads), bench::median(reads) - floor, failed);
     std::fflush(results);
-    session().setSerialLine(nullptr);
-    runlog::close();
     return failed == 0 ? 0 : 1;
 }
