@@ -64,7 +64,8 @@ class TestConnection : public QObject {
 private slots:
     void init()
     {
-        env = std::make_unique<GuiTestEnvironment>();
+        // Loads need answers in time, also under a thread checker.
+        env = std::make_unique<GuiTestEnvironment>(0.5);
         w = std::make_unique<ConfigGuiApp>();
         loadRequests = 0;
     }
