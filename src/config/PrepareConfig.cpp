@@ -27,7 +27,7 @@ struct Requests {
 std::optional<Requests> prepareRequests(const ConfigValues &values, Refusal *refusal)
 {
     const QString listError =
-        QCoreApplication::translate("MainWindow", "Error in requests list for") + QLatin1Char(' ') + values.connectedTo;
+        QCoreApplication::translate("MainWindow", "Error in requests list for ") + values.connectedTo;
     Requests requests;
     int total = 0;
     for (int row = 0; row < values.requests.size(); ++row) {
@@ -91,7 +91,7 @@ std::optional<QList<QByteArray>> prepareResponses(const ConfigValues &values, co
         }
         const auto number = requests.numberOfRow.constFind(static_cast<int>(qBound<qint64>(-1, *requestRow, INT_MAX)));
         if (number == requests.numberOfRow.constEnd()) {
-            *refusal = {QCoreApplication::translate("MainWindow", "Error in responses list for") + QLatin1Char(' ')
+            *refusal = {QCoreApplication::translate("MainWindow", "Error in responses list for ")
                             + values.connectedTo,
                         danglingResponseText(row, *requestRow, values.requests.size())};
             return std::nullopt;

@@ -9,11 +9,18 @@
 
 #include <QCoreApplication>
 
+#include <atomic>
+
 namespace {
 
 const QString CONSOLE_ECHO = QStringLiteral("CONIGFFFFFF");
 const QString BUILD_DATE_MARK = QStringLiteral("SYS: build date / time - ");
 const QByteArray CONSOLE_EXIT = QByteArrayLiteral("cont\n");
+
+// An identity answer that comes late is read as the start of the next
+// exchange's answer, so the exchange after one that carried session keys is
+// traced masked too.
+std::atomic<bool> previousWasMasked{false};
 
 std::optional<QByteArray> fail(const QString &reason)
 {
@@ -138,7 +145,8 @@ std::optional<QByteArray> sendFrame(const ConfigEntry &entry, const QByteArray &
     }
     noteBuildDate(text);
 
-    const bool mask = frametrace::isMaskedExchange(entry);
+    const bool mask = frametrace::isMaskedExchange(entry) || previousWasMasked.load();
+    previousWasMasked.store(frametrace::isMaskedExchange(entry));
     const QString noted = mask ? frametrace::masked(answer) : frametrace::withAckNote(text);
     print(QStringLiteral("REQ ID: \"%1%2\"").arg(entry.name, frametrace::getFrameDetail(entry, payload)));
     print(QStringLiteral("ANS (HEX): \"%1\"").arg(mask ? noted : frametrace::hexOfText(noted)));

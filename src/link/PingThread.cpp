@@ -28,7 +28,7 @@ PingThread::PingThread(QMutex *busLock, QObject *parent)
 
 PingThread::~PingThread()
 {
-    stop();
+    endPauses();
     waitForEnd();
     print("Deleting PingThread");
     PingThread *self = this;
@@ -52,10 +52,16 @@ std::optional<PingThread::Pong> PingThread::parsePong(const QString &answerText)
 
 void PingThread::stop()
 {
-    if (!m_isRunning.exchange(false))
-        return;
-    print("Stopping PingThread");
+    if (m_isRunning.load()) {
+        print("Stopping PingThread");
+        endPauses();
+    }
+}
+
+void PingThread::endPauses()
+{
     const std::lock_guard<std::mutex> locker(m_pauseLock);
+    m_isRunning.store(false);
     m_wake.notify_all();
 }
 

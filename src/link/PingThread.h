@@ -57,6 +57,8 @@ private:
     void reactToValidAnswer(const QString &mode);
     void resumeConsole();
     void reactToInvalidAnswer(const QString &text);
+    // Ends the run at its next loop test and wakes a pause.
+    void endPauses();
     // Sleeps, but returns at once when the monitor is stopped.
     void pause(int nominalMs);
 

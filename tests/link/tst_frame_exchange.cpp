@@ -113,6 +113,20 @@ private slots:
         QCOMPARE(trace.value(4), QStringLiteral("ANS: \"************\""));
     }
 
+    void lateIdentityBytesStayMaskedInTheNextTrace()
+    {
+        peer->queueAnswer(QByteArray());       // the identity piece misses the answer wait...
+        peer->queueAnswer("SECR");             // ...and arrives with the next exchange
+        peer->queueAnswer("PONG MBUS");
+        QVERIFY(sendFrame(CFGMGR_FRAME_CMD_IDS, QByteArray(1, 0)));
+        QVERIFY(sendFrame(CFGMGR_FRAME_CMD_GET_COMPATIBILITY));
+        QVERIFY(sendFrame(CFGMGR_FRAME_CMD_PING));
+        const QStringList lines = log->lines();
+        QVERIFY(lines.filter("SECR").isEmpty());
+        QVERIFY(lines.contains(QStringLiteral("ANS: \"********\"")));
+        QVERIFY(lines.contains(QStringLiteral("ANS: \"PONG MBUS\"")));
+    }
+
     void buildDateIsCapturedFromAnyAnswer()
     {
         peer->queueAnswer("SYS: build date / time - Dec  3 2019 14:05:09\r\nACK20");
