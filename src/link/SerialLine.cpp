@@ -19,7 +19,9 @@ SerialLine::SerialLine()
         m_port = new QSerialPort(m_ioContext);
         QObject::connect(m_port, &QSerialPort::readyRead, m_port, [this] { collectArrivedBytes(); });
         QObject::connect(m_port, &QSerialPort::errorOccurred, m_port, [this](QSerialPort::SerialPortError e) {
-            if (e != QSerialPort::NoError && e != QSerialPort::TimeoutError && m_port->isOpen())
+            // A vanished device shows as a resource error; a read error alone
+            // can be a spurious zero-byte notification and is not the end of the line.
+            if ((e == QSerialPort::ResourceError || e == QSerialPort::PermissionError) && m_port->isOpen())
                 noteFailure(m_port->errorString());
         });
     });
