@@ -1,4 +1,4 @@
-#include "PtyPeer.h"
+#include "PeerOnLine.h"
 #include "TestLog.h"
 #include "link/FrameCatalogue.h"
 #include "link/FrameExchange.h"
@@ -20,8 +20,8 @@ class TestFrameExchange : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TestLog> log;
-    std::unique_ptr<PtyPeer> peer;
-    std::shared_ptr<SerialLine> line;
+    std::unique_ptr<PeerOnLine> onLine;
+    PtyPeer *peer = nullptr;
 
 private slots:
     void init()
@@ -31,18 +31,15 @@ private slots:
         setDebug(false);
         timing::setTimingScaleForTests(1.0);
         log = std::make_unique<TestLog>();
-        peer = std::make_unique<PtyPeer>();
+        onLine = std::make_unique<PeerOnLine>();
         QString error;
-        QVERIFY2(peer->start(&error), qPrintable(error));
-        line = std::make_shared<SerialLine>();
-        QVERIFY2(line->open(peer->slavePath(), &error), qPrintable(error));
-        session().setSerialLine(line);
+        QVERIFY2(onLine->start(&error), qPrintable(error));
+        peer = onLine->peer.get();
     }
     void cleanup()
     {
         session().reset();
-        line.reset();
-        peer.reset();
+        onLine.reset();
         log.reset();
         setDebug(false);
         timing::setTimingScaleForTests(1.0);

@@ -1,4 +1,4 @@
-#include "PtyPeer.h"
+#include "PeerOnLine.h"
 #include "TestLog.h"
 #include "link/FrameCatalogue.h"
 #include "link/PingThread.h"
@@ -16,8 +16,8 @@ class TestPingThread : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TestLog> log;
-    std::unique_ptr<PtyPeer> peer;
-    std::shared_ptr<SerialLine> line;
+    std::unique_ptr<PeerOnLine> onLine;
+    PtyPeer *peer = nullptr;
     QMutex busLock;
     std::unique_ptr<PingThread> monitor;
     QStringList events;
@@ -46,12 +46,10 @@ private slots:
         setBusVariant(BusVariant::Mbus);
         timing::setTimingScaleForTests(0.25);
         log = std::make_unique<TestLog>();
-        peer = std::make_unique<PtyPeer>();
+        onLine = std::make_unique<PeerOnLine>();
         QString error;
-        QVERIFY2(peer->start(&error), qPrintable(error));
-        line = std::make_shared<SerialLine>();
-        QVERIFY2(line->open(peer->slavePath(), &error), qPrintable(error));
-        session().setSerialLine(line);
+        QVERIFY2(onLine->start(&error), qPrintable(error));
+        peer = onLine->peer.get();
         events.clear();
         createMonitor();
     }
@@ -59,8 +57,7 @@ private slots:
     {
         monitor.reset();
         session().reset();
-        line.reset();
-        peer.reset();
+        onLine.reset();
         log.reset();
         timing::setTimingScaleForTests(1.0);
     }

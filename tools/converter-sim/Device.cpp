@@ -153,6 +153,16 @@ void Device::process(TimePoint now)
     }
 }
 
+bool Device::takeReset(TimePoint now)
+{
+    const std::optional<bool> toBootloader = bootloaderEntryFollows(now);
+    if (!toBootloader)
+        return false;
+    takeFrame();
+    reset(*toBootloader, now);
+    return true;
+}
+
 void Device::runFirmware(TimePoint now)
 {
     while (program_ == Program::Firmware) {
@@ -161,11 +171,8 @@ void Device::runFirmware(TimePoint now)
             return;
         const quint8 id = protocol::frameId(pending_);
         if (id == protocol::ResetId) {
-            const std::optional<bool> toBootloader = bootloaderEntryFollows(now);
-            if (!toBootloader)
+            if (!takeReset(now))
                 return;
-            takeFrame();
-            reset(*toBootloader, now);
             continue;
         }
         const QByteArray frame = takeFrame();
@@ -219,11 +226,8 @@ void Device::runBootloader(TimePoint now)
             return;
         const quint8 id = protocol::frameId(pending_);
         if (id == protocol::ResetId) {
-            const std::optional<bool> toBootloader = bootloaderEntryFollows(now);
-            if (!toBootloader)
+            if (!takeReset(now))
                 return;
-            takeFrame();
-            reset(*toBootloader, now);
             continue;
         }
         takeFrame();

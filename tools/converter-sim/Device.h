@@ -54,6 +54,9 @@ private:
     void drainFrames(TimePoint now, bool answerGarbage);
 
     std::optional<bool> bootloaderEntryFollows(TimePoint now);
+    // Takes a reset frame and restarts; false while it is not yet known
+    // whether the bootloader entry sequence follows.
+    bool takeReset(TimePoint now);
     void reset(bool toBootloader, TimePoint now);
     void finishRestart(TimePoint now);
     void powerUp();
