@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ConverterSim.h"
-#include "app/RunLog.h"
+#include "base/RunLog.h"
 #include "link/SerialLine.h"
 #include "link/Session.h"
 

@@ -4,7 +4,7 @@
 #include "BenchSupport.h"
 #include "link/FrameCatalogue.h"
 #include "link/FrameExchange.h"
-#include "link/ProtocolTiming.h"
+#include "base/ProtocolTiming.h"
 
 #include <QCoreApplication>
 

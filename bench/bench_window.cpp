@@ -2,9 +2,9 @@
 // real window (offscreen) connected to converter-sim in a process of its own:
 //   bench-window <path to converter-sim> <sample configuration>
 #include "BenchSupport.h"
-#include "app/RunLog.h"
+#include "base/RunLog.h"
 #include "app/StartUp.h"
-#include "link/ProtocolTiming.h"
+#include "base/ProtocolTiming.h"
 #include "link/Session.h"
 #include "ui/ConfigGuiApp.h"
 

@@ -1,8 +1,7 @@
 #include "StartUp.h"
 
-#include "RunLog.h"
-#include "Version.h"
-#include "link/FrameCatalogue.h"
+#include "base/RunLog.h"
+#include "base/BuildInfo.h"
 #include "link/Session.h"
 
 #include <QCommandLineParser>
@@ -20,14 +19,6 @@ void toStandardError(const QString &text)
 
 } // namespace
 
-QString buildIdentifier() { return QStringLiteral(BUILD_SHA); }
-
-QString applicationTitle()
-{
-    return QStringLiteral("%1 %2 (%3)").arg(QStringLiteral(APPLICATION_NAME), QStringLiteral(VERSION_TEXT),
-                                            buildIdentifier());
-}
-
 StartUpResult startUp(const QStringList &arguments, const QDateTime &startTime)
 {
     QString error;
@@ -36,11 +27,10 @@ StartUpResult startUp(const QStringList &arguments, const QDateTime &startTime)
         return {false, 1};
     }
 
-    setBusVariant(BusVariant::Mbus);
     session().reset();
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(APPLICATION_NAME));
+    parser.setApplicationDescription(applicationName());
     const QCommandLineOption debugOption(QStringLiteral("debug"),
                                          QStringLiteral("Show a converter as connected without pinging it, "
                                                         "accept every answer and trace more."));

@@ -12,7 +12,3 @@ struct StartUpResult {
 
 // `arguments` holds the program name first, as argv does.
 StartUpResult startUp(const QStringList &arguments, const QDateTime &startTime);
-
-// The build identifier baked into this build, or "unknown sha".
-QString buildIdentifier();
-QString applicationTitle();

@@ -3,7 +3,7 @@
 #include "ui/ConfigGuiApp.h"
 
 #include <QApplication>
-#include <QDateTime>
+#include "base/Clock.h"
 
 #include <cstdio>
 
@@ -13,7 +13,7 @@ int main(int argc, char *argv[])
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    const StartUpResult start = startUp(arguments, QDateTime::currentDateTime());
+    const StartUpResult start = startUp(arguments, wallclock::now());
     if (!start.proceed)
         return start.exitCode;
 

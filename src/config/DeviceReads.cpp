@@ -7,10 +7,9 @@
 #include "ReadRequests.h"
 #include "TableRecords.h"
 #include "TextRules.h"
-#include "app/RunLog.h"
+#include "base/RunLog.h"
+#include "base/StopRequest.h"
 #include "link/FrameExchange.h"
-
-#include <QCoreApplication>
 
 namespace devicereads {
 
@@ -121,9 +120,13 @@ std::optional<QByteArray> readLuaCode(const Progress &progress, const Status &st
     LuaSourceCollector collector;
     bool readFailed = false;
     for (int pad = 0; pad < MAX_LUA_SCRATCHPADS && !readFailed && !collector.ended(); ++pad) {
+        if (stoprequest::stopRequested()) {
+            print("Lua read-back stopped at scratchpad ", pad);
+            return std::nullopt;
+        }
         // The scratchpad may hold this part all the same: read it anyway.
         if (!sendAcked(CFGMGR_FRAME_CMD_READ_LUA, luaScratchpadRequest(pad)))
-            status(QCoreApplication::translate("MainWindow", "Request not sent!"));
+            status(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Request not sent!")));
         for (int chunk = 0; chunk < CHUNKS_PER_SCRATCHPAD && !collector.ended(); ++chunk) {
             const std::optional<QByteArray> bytes =
                 sendChecksumed(CFGMGR_FRAME_CMD_READ_SCRATCHPAD, scratchpadChunkRequest(chunk));

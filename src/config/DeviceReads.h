@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DeviceInfo.h"
+#include "base/UiText.h"
 #include "link/FrameCatalogue.h"
 
 #include <QByteArray>
@@ -17,7 +18,7 @@
 namespace devicereads {
 
 using Progress = std::function<void(int)>;
-using Status = std::function<void(const QString &)>;
+using Status = std::function<void(const UiText &)>;
 
 // As many identity bytes as arrived before the first failed piece.
 QByteArray readIdentity(const Progress &progress);

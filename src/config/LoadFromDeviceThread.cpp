@@ -1,12 +1,10 @@
 #include "LoadFromDeviceThread.h"
 
-#include "BusLockHold.h"
+#include "base/BusLockHold.h"
 #include "DeviceReads.h"
 #include "LuaStatusRecord.h"
-#include "app/RunLog.h"
+#include "base/RunLog.h"
 #include "link/Session.h"
-
-#include <QCoreApplication>
 
 using namespace devicereads;
 
@@ -15,6 +13,7 @@ LoadFromDeviceThread::LoadFromDeviceThread(QMutex *busLock, QObject *parent)
     , m_busLock(busLock)
 {
     qRegisterMetaType<DeviceInfo>("DeviceInfo");
+    qRegisterMetaType<UiText>("UiText");
     print("Starting LoadFromDeviceThread");
 }
 
@@ -32,16 +31,21 @@ void LoadFromDeviceThread::work()
         emit setLoadedDeviceInfo(info);
         emit enableGUI(true);
     });
+    if (!hold.held())
+        return;
     // NB-IoT converters keep no LoRaWAN identity.
     if (!session().isNBIoT.load())
         loadIdentity();
-    loadConfiguration(info);
+    if (!isStopRequested())
+        loadConfiguration(info);
+    if (isStopRequested())
+        print("Load stopped; what was read so far is handed over");
 }
 
 void LoadFromDeviceThread::loadIdentity()
 {
     emit enableGUI(false);
-    emit setStatusLabel(QCoreApplication::translate("MainWindow", "Loading device information"));
+    emit setStatusLabel(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Loading device information")));
     emit setProgress(0);
     const QByteArray identity = readIdentity([this](int percent) { emit setProgress(percent); });
     emit setDeviceInfo(identity);
@@ -53,7 +57,7 @@ void LoadFromDeviceThread::loadConfiguration(DeviceInfo &info)
     const bool onlyLua = session().useOnlyLua.load();
     const bool nbiot = session().isNBIoT.load();
     emit enableGUI(false);
-    emit setStatusLabel(QCoreApplication::translate("MainWindow", "Loading device configuration"));
+    emit setStatusLabel(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Loading device configuration")));
     emit setProgress(0);
 
     info.compat = readCompatibility();
@@ -80,7 +84,7 @@ void LoadFromDeviceThread::loadConfiguration(DeviceInfo &info)
     emit setProgress(40);
     if (luaUseFlag(info.luaStatus) == 1) {
         const std::optional<QByteArray> code = readLuaCode(
-            [this](int percent) { emit setProgress(percent); }, [this](const QString &text) { emit setStatusLabel(text); });
+            [this](int percent) { emit setProgress(percent); }, [this](const UiText &text) { emit setStatusLabel(text); });
         if (!code)
             return;
         info.luaCode = *code;

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "DeviceInfo.h"
-#include "link/WorkerThread.h"
+#include "base/UiText.h"
+#include "base/WorkerThread.h"
 
 #include <QByteArray>
 #include <QMutex>
@@ -19,7 +20,7 @@ public:
 
 signals:
     void enableGUI(bool enable);
-    void setStatusLabel(const QString &text);
+    void setStatusLabel(const UiText &text);
     void setProgress(int percent);
     void setDeviceInfo(const QByteArray &identity);
     void setLoadedDeviceInfo(const DeviceInfo &info);

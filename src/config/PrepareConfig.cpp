@@ -4,7 +4,7 @@
 #include "LuaStatusRecord.h"
 #include "TableRecords.h"
 #include "TextRules.h"
-#include "app/RunLog.h"
+#include "base/RunLog.h"
 #include "link/FrameCodec.h"
 
 #include <QCoreApplication>

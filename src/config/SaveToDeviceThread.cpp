@@ -1,17 +1,16 @@
 #include "SaveToDeviceThread.h"
 
-#include "BusLockHold.h"
-#include "app/RunLog.h"
+#include "base/BusLockHold.h"
+#include "base/RunLog.h"
 #include "link/FrameExchange.h"
 #include "link/Session.h"
-
-#include <QCoreApplication>
 
 SaveToDeviceThread::SaveToDeviceThread(QMutex *busLock, PreparedConfig configuration, QObject *parent)
     : WorkerThread(parent)
     , m_busLock(busLock)
     , configuration(std::move(configuration))
 {
+    qRegisterMetaType<UiText>("UiText");
     print("Creating SaveToDeviceThread");
 }
 
@@ -27,27 +26,49 @@ void SaveToDeviceThread::work()
         emit setProgress(100);
         emit enableGUI(true);
     });
+    if (!hold.held())
+        return;
     emit setProgress(0);
-    emit setStatusLabel(QCoreApplication::translate("MainWindow", "Saving"));
+    emit setStatusLabel(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Saving")));
     emit enableGUI(false);
     emit setProgress(10);
 
     // A block that is not acknowledged does not stop the write: the others
     // still count, and the converter is restarted either way.
     QStringList unacknowledged;
-    for (const BlockWrite &block :
-         writeSequence(configuration, session().useOnlyLua.load(), session().isNBIoT.load())) {
+    const QList<BlockWrite> sequence =
+        writeSequence(configuration, session().useOnlyLua.load(), session().isNBIoT.load());
+    for (int b = 0; b < sequence.size(); ++b) {
+        const BlockWrite &block = sequence.at(b);
         for (const QByteArray &payload : block.payloads) {
+            if (isStopRequested()) {
+                reportStopped(sequence.mid(b), unacknowledged);
+                return;
+            }
             if (!sendAcked(block.entry, payload) && !unacknowledged.contains(block.entry.name))
                 unacknowledged << block.entry.name;
         }
         emit setProgress(block.progress);
     }
-    restartBoard([this](const QString &text) { statusCallback(text); }, [this](int percent) { progressCallback(percent); });
+    restartBoard([this](const UiText &text) { emit setStatusLabel(text); },
+                 [this](int percent) { emit setProgress(percent); });
 
     if (unacknowledged.isEmpty())
         return;
     print("Not acknowledged by the device: ", unacknowledged.join(QStringLiteral(", ")));
-    emit setStatusLabel(QCoreApplication::translate("MainWindow", "Configuration not saved completely!"));
+    emit setStatusLabel(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Configuration not saved completely!")));
     emit finishedWithUnacknowledged(unacknowledged);
+}
+
+void SaveToDeviceThread::reportStopped(const QList<BlockWrite> &notWritten, const QStringList &unacknowledged)
+{
+    QStringList names;
+    for (const BlockWrite &block : notWritten) {
+        if (!names.contains(block.entry.name))
+            names << block.entry.name;
+    }
+    print("Write stopped before: ", names.join(QStringLiteral(", ")), "; the converter was not restarted");
+    if (!unacknowledged.isEmpty())
+        print("Not acknowledged by the device: ", unacknowledged.join(QStringLiteral(", ")));
+    emit setStatusLabel(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Configuration not saved completely!")));
 }

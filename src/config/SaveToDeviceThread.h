@@ -1,7 +1,8 @@
 #pragma once
 
 #include "PreparedConfig.h"
-#include "link/WorkerThread.h"
+#include "base/UiText.h"
+#include "base/WorkerThread.h"
 
 #include <QMutex>
 #include <QString>
@@ -10,20 +11,18 @@
 // Writes a prepared configuration block by block under the bus lock, then
 // restarts the converter. Blocks the converter does not acknowledge do not
 // stop the write; they are named at the end through
-// finishedWithUnacknowledged. Never touches widgets.
+// finishedWithUnacknowledged. Asked to stop, it ends before the next frame,
+// without a restart, and the run log names what was not written. Never
+// touches widgets.
 class SaveToDeviceThread : public WorkerThread {
     Q_OBJECT
 public:
     SaveToDeviceThread(QMutex *busLock, PreparedConfig configuration, QObject *parent = nullptr);
     ~SaveToDeviceThread() override;
 
-    // Handed to restartBoard.
-    void progressCallback(int percent) { emit setProgress(percent); }
-    void statusCallback(const QString &text) { emit setStatusLabel(text); }
-
 signals:
     void setProgress(int percent);
-    void setStatusLabel(const QString &text);
+    void setStatusLabel(const UiText &text);
     void enableGUI(bool enable);
     // After the restart, when any block went unacknowledged: their names, in sending order.
     void finishedWithUnacknowledged(const QStringList &blockNames);
@@ -32,6 +31,8 @@ protected:
     void work() override;
 
 private:
+    void reportStopped(const QList<BlockWrite> &notWritten, const QStringList &unacknowledged);
+
     QMutex *m_busLock;
     const PreparedConfig configuration;
 };

@@ -1,13 +1,14 @@
 #include "FrameExchange.h"
 
+#include "ConsoleExit.h"
 #include "FrameCodec.h"
 #include "FrameTrace.h"
-#include "ProtocolTiming.h"
 #include "SerialLine.h"
 #include "Session.h"
-#include "app/RunLog.h"
-
-#include <QCoreApplication>
+#include "base/Clock.h"
+#include "base/ProtocolTiming.h"
+#include "base/RunLog.h"
+#include "base/StopRequest.h"
 
 #include <atomic>
 
@@ -15,7 +16,6 @@ namespace {
 
 const QString CONSOLE_ECHO = QStringLiteral("CONIGFFFFFF");
 const QString BUILD_DATE_MARK = QStringLiteral("SYS: build date / time - ");
-const QByteArray CONSOLE_EXIT = QByteArrayLiteral("cont\n");
 
 // An identity answer that comes late is read as the start of the next
 // exchange's answer, so the exchange after one that carried session keys is
@@ -28,11 +28,15 @@ std::optional<QByteArray> fail(const QString &reason)
     return std::nullopt;
 }
 
-// The session's line once it is open; none when no line was ever opened or
-// the application closes while waiting.
+// The session's line once it is open; none when no line was ever opened, the
+// operation was stopped or the application closes while waiting.
 std::shared_ptr<SerialLine> openLine(QString *reason)
 {
     for (;;) {
+        if (stoprequest::stopRequested()) {
+            *reason = QStringLiteral("the operation was stopped");
+            return nullptr;
+        }
         std::shared_ptr<SerialLine> line = session().serialLine();
         if (!line) {
             *reason = QStringLiteral("no serial line has been opened");
@@ -70,11 +74,8 @@ bool escapeConsole(SerialLine &line, QString *error)
     if (!line.discardBuffers(error))
         return false;
     for (int repeat = 0; repeat < timing::CONSOLE_ESCAPE_REPEATS; ++repeat) {
-        for (char c : CONSOLE_EXIT) {
-            if (!line.write(QByteArray(1, c), error))
-                return false;
-            timing::sleepMs(timing::CONSOLE_ESCAPE_BYTE_MS);
-        }
+        if (!consoleexit::write(line, error))
+            return false;
     }
     return true;
 }
@@ -115,6 +116,15 @@ void traceChecksumed(const ConfigEntry &entry, const QByteArray &payload, const 
         print(commandLine(entry, payload));
         print(answerLine);
     }
+}
+
+// A stopped operation makes no further attempt.
+bool stoppedBetweenAttempts()
+{
+    if (!stoprequest::stopRequested())
+        return false;
+    print("Stopped before the next attempt");
+    return true;
 }
 
 } // namespace
@@ -171,6 +181,8 @@ bool sendAcked(const ConfigEntry &entry, QByteArray payload)
             print(QStringLiteral("No reply after %1 retries!").arg(timing::ACK_ATTEMPTS));
             return false;
         }
+        if (stoppedBetweenAttempts())
+            return false;
         timing::sleepMs(timing::ACK_RETRY_PAUSE_MS);
     }
 }
@@ -188,21 +200,23 @@ std::optional<QByteArray> sendChecksumed(const ConfigEntry &entry, QByteArray pa
             print(QStringLiteral("No reply after %1 retries!").arg(retries));
             return std::nullopt;
         }
+        if (stoppedBetweenAttempts())
+            return std::nullopt;
     }
 }
 
 TimeAndDate currentTimeAndDate()
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = wallclock::now();
     return {now, timeAndDatePayload(now)};
 }
 
 void sendCurrentTimeAndDate() { sendAcked(CFGMGR_FRAME_CMD_SET_TIME_DATE, currentTimeAndDate().payload); }
 
-void restartBoard(const std::function<void(const QString &)> &statusCallback,
+void restartBoard(const std::function<void(const UiText &)> &statusCallback,
                   const std::function<void(int)> &progressCallback)
 {
-    statusCallback(QCoreApplication::translate("MainWindow", "Restarting..."));
+    statusCallback(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Restarting...")));
     session().firstRun = true;
     for (int i = 0; i < timing::RESTART_RESET_FRAMES; ++i)
         sendFrame(CFGMGR_FRAME_CMD_RESET);
@@ -212,5 +226,5 @@ void restartBoard(const std::function<void(const QString &)> &statusCallback,
         progressCallback(i * 100 / timing::RESTART_STEPS);
     }
     progressCallback(100);
-    statusCallback(QCoreApplication::translate("MainWindow", "Done!"));
+    statusCallback(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Done!")));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FrameCatalogue.h"
+#include "base/UiText.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -12,6 +13,7 @@
 // Live exchanges of CONFIG frames with the converter on the session's serial
 // line. The caller must hold the bus lock for the whole exchange or sequence;
 // nothing here takes it. A failed exchange is std::nullopt, never an exception.
+// Once the calling worker is asked to stop, no further attempt is made.
 
 // Sends the frame as built (no checksum added) and returns the raw answer,
 // possibly empty, after writing the frame trace to the run log.
@@ -39,5 +41,5 @@ TimeAndDate currentTimeAndDate();
 void sendCurrentTimeAndDate();
 
 // Resets the converter (four reset frames) and ramps the progress while it restarts.
-void restartBoard(const std::function<void(const QString &)> &statusCallback,
+void restartBoard(const std::function<void(const UiText &)> &statusCallback,
                   const std::function<void(int)> &progressCallback);

@@ -2,7 +2,7 @@
 
 #include <QRegularExpression>
 
-#include <chrono>
+#include "base/Clock.h"
 
 namespace frametrace {
 
@@ -15,8 +15,7 @@ QString timeLine(const QDateTime &time, int microseconds)
 
 QString timeLineNow()
 {
-    const auto now = std::chrono::system_clock::now();
-    const auto sinceEpoch = std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count();
+    const qint64 sinceEpoch = wallclock::nowMicroseconds();
     const QDateTime local = QDateTime::fromMSecsSinceEpoch(sinceEpoch / 1000);
     return timeLine(local, static_cast<int>(sinceEpoch % 1000000));
 }

@@ -1,19 +1,19 @@
 #include "PingThread.h"
 
+#include "ConsoleExit.h"
+#include "ConverterMode.h"
 #include "FrameCodec.h"
 #include "FrameExchange.h"
-#include "ProtocolTiming.h"
 #include "SerialLine.h"
 #include "Session.h"
-#include "app/RunLog.h"
+#include "base/ProtocolTiming.h"
+#include "base/RunLog.h"
 
-#include <QCoreApplication>
 #include <QRegularExpression>
 
 namespace {
 
 const QString LUA_DESTROYED = QStringLiteral("LUA: destroyed all lua objects");
-const QByteArray CONSOLE_EXIT = QByteArrayLiteral("cont\n");
 constexpr int EXIT_LUA_ATTEMPTS = 5;
 
 } // namespace
@@ -22,46 +22,40 @@ PingThread::PingThread(QMutex *busLock, QObject *parent)
     : WorkerThread(parent)
     , m_mutex(busLock)
 {
+    qRegisterMetaType<UiText>("UiText");
     print("Starting PingThread");
     session().pingThreadGlob.store(this);
 }
 
 PingThread::~PingThread()
 {
-    endPauses();
+    requestStop();
     waitForEnd();
     print("Deleting PingThread");
     PingThread *self = this;
     session().pingThreadGlob.compare_exchange_strong(self, nullptr);
 }
 
-const QStringList &PingThread::acceptedModes()
-{
-    static const QStringList modes{"BOOT", "MBUS", "RS485", "S0", "DALI", "WMBUS"};
-    return modes;
-}
-
 std::optional<PingThread::Pong> PingThread::parsePong(const QString &answerText)
 {
     static const QRegularExpression pattern(QStringLiteral("PONG\\s(\\w+)\\s*(\\w*)"));
     const QRegularExpressionMatch match = pattern.match(answerText);
-    if (!match.hasMatch() || !acceptedModes().contains(match.captured(1)))
+    if (!match.hasMatch() || !converterModeOf(match.captured(1)))
         return std::nullopt;
     return Pong{match.captured(1), match.captured(2).contains(QStringLiteral("NBIOT"))};
 }
 
 void PingThread::stop()
 {
-    if (m_isRunning.load()) {
+    if (!isStopRequested()) {
         print("Stopping PingThread");
-        endPauses();
+        requestStop();
     }
 }
 
-void PingThread::endPauses()
+void PingThread::onStopRequested()
 {
     const std::lock_guard<std::mutex> locker(m_pauseLock);
-    m_isRunning.store(false);
     m_wake.notify_all();
 }
 
@@ -69,21 +63,21 @@ void PingThread::pause(int nominalMs)
 {
     std::unique_lock<std::mutex> locker(m_pauseLock);
     m_wake.wait_for(locker, std::chrono::milliseconds(timing::scaled(nominalMs)),
-                    [this] { return !m_isRunning.load(); });
+                    [this] { return isStopRequested(); });
 }
 
 void PingThread::work()
 {
     m_error = 0;
     m_errorsAllowed = 3;
-    while (m_isRunning.load() || m_exitLua.load()) {
+    while (!isStopRequested() || m_exitLua.load()) {
         if (!m_mutex->tryLock()) {
             timing::sleepMs(timing::LOCK_POLL_MS);
             continue;
         }
         if (m_exitLua.load()) {
             exitLuaSequence();
-            if (!m_isRunning.load()) {
+            if (isStopRequested()) {
                 m_mutex->unlock();
                 return;
             }
@@ -114,10 +108,7 @@ void PingThread::exitLuaSequence()
     if (line)
         line->discardBuffers(&error);
     for (int attempt = 0; attempt < EXIT_LUA_ATTEMPTS && line; ++attempt) {
-        for (char c : CONSOLE_EXIT) {
-            line->write(QByteArray(1, c), &error);
-            timing::sleepMs(timing::CONSOLE_ESCAPE_BYTE_MS);
-        }
+        consoleexit::write(*line, &error);
         QByteArray answer;
         const qint64 waiting = line->bytesWaiting(&error);
         if (waiting > 0)
@@ -135,7 +126,7 @@ PingThread::Outcome PingThread::pingAndReact()
 {
     const std::optional<QByteArray> answer = sendFrame(CFGMGR_FRAME_CMD_PING);
     if (!answer) {
-        emit stopPingThread(QCoreApplication::translate("MainWindow", "UART disconnected!"));
+        emit stopPingThread(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "UART disconnected!")));
         return Outcome::LineLost;
     }
     const QString text = decodeAnswer(*answer);
@@ -156,7 +147,7 @@ void PingThread::reactToValidAnswer(const QString &mode)
     m_exitLua.store(false);
     emit appendLog(QString(), true);
     m_error = 0;
-    const bool boot = mode == QStringLiteral("BOOT");
+    const bool boot = converterModeOf(mode)->isBoot;
     session().isBoot.store(boot);
     if (session().interactiveModeActive.load()) {
         resumeConsole();
@@ -182,7 +173,7 @@ void PingThread::resumeConsole()
     timing::sleepMs(timing::CONSOLE_RESUME_SETTLE_MS);
     emit resumeInteractiveThread();
     m_mutex->unlock();
-    while (session().interactiveModeActive.load() && m_isRunning.load())
+    while (session().interactiveModeActive.load() && !isStopRequested())
         pause(timing::PING_PAUSE_MS);
     print("Resuming Ping thread");
     m_mutex->lock();
@@ -193,8 +184,9 @@ void PingThread::reactToInvalidAnswer(const QString &text)
     ++m_error;
     emit appendLog(text, false);
     if (m_error > m_errorsAllowed) {
-        emit setStatusLabel(session().firstRun.load() ? QCoreApplication::translate("MainWindow", "Waiting for device to connect")
-                                                      : QCoreApplication::translate("MainWindow", "Device not responding!"));
+        emit setStatusLabel(session().firstRun.load()
+                                ? UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Waiting for device to connect"))
+                                : UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Device not responding!")));
         emit enableGUI(false, false);
         m_exitLua.store(true);
     }

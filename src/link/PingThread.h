@@ -1,9 +1,10 @@
 #pragma once
 
+#include "base/UiText.h"
+#include "base/WorkerThread.h"
+
 #include <QMutex>
 #include <QString>
-#include "WorkerThread.h"
-
 
 #include <atomic>
 #include <condition_variable>
@@ -27,8 +28,6 @@ public:
     void requestExitLua() { m_exitLua.store(true); }
     bool exitLuaRequested() const { return m_exitLua.load(); }
 
-    static const QStringList &acceptedModes();
-
     // What a ping answer says: the mode word and the NB-IoT marker, or
     // nothing when the answer is not a valid converter answer.
     struct Pong {
@@ -42,13 +41,14 @@ signals:
     void enableGUI(bool enable, bool luaEnabled);
     void loadFromDevice();
     void noFirmware();
-    void setStatusLabel(const QString &text);
+    void setStatusLabel(const UiText &text);
     void appendLog(const QString &text, bool hide);
     void resumeInteractiveThread();
-    void stopPingThread(const QString &errMsg);
+    void stopPingThread(const UiText &errMsg);
 
 protected:
     void work() override;
+    void onStopRequested() override;
 
 private:
     enum class Outcome { Valid, Invalid, LineLost };
@@ -57,13 +57,10 @@ private:
     void reactToValidAnswer(const QString &mode);
     void resumeConsole();
     void reactToInvalidAnswer(const QString &text);
-    // Ends the run at its next loop test and wakes a pause.
-    void endPauses();
     // Sleeps, but returns at once when the monitor is stopped.
     void pause(int nominalMs);
 
     QMutex *m_mutex;
-    std::atomic<bool> m_isRunning{true};
     std::atomic<bool> m_exitLua{false};
     bool m_firstRunBoot = true;
     QString m_connectedTo;

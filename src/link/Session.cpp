@@ -1,5 +1,6 @@
 #include "Session.h"
 
+#include "FrameCatalogue.h"
 #include "SerialLine.h"
 
 
@@ -47,6 +48,7 @@ void Session::setPrevStatusMsg(const QString &text)
 
 void Session::reset()
 {
+    setBusVariant(BusVariant::Mbus);
     pingThreadGlob = nullptr;
     isBoot = false;
     isNBIoT = false;

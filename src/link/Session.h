@@ -32,7 +32,7 @@ public:
     QString prevStatusMsg() const;
     void setPrevStatusMsg(const QString &text);
 
-    // Back to the start-up values (start-up and tests only).
+    // Back to the start-up values, the M-Bus catalogue included (start-up and tests only).
     void reset();
 
 private:

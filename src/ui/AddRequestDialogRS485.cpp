@@ -1,7 +1,7 @@
 #include "AddRequestDialogRS485.h"
 
 #include "RequestBuilder.h"
-#include "app/RunLog.h"
+#include "base/RunLog.h"
 #include "ui_addRS485Dialog.h"
 
 #include <QCoreApplication>

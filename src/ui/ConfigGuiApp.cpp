@@ -2,8 +2,8 @@
 
 #include "TabKey.h"
 #include "app/Logger.h"
-#include "app/RunLog.h"
-#include "app/StartUp.h"
+#include "base/RunLog.h"
+#include "base/BuildInfo.h"
 #include "config/LoadFromDeviceThread.h"
 #include "config/SaveToDeviceThread.h"
 #include "link/PingThread.h"

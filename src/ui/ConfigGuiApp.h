@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/UiText.h"
 #include "config/DeviceInfo.h"
 #include "ui_mainWindow.h"
 
@@ -57,11 +58,14 @@ public slots:
     void _enableGUI(bool enable, bool luaEnabled = false);
     void _setProgress(int progress);
     void _setStatusLabel(const QString &msg);
+    // A worker's status text, translated here on the GUI thread.
+    void showStatus(const UiText &msg);
     void _appendLog(const QString &text, bool hide = false);
 
     // Connection
     void pbConnect_clicked();
     void _stopPingThread(const QString &errMsg);
+    void stopPingThreadWith(const UiText &errMsg);
     void _setConnectedTo(const QString &mode);
     void _noFirmware();
 

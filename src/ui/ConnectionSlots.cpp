@@ -3,8 +3,8 @@
 #include "ConfigGuiApp.h"
 
 #include "TabKey.h"
-#include "app/RunLog.h"
-#include "link/FrameCatalogue.h"
+#include "base/RunLog.h"
+#include "link/ConverterMode.h"
 #include "link/PingThread.h"
 #include "link/SerialLine.h"
 #include "link/Session.h"
@@ -12,17 +12,6 @@
 #include <QCoreApplication>
 
 #include <cstdio>
-
-namespace {
-
-const QString MODE_BOOT = QStringLiteral("BOOT");
-
-bool isLuaOnlyMode(const QString &mode)
-{
-    return mode == QLatin1String("S0") || mode == QLatin1String("WMBUS") || mode == QLatin1String("DALI");
-}
-
-} // namespace
 
 // Delivers a monitor signal, queued, until that monitor is stopped: reports
 // it sent just before its stop arrive after the disconnect and would show a
@@ -72,9 +61,9 @@ void ConfigGuiApp::pbConnect_clicked()
     forwardFromMonitor(monitor, &PingThread::setConnectedTo, &ConfigGuiApp::_setConnectedTo);
     forwardFromMonitor(monitor, &PingThread::enableGUI, &ConfigGuiApp::_enableGUI);
     forwardFromMonitor(monitor, &PingThread::noFirmware, &ConfigGuiApp::_noFirmware);
-    forwardFromMonitor(monitor, &PingThread::setStatusLabel, &ConfigGuiApp::_setStatusLabel);
+    forwardFromMonitor(monitor, &PingThread::setStatusLabel, &ConfigGuiApp::showStatus);
     forwardFromMonitor(monitor, &PingThread::appendLog, &ConfigGuiApp::_appendLog);
-    forwardFromMonitor(monitor, &PingThread::stopPingThread, &ConfigGuiApp::_stopPingThread);
+    forwardFromMonitor(monitor, &PingThread::stopPingThread, &ConfigGuiApp::stopPingThreadWith);
     forwardFromMonitor(monitor, &PingThread::loadFromDevice, &ConfigGuiApp::pbLoadDevice_clicked);
 
     pbConnect->setText(QCoreApplication::translate("MainWindow", "Disconnect"));
@@ -102,6 +91,8 @@ void ConfigGuiApp::connectInDebugMode()
     pingThread = std::make_unique<PingThread>(&mutex);
 }
 
+void ConfigGuiApp::stopPingThreadWith(const UiText &errMsg) { _stopPingThread(errMsg.translated()); }
+
 void ConfigGuiApp::_stopPingThread(const QString &errMsg)
 {
     m_monitorStopped = true;
@@ -124,25 +115,23 @@ void ConfigGuiApp::_stopPingThread(const QString &errMsg)
 void ConfigGuiApp::_setConnectedTo(const QString &mode)
 {
     m_connectedTo = mode;
-    if (mode == MODE_BOOT) {
+    const std::optional<ConverterMode> converter = converterModeOf(mode);
+    if (!converter)
+        return;
+    if (converter->isBoot) {
         _setStatusLabel(QCoreApplication::translate("MainWindow", "No valid firmware has been found in device"));
         return;
     }
     const QString nbiot = session().isNBIoT.load() ? QStringLiteral(" (NB IoT)") : QString();
     _setStatusLabel(mode + nbiot + QLatin1Char(' ') + QCoreApplication::translate("MainWindow", "connected"));
     twMain->setTabText(TABKEY::MBUS_RS485, mode);
-    session().useOnlyLua.store(isLuaOnlyMode(mode));
+    applyConverterMode(*converter);
 
     const QString fwBuild = session().fwBuild();
     lFWBuild_label->setVisible(!fwBuild.isEmpty());
     // The converter ends its build line with CR LF; the CR is part of the
     // recorded text but has no place in a one-line label.
     lFWBuild->setText(fwBuild.trimmed());
-
-    if (mode == QLatin1String("RS485"))
-        setBusVariant(BusVariant::Rs485);
-    else if (mode == QLatin1String("MBUS"))
-        setBusVariant(BusVariant::Mbus);
 }
 
 void ConfigGuiApp::_noFirmware()

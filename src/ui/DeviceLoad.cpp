@@ -3,7 +3,7 @@
 #include "ConfigGuiApp.h"
 
 #include "ControlValues.h"
-#include "app/RunLog.h"
+#include "base/RunLog.h"
 #include "config/ConnectionRecord.h"
 #include "config/IdentityRecord.h"
 #include "config/LoadFromDeviceThread.h"
@@ -30,7 +30,7 @@ void ConfigGuiApp::pbLoadDevice_clicked()
     connect(reader, &LoadFromDeviceThread::enableGUI, this, [this](bool enable) { _enableGUI(enable); },
             Qt::QueuedConnection);
     connect(reader, &LoadFromDeviceThread::setProgress, this, &ConfigGuiApp::_setProgress, Qt::QueuedConnection);
-    connect(reader, &LoadFromDeviceThread::setStatusLabel, this, &ConfigGuiApp::_setStatusLabel,
+    connect(reader, &LoadFromDeviceThread::setStatusLabel, this, &ConfigGuiApp::showStatus,
             Qt::QueuedConnection);
     connect(reader, &LoadFromDeviceThread::setDeviceInfo, this, &ConfigGuiApp::_setDeviceIds, Qt::QueuedConnection);
     reader->start();

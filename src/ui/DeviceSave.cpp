@@ -3,13 +3,13 @@
 #include "ConfigGuiApp.h"
 
 #include "ControlValues.h"
-#include "app/RunLog.h"
+#include "base/RunLog.h"
 #include "config/PrepareConfig.h"
 #include "config/SaveToDeviceThread.h"
 #include "link/Session.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
+#include "base/Clock.h"
 
 // The Lua script upload, which is to come first when Lua is in use, is not
 // part of the tool yet: the configuration is written on its own either way.
@@ -26,7 +26,7 @@ void ConfigGuiApp::_saveDataToDevice()
     connect(writer, &SaveToDeviceThread::enableGUI, this, [this](bool enable) { _enableGUI(enable); },
             Qt::QueuedConnection);
     connect(writer, &SaveToDeviceThread::setProgress, this, &ConfigGuiApp::_setProgress, Qt::QueuedConnection);
-    connect(writer, &SaveToDeviceThread::setStatusLabel, this, &ConfigGuiApp::_setStatusLabel,
+    connect(writer, &SaveToDeviceThread::setStatusLabel, this, &ConfigGuiApp::showStatus,
             Qt::QueuedConnection);
     connect(writer, &SaveToDeviceThread::finishedWithUnacknowledged, this, &ConfigGuiApp::reportUnacknowledged,
             Qt::QueuedConnection);
@@ -37,7 +37,7 @@ void ConfigGuiApp::_saveDataToDevice()
 std::optional<PreparedConfig> ConfigGuiApp::_prepareDataForSaving()
 {
     const Preparation preparation = prepareDataForSaving(controlvalues::configValues(*this, m_connectedTo),
-                                                         session().isNBIoT.load(), QDateTime::currentDateTime());
+                                                         session().isNBIoT.load(), wallclock::now());
     if (preparation.config)
         return preparation.config;
     if (preparation.refusal.text.isEmpty())

@@ -3,7 +3,7 @@
 #include "ConfigGuiApp.h"
 
 #include "app/Logger.h"
-#include "app/RunLog.h"
+#include "base/RunLog.h"
 
 #include <QCoreApplication>
 #include <QTextEdit>

@@ -2,7 +2,7 @@
 
 #include "ConfigGuiApp.h"
 
-#include "app/RunLog.h"
+#include "base/RunLog.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>

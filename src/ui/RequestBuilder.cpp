@@ -1,6 +1,6 @@
 #include "RequestBuilder.h"
 
-#include "app/RunLog.h"
+#include "base/RunLog.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>

@@ -2,7 +2,7 @@
 
 #include "ConfigGuiApp.h"
 
-#include "app/RunLog.h"
+#include "base/RunLog.h"
 #include "link/Session.h"
 
 void ConfigGuiApp::_setProgress(int progress)
@@ -13,6 +13,8 @@ void ConfigGuiApp::_setProgress(int progress)
     Progress->setVisible(running);
     pbConnect->setEnabled(!running);
 }
+
+void ConfigGuiApp::showStatus(const UiText &msg) { _setStatusLabel(msg.translated()); }
 
 // The monitor repeats its status with every answer: log a text once until another comes between.
 void ConfigGuiApp::_setStatusLabel(const QString &msg)

@@ -1,4 +1,4 @@
-#include "app/RunLog.h"
+#include "base/RunLog.h"
 #include "app/StartUp.h"
 
 #include <QDir>

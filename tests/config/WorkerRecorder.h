@@ -48,8 +48,8 @@ private:
         QObject::connect(worker, &Worker::enableGUI, worker, [this](bool on) {
             events << QStringLiteral("enable %1").arg(on);
         }, Qt::DirectConnection);
-        QObject::connect(worker, &Worker::setStatusLabel, worker, [this](const QString &text) {
-            events << QStringLiteral("status ") + text;
+        QObject::connect(worker, &Worker::setStatusLabel, worker, [this](const UiText &text) {
+            events << QStringLiteral("status ") + text.source();
         }, Qt::DirectConnection);
         QObject::connect(worker, &Worker::setProgress, worker, [this](int percent) {
             events << QStringLiteral("progress %1").arg(percent);

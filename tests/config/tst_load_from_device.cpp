@@ -5,7 +5,7 @@
 #include "config/DeviceInfo.h"
 #include "config/LoadFromDeviceThread.h"
 #include "link/FrameCatalogue.h"
-#include "link/ProtocolTiming.h"
+#include "base/ProtocolTiming.h"
 #include "link/Session.h"
 
 #include <QJsonArray>

@@ -7,7 +7,7 @@
 #include "config/PrepareConfig.h"
 #include "config/TimingRecord.h"
 #include "link/FrameCatalogue.h"
-#include "link/ProtocolTiming.h"
+#include "base/ProtocolTiming.h"
 #include "link/Session.h"
 
 #include <QtTest>

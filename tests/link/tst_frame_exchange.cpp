@@ -2,7 +2,7 @@
 #include "TestLog.h"
 #include "link/FrameCatalogue.h"
 #include "link/FrameExchange.h"
-#include "link/ProtocolTiming.h"
+#include "base/ProtocolTiming.h"
 #include "link/SerialLine.h"
 #include "link/Session.h"
 
@@ -221,7 +221,7 @@ private slots:
         session().firstRun = false;
         QStringList statuses;
         QList<int> progress;
-        restartBoard([&](const QString &s) { statuses << s; }, [&](int p) { progress << p; });
+        restartBoard([&](const UiText &s) { statuses << s.source(); }, [&](int p) { progress << p; });
         QCOMPARE(statuses, (QStringList{"Restarting...", "Done!"}));
         QCOMPARE(progress, (QList<int>{0, 0, 6, 13, 20, 26, 33, 40, 46, 53, 60, 66, 73, 80, 86, 93, 100}));
         QVERIFY(session().firstRun.load());

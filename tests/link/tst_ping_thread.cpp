@@ -2,7 +2,7 @@
 #include "TestLog.h"
 #include "link/FrameCatalogue.h"
 #include "link/PingThread.h"
-#include "link/ProtocolTiming.h"
+#include "base/ProtocolTiming.h"
 #include "link/SerialLine.h"
 #include "link/Session.h"
 
@@ -32,11 +32,11 @@ class TestPingThread : public QObject {
         });
         connect(m, &PingThread::loadFromDevice, this, [this] { events << "load"; });
         connect(m, &PingThread::noFirmware, this, [this] { events << "noFirmware"; });
-        connect(m, &PingThread::setStatusLabel, this, [this](const QString &s) { events << "status " + s; });
+        connect(m, &PingThread::setStatusLabel, this, [this](const UiText &s) { events << "status " + s.source(); });
         connect(m, &PingThread::appendLog, this, [this](const QString &text, bool hide) {
             events << QStringLiteral("log %1 %2").arg(text).arg(hide);
         });
-        connect(m, &PingThread::stopPingThread, this, [this](const QString &msg) { events << "stop " + msg; });
+        connect(m, &PingThread::stopPingThread, this, [this](const UiText &msg) { events << "stop " + msg.source(); });
     }
 
 private slots:

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/RunLog.h"
+#include "base/RunLog.h"
 
 #include <QDateTime>
 #include <QStringList>

@@ -2,7 +2,7 @@
 
 #include "TestLog.h"
 #include "link/FrameCatalogue.h"
-#include "link/ProtocolTiming.h"
+#include "base/ProtocolTiming.h"
 #include "link/Session.h"
 #include "ui/ConfigGuiApp.h"
 

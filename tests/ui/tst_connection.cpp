@@ -2,7 +2,7 @@
 
 #include "ConverterSim.h"
 #include "SampleStates.h"
-#include "app/RunLog.h"
+#include "base/RunLog.h"
 #include "link/PingThread.h"
 #include "link/SerialLine.h"
 #include "ui/TabKey.h"
@@ -223,7 +223,7 @@ private slots:
         // What the monitor sent while it was being stopped arrives afterwards.
         emit monitor()->setConnectedTo("RS485");
         emit monitor()->enableGUI(true, false);
-        emit monitor()->stopPingThread("UART disconnected!");
+        emit monitor()->stopPingThread(UiText::plain("UART disconnected!"));
         QTest::qWait(50);
         QCOMPARE(w->lblStatus->text(), QStringLiteral("Disconnected"));
         QCOMPARE(enabledMainTabs(), QList<int>{TABKEY::ABOUT});

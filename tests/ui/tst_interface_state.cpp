@@ -1,6 +1,6 @@
 #include "GuiTestEnvironment.h"
 
-#include "app/StartUp.h"
+#include "base/BuildInfo.h"
 #include "ui/TabKey.h"
 
 #include <QtTest>

@@ -1,7 +1,7 @@
 #include "GuiTestEnvironment.h"
 
 #include "app/Logger.h"
-#include "app/RunLog.h"
+#include "base/RunLog.h"
 
 #include <QTextEdit>
 #include <QtTest>

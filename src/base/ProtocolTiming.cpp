@@ -1,4 +1,4 @@
-#include "ProtocolTiming.h"
+#include "base/ProtocolTiming.h"
 
 #include <QThread>
 

@@ -1,6 +1,6 @@
-#include "RunLog.h"
+#include "base/RunLog.h"
 
-#include "Version.h"
+#include "base/BuildInfo.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,6 +28,7 @@ QFile *&logFile()
 }
 
 std::atomic<bool> debugFlag{false};
+std::atomic<Echo> echoStream{Echo::StandardOutput};
 
 void writeLine(QFile &file, const QString &line)
 {
@@ -46,21 +47,30 @@ QString fileNameFor(const QDateTime &start)
 QString headerTitleLine(const QDateTime &start, const QString &buildId)
 {
     return QStringLiteral("%1 %2 (%3, %4)")
-        .arg(QStringLiteral(APPLICATION_NAME), QStringLiteral(VERSION_TEXT),
+        .arg(applicationName(), versionText(),
              start.toString(QStringLiteral("dd.MM.yyyy hh:mm.ss")), buildId);
 }
 
-bool open(const QString &dir, const QDateTime &start, const QString &buildId, QString *error)
+namespace {
+
+bool openFile(QFile &file, QIODevice::OpenMode mode, QString *error)
 {
-    if (!QDir().mkpath(dir)) {
-        *error = QStringLiteral("Cannot create the log directory %1").arg(QDir(dir).absolutePath());
-        return false;
-    }
-    auto file = std::make_unique<QFile>(QDir(dir).filePath(fileNameFor(start)));
-    if (!file->open(QIODevice::ReadWrite | QIODevice::Truncate)) {
-        *error = QStringLiteral("Cannot open the run log %1: %2").arg(file->fileName(), file->errorString());
-        return false;
-    }
+    if (file.open(mode))
+        return true;
+    *error = QStringLiteral("Cannot open the run log %1: %2").arg(file.fileName(), file.errorString());
+    return false;
+}
+
+bool makeDir(const QString &dir, QString *error)
+{
+    if (QDir().mkpath(dir))
+        return true;
+    *error = QStringLiteral("Cannot create the log directory %1").arg(QDir(dir).absolutePath());
+    return false;
+}
+
+bool startFile(std::unique_ptr<QFile> file, const QDateTime &start, const QString &buildId)
+{
     writeLine(*file, headerTitleLine(start, buildId));
     writeLine(*file, QStringLiteral("Operating system: ") + QSysInfo::prettyProductName() + QLatin1Char(' ')
                          + QSysInfo::kernelType() + QLatin1Char(' ') + QSysInfo::kernelVersion());
@@ -74,6 +84,36 @@ bool open(const QString &dir, const QDateTime &start, const QString &buildId, QS
     logFile() = file.release();
     return true;
 }
+
+} // namespace
+
+bool open(const QString &dir, const QDateTime &start, const QString &buildId, QString *error)
+{
+    if (!makeDir(dir, error))
+        return false;
+    auto file = std::make_unique<QFile>(QDir(dir).filePath(fileNameFor(start)));
+    if (!openFile(*file, QIODevice::ReadWrite | QIODevice::Truncate, error))
+        return false;
+    return startFile(std::move(file), start, buildId);
+}
+
+bool openUnique(const QString &dir, const QDateTime &start, const QString &buildId, QString *error)
+{
+    if (!makeDir(dir, error))
+        return false;
+    const QString base = fileNameFor(start).chopped(4);
+    for (int n = 1;; ++n) {
+        const QString name = n == 1 ? base + QStringLiteral(".txt") : QStringLiteral("%1-%2.txt").arg(base).arg(n);
+        auto file = std::make_unique<QFile>(QDir(dir).filePath(name));
+        // NewOnly fails when another process created the file first.
+        if (file->open(QIODevice::ReadWrite | QIODevice::NewOnly))
+            return startFile(std::move(file), start, buildId);
+        if (!file->exists())
+            return openFile(*file, QIODevice::ReadWrite | QIODevice::NewOnly, error);
+    }
+}
+
+void setEcho(Echo echo) { echoStream.store(echo); }
 
 void close()
 {
@@ -127,10 +167,14 @@ void write(const QStringList &parts)
             writeLine(*file, message);
     }
     emit relay()->messageWritten(message);
+    const Echo target = echoStream.load();
+    if (target == Echo::None)
+        return;
     // One fputs per message keeps lines of different threads apart.
+    std::FILE *stream = target == Echo::StandardOutput ? stdout : stderr;
     const QByteArray echo = parts.join(QLatin1Char(' ')).toUtf8() + '\n';
-    std::fputs(echo.constData(), stdout);
-    std::fflush(stdout);
+    std::fputs(echo.constData(), stream);
+    std::fflush(stream);
 }
 
 Relay *relay()

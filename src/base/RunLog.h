@@ -7,9 +7,15 @@
 
 #include <type_traits>
 
-// The run log: one text file per start, one line per message, every message
-// also echoed to standard output. Safe to call from any thread.
+// The run log: one text file per start, one line per message, each message
+// also echoed to the stream the front end chose. Safe to call from any thread.
+// The front end that owns the process opens and closes it.
 namespace runlog {
+
+// Where every message is echoed besides the file: the window echoes to
+// standard output, a command line that prints results there uses standard
+// error or nothing.
+enum class Echo { StandardOutput, StandardError, None };
 
 // Text form of one value of a log message.
 inline QString logText(const QString &v) { return v; }
@@ -21,12 +27,16 @@ template <typename T, typename = std::enable_if_t<std::is_arithmetic_v<T>>>
 QString logText(T v) { return QString::number(v); }
 
 // Writes one message: the values joined without separator to the file,
-// joined with single blanks to standard output.
+// joined with single blanks to the echo stream.
 void write(const QStringList &parts);
 
 // Opens `dir/<yyyyMMddhhmmss>.txt` (creating `dir`, emptying an existing file)
 // and writes the four header lines. Returns false with the reason otherwise.
 bool open(const QString &dir, const QDateTime &start, const QString &buildId, QString *error);
+// Files of one start time get "-2", "-3", ... so that processes started in
+// the same second never share a file.
+bool openUnique(const QString &dir, const QDateTime &start, const QString &buildId, QString *error);
+void setEcho(Echo echo);
 void close();
 bool isOpen();
 QString fileName();

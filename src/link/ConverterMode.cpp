@@ -1,0 +1,25 @@
+#include "ConverterMode.h"
+
+#include "Session.h"
+
+std::optional<ConverterMode> converterModeOf(const QString &word)
+{
+    if (word == QLatin1String("BOOT"))
+        return ConverterMode{word, true, false, std::nullopt};
+    if (word == QLatin1String("MBUS"))
+        return ConverterMode{word, false, false, BusVariant::Mbus};
+    if (word == QLatin1String("RS485"))
+        return ConverterMode{word, false, false, BusVariant::Rs485};
+    if (word == QLatin1String("S0") || word == QLatin1String("DALI") || word == QLatin1String("WMBUS"))
+        return ConverterMode{word, false, true, std::nullopt};
+    return std::nullopt;
+}
+
+void applyConverterMode(const ConverterMode &mode)
+{
+    if (mode.isBoot)
+        return;
+    session().useOnlyLua.store(mode.useOnlyLua);
+    if (mode.busVariant)
+        setBusVariant(*mode.busVariant);
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "FrameCatalogue.h"
+
+#include <QString>
+
+#include <optional>
+
+// What the mode word of a ping answer says about the converter.
+struct ConverterMode {
+    QString word;
+    bool isBoot = false;      // only its bootloader runs: no valid firmware
+    bool useOnlyLua = false;  // S0, DALI, WMBUS: no meter bus, the script does everything
+    // The catalogue variant its bus needs; none keeps the current one.
+    std::optional<BusVariant> busVariant;
+};
+
+// One of BOOT, MBUS, RS485, S0, DALI, WMBUS; nothing for any other word.
+std::optional<ConverterMode> converterModeOf(const QString &word);
+
+// Records a connected converter's mode in the session: useOnlyLua and the
+// catalogue's bus variant. A converter in BOOT changes neither.
+void applyConverterMode(const ConverterMode &mode);
