@@ -1,6 +1,6 @@
 #include "AddRequestDialogMBUS.h"
 
-#include "RequestBuilder.h"
+#include "config/RequestBuilder.h"
 #include "ui_addMBUSDialog.h"
 
 #include <QPushButton>
@@ -36,7 +36,7 @@ void AddRequestDialogMBUS::_doCheck()
         if (text.isEmpty())
             continue;
         if (!RequestBuilder::isHex(text)) {
-            ui->lStatusText->setText(RequestBuilder::notHexStatus(name, text));
+            ui->lStatusText->setText(RequestBuilder::notHexStatus(name, text).translated());
             break;
         }
         ui->lStatusText->clear();

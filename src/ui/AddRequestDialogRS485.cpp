@@ -1,6 +1,6 @@
 #include "AddRequestDialogRS485.h"
 
-#include "RequestBuilder.h"
+#include "config/RequestBuilder.h"
 #include "base/RunLog.h"
 #include "ui_addRS485Dialog.h"
 
@@ -66,13 +66,13 @@ bool AddRequestDialogRS485::_updateCrc()
 
     if (!address.isEmpty() && !RequestBuilder::isHex(address)) {
         // A bad address still lets the packet check below log its own line.
-        ui->lStatusText->setText(RequestBuilder::notHexStatus(QStringLiteral("leData1"), address));
+        ui->lStatusText->setText(RequestBuilder::notHexStatus(QStringLiteral("leData1"), address).translated());
     } else {
         if (!address.isEmpty())
             ui->lStatusText->clear();
         if (!quantity.isEmpty()) {
             if (!RequestBuilder::isHex(quantity)) {
-                ui->lStatusText->setText(RequestBuilder::notHexStatus(QStringLiteral("leData2"), quantity));
+                ui->lStatusText->setText(RequestBuilder::notHexStatus(QStringLiteral("leData2"), quantity).translated());
             } else if (quantity.toUInt(nullptr, 16) > MAX_QUANTITY) {
                 ui->lStatusText->setText(ui->lData2->text() + QLatin1Char(' ')
                                          + QCoreApplication::translate("MainWindow", "can be max")

@@ -2,15 +2,12 @@
 
 #include "TabKey.h"
 #include "app/Logger.h"
-#include "base/RunLog.h"
 #include "base/BuildInfo.h"
-#include "config/LoadFromDeviceThread.h"
-#include "config/SaveToDeviceThread.h"
-#include "link/PingThread.h"
-#include "link/SerialPorts.h"
+#include "base/RunLog.h"
 #include "link/Session.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QLocale>
 #include <QRegularExpression>
@@ -25,11 +22,42 @@ ConfigGuiApp::ConfigGuiApp(QWidget *parent)
 {
     registerIcons();
     setupUi(this);
+    services = std::make_unique<WindowServices>(this, *this);
+    connection = std::make_unique<ConnectionArea>(*this, *services);
+    requestTables = std::make_unique<RequestTablesArea>(*this, this, [this] { return connection->connectedTo(); });
+    deviceConfig = std::make_unique<DeviceConfigArea>(*this, *services, *connection, *requestTables);
 
     cbLanguage->clear();
     cbLanguage->addItems({QStringLiteral("en_US"), QStringLiteral("cs_CZ"), QStringLiteral("hr_HR")});
     print(QStringLiteral("System locale: ") + QLocale::system().name());
 
+    connectControls();
+    _enableGUI(false);
+    Progress->hide();
+
+    lShaVersion->setText(buildIdentifier());
+    lFWBuild_label->hide();
+    teAboutLog->hide();
+    lAboutLog->hide();
+    setWindowTitle(applicationTitle());
+
+    leSetDevAddr->setInputMask(QStringLiteral(">HHHHHHHH"));
+    leNBIOTIPAddress->setInputMask(QStringLiteral("009.009.009.009;_"));
+
+    dlgLogger = std::make_unique<Logger>(this);
+    pbLogWindow->setEnabled(true);
+    twMain->setCurrentIndex(TABKEY::ABOUT);
+    for (QPlainTextEdit *editor : {teLuaCode, teLuaInteractive, teLuaCmd})
+        _setBgColour(editor);
+
+    // Messages reach the Logger view from here on, on this thread and in
+    // writing order; those of the construction are in the file only.
+    connect(runlog::relay(), &runlog::Relay::messageWritten, dlgLogger.get(),
+            [this](const QString &message) { appendToLogger(message); }, Qt::QueuedConnection);
+}
+
+void ConfigGuiApp::connectControls()
+{
     connect(pbResponsesAddRow, &QPushButton::clicked, this, &ConfigGuiApp::pbResponsesAddRow_clicked);
     connect(pbResponsesRemoveRow, &QPushButton::clicked, this, &ConfigGuiApp::pbResponsesRemoveRow_clicked);
     connect(pbRequestsAddReq, &QPushButton::clicked, this, &ConfigGuiApp::pbAddRequest_clicked);
@@ -38,43 +66,11 @@ ConfigGuiApp::ConfigGuiApp(QWidget *parent)
     connect(pbConnect, &QPushButton::clicked, this, &ConfigGuiApp::pbConnect_clicked);
     connect(pbSaveDevice, &QPushButton::clicked, this, &ConfigGuiApp::pbSaveDevice_clicked);
     connect(pbLoadDevice, &QPushButton::clicked, this, &ConfigGuiApp::pbLoadDevice_clicked);
-    // A response's closed list shows the text of its request as it stands now.
-    const QAbstractItemModel *requests = twRequests->model();
-    connect(requests, &QAbstractItemModel::dataChanged, this, &ConfigGuiApp::refillRequestChoices);
-    connect(requests, &QAbstractItemModel::rowsInserted, this, &ConfigGuiApp::refillRequestChoices);
-    connect(requests, &QAbstractItemModel::rowsRemoved, this, &ConfigGuiApp::refillRequestChoices);
-
-    _enableGUI(false);
-    Progress->hide();
-
     connect(pbWebPage, &QPushButton::clicked, this, &ConfigGuiApp::openWebPage);
     connect(lWebPage, &QLabel::linkActivated, this, &ConfigGuiApp::openWebPage);
-
-    lShaVersion->setText(buildIdentifier());
-    lFWBuild_label->hide();
-    teAboutLog->hide();
-    lAboutLog->hide();
-
-    setWindowTitle(applicationTitle());
-
-    leSetDevAddr->setInputMask(QStringLiteral(">HHHHHHHH"));
-    leNBIOTIPAddress->setInputMask(QStringLiteral("009.009.009.009;_"));
-
-    dlgLogger = std::make_unique<Logger>(this);
-    pbLogWindow->setEnabled(true);
     connect(pbLogWindow, &QPushButton::clicked, this, &ConfigGuiApp::openLoggerWindow);
-
-    twMain->setCurrentIndex(TABKEY::ABOUT);
-
-    for (QPlainTextEdit *editor : {teLuaCode, teLuaInteractive, teLuaCmd})
-        _setBgColour(editor);
-
-    listSerialPorts();
-
-    // Messages reach the Logger view from here on, on this thread and in
-    // writing order; those of the construction are in the file only.
-    connect(runlog::relay(), &runlog::Relay::messageWritten, dlgLogger.get(),
-            [this](const QString &message) { appendToLogger(message); }, Qt::QueuedConnection);
+    connect(connection.get(), &ConnectionArea::loadRequested, this, &ConfigGuiApp::pbLoadDevice_clicked);
+    connect(connection.get(), &ConnectionArea::disconnected, deviceConfig.get(), &DeviceConfigArea::stopRunning);
 }
 
 ConfigGuiApp::~ConfigGuiApp()
@@ -82,27 +78,11 @@ ConfigGuiApp::~ConfigGuiApp()
     // A worker whose line was closed under it waits for the line to come
     // back; with the window gone it never will.
     session().closing.store(true);
-    loadThread.reset();
-    saveThread.reset();
-    pingThread.reset();
+    deviceConfig.reset();
+    connection.reset();
     // The line outlives the window only until here, so that it is never
     // released after the application object.
     session().setSerialLine(nullptr);
-}
-
-void ConfigGuiApp::listSerialPorts()
-{
-    QStringList ports;
-    QString error;
-    if (!serial_ports(&ports, &error)) {
-        m_startUpError = error;
-        print(error);
-        return;
-    }
-    if (!ports.isEmpty()) {
-        cbSerial->clear();
-        cbSerial->addItems(ports);
-    }
 }
 
 void ConfigGuiApp::_setBgColour(QWidget *w)
@@ -113,6 +93,34 @@ void ConfigGuiApp::_setBgColour(QWidget *w)
     w->setPalette(palette);
 }
 
+void ConfigGuiApp::_displayMessage(const QString &text, const QString &infoText, MessageKind msgType,
+                                   const std::optional<QString> &logInfoText)
+{
+    services->displayMessage(text, infoText, msgType, logInfoText);
+}
+
+void ConfigGuiApp::_enableGUI(bool enable, bool luaEnabled) { services->interface().enableGUI(enable, luaEnabled); }
+void ConfigGuiApp::_setProgress(int progress) { services->setProgress(progress); }
+void ConfigGuiApp::_setStatusLabel(const QString &msg) { services->setStatusLabel(msg); }
+void ConfigGuiApp::_appendLog(const QString &text, bool hide) { services->appendLog(text, hide); }
+
+void ConfigGuiApp::pbConnect_clicked() { connection->pbConnect_clicked(); }
+void ConfigGuiApp::_stopPingThread(const QString &errMsg) { connection->stopPingThread(errMsg); }
+void ConfigGuiApp::_setConnectedTo(const QString &mode) { connection->setConnectedTo(mode); }
+void ConfigGuiApp::_noFirmware() { connection->noFirmware(); }
+
+void ConfigGuiApp::pbAddRequestLine_clicked() { requestTables->pbAddRequestLine_clicked(); }
+void ConfigGuiApp::pbAddRequest_clicked() { requestTables->pbAddRequest_clicked(); }
+void ConfigGuiApp::pbRequestsRemoveRow_clicked() { requestTables->pbRequestsRemoveRow_clicked(); }
+void ConfigGuiApp::pbResponsesAddRow_clicked() { requestTables->pbResponsesAddRow_clicked(); }
+void ConfigGuiApp::pbResponsesRemoveRow_clicked() { requestTables->pbResponsesRemoveRow_clicked(); }
+
+void ConfigGuiApp::pbLoadDevice_clicked() { deviceConfig->pbLoadDevice_clicked(); }
+void ConfigGuiApp::_setDeviceIds(const QByteArray &identity) { deviceConfig->setDeviceIds(identity); }
+void ConfigGuiApp::_setLoadedDeviceInfo(const DeviceInfo &info) { deviceConfig->setLoadedDeviceInfo(info); }
+void ConfigGuiApp::pbSaveDevice_clicked() { deviceConfig->pbSaveDevice_clicked(); }
+void ConfigGuiApp::_saveDataToDevice() { deviceConfig->saveDataToDevice(); }
+
 void ConfigGuiApp::openWebPage()
 {
     static const QRegularExpression href(QStringLiteral("href=\"([^\"]+)\""));
@@ -121,15 +129,31 @@ void ConfigGuiApp::openWebPage()
         QDesktopServices::openUrl(QUrl(match.captured(1)));
 }
 
+// A write stopped halfway leaves the converter partly written and not
+// restarted: the user decides.
+bool ConfigGuiApp::confirmCloseDuringWrite()
+{
+    if (!deviceConfig->writeInProgress())
+        return true;
+    return services->ask(
+        QCoreApplication::translate("MainWindow", "A write to the converter is in progress."),
+        QCoreApplication::translate("MainWindow",
+                                    "Closing now stops it at the next frame and leaves the converter partly "
+                                    "written and not restarted."),
+        QCoreApplication::translate("MainWindow", "Close anyway"), ICON_WARNING);
+}
+
 void ConfigGuiApp::closeEvent(QCloseEvent *event)
 {
-    // Exchanges that wait for a closed line to come back give up now.
-    session().closing.store(true);
-    if (pingThread) {
-        m_monitorStopped = true;
-        pingThread->stop();
-        pingThread->waitForEnd();
+    if (!confirmCloseDuringWrite()) {
+        event->ignore();
+        return;
     }
+    // Exchanges that wait for a closed line to come back give up now, and
+    // running operations end at their next frame.
+    session().closing.store(true);
+    deviceConfig->stopRunning();
+    connection->stopForClose();
     if (dlgLogger->isVisible())
         dlgLogger->close();
     runlog::close();

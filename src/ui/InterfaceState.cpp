@@ -1,9 +1,10 @@
 // What the user may touch in each state of the link: _enableGUI.
 
-#include "ConfigGuiApp.h"
+#include "InterfaceState.h"
 
 #include "TabKey.h"
 #include "link/Session.h"
+#include "ui_mainWindow.h"
 
 #include <QRegularExpression>
 
@@ -21,7 +22,7 @@ struct LinkState {
     bool isNBIoT;
     bool isBoot;
     bool useOnlyLua;
-    const ConfigGuiApp &window;
+    const Ui_MainWindow &window;
 
     bool luaChosen() const { return window.cbUseLua->currentIndex() == USE_LUA_YES; }
     // An empty entry keeps the converter's address; a partial one may not be written.
@@ -55,18 +56,18 @@ struct EnableRule {
     std::vector<Target> targets;
     bool (*enabledWhen)(const LinkState &);
     // Runs before the targets are set.
-    void (*prepare)(ConfigGuiApp &, const LinkState &) = nullptr;
+    void (*prepare)(Ui_MainWindow &, const LinkState &) = nullptr;
 };
 
 // A converter in a Lua-only mode has no bus tables: its configuration is the script.
-void chooseLuaForLuaOnlyModes(ConfigGuiApp &w, const LinkState &s)
+void chooseLuaForLuaOnlyModes(Ui_MainWindow &w, const LinkState &s)
 {
     if (s.useOnlyLua)
         w.cbUseLua->setCurrentIndex(USE_LUA_YES);
 }
 
 // Applied in this order; later rules may read what earlier ones changed.
-std::vector<EnableRule> enableRules(ConfigGuiApp &w)
+std::vector<EnableRule> enableRules(Ui_MainWindow &w)
 {
     return {
         {{control(w.cbBaudrate), control(w.cbParity), control(w.cbStopBits), control(w.cbDataBits),
@@ -109,35 +110,40 @@ std::vector<EnableRule> enableRules(ConfigGuiApp &w)
 
 } // namespace
 
-void ConfigGuiApp::_enableGUI(bool enable, bool luaEnabled)
+InterfaceState::InterfaceState(Ui_MainWindow &ui)
+    : m_ui(ui)
+{
+}
+
+void InterfaceState::enableGUI(bool enable, bool luaEnabled)
 {
     rememberOrRestoreTabs(enable);
-    const int shownTab = twMain->currentIndex();
+    const int shownTab = m_ui.twMain->currentIndex();
     applyEnableRules(enable, luaEnabled);
     showFirstEnabledTabFrom(shownTab);
 }
 
-void ConfigGuiApp::rememberOrRestoreTabs(bool enable)
+void InterfaceState::rememberOrRestoreTabs(bool enable)
 {
-    if (enable == enabledPreviously.enable)
+    if (enable == m_previously.enable)
         return;
     if (enable) {
-        twMain->setCurrentIndex(enabledPreviously.mainTab);
-        twRS485_MBUS->setCurrentIndex(enabledPreviously.busTab);
+        m_ui.twMain->setCurrentIndex(m_previously.mainTab);
+        m_ui.twRS485_MBUS->setCurrentIndex(m_previously.busTab);
     } else {
-        enabledPreviously.mainTab = twMain->currentIndex();
-        enabledPreviously.busTab = twRS485_MBUS->currentIndex();
+        m_previously.mainTab = m_ui.twMain->currentIndex();
+        m_previously.busTab = m_ui.twRS485_MBUS->currentIndex();
     }
-    enabledPreviously.enable = enable;
+    m_previously.enable = enable;
 }
 
-void ConfigGuiApp::applyEnableRules(bool enable, bool luaEnabled)
+void InterfaceState::applyEnableRules(bool enable, bool luaEnabled)
 {
     const Session &s = session();
-    const LinkState state{enable, luaEnabled, s.isNBIoT.load(), s.isBoot.load(), s.useOnlyLua.load(), *this};
-    for (const EnableRule &rule : enableRules(*this)) {
+    const LinkState state{enable, luaEnabled, s.isNBIoT.load(), s.isBoot.load(), s.useOnlyLua.load(), m_ui};
+    for (const EnableRule &rule : enableRules(m_ui)) {
         if (rule.prepare)
-            rule.prepare(*this, state);
+            rule.prepare(m_ui, state);
         const bool on = rule.enabledWhen(state);
         for (const Target &target : rule.targets)
             target.setEnabled(on);
@@ -147,11 +153,11 @@ void ConfigGuiApp::applyEnableRules(bool enable, bool luaEnabled)
 // The tab widget moves off a current tab that gets disabled by itself, to
 // whatever is enabled at that moment, which a later rule may change again.
 // Settle from the tab that was shown instead. About is never disabled.
-void ConfigGuiApp::showFirstEnabledTabFrom(int shownTab)
+void InterfaceState::showFirstEnabledTabFrom(int shownTab)
 {
-    for (int i = shownTab; i < twMain->count(); ++i) {
-        if (twMain->isTabEnabled(i)) {
-            twMain->setCurrentIndex(i);
+    for (int i = shownTab; i < m_ui.twMain->count(); ++i) {
+        if (m_ui.twMain->isTabEnabled(i)) {
+            m_ui.twMain->setCurrentIndex(i);
             return;
         }
     }

@@ -2,7 +2,7 @@
 #include "ui/AddRequestDialogMBUS.h"
 #include "ui/AddRequestDialogRS485.h"
 #include "ui/ComboBox.h"
-#include "ui/RequestBuilder.h"
+#include "config/RequestBuilder.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/UiText.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -15,7 +17,7 @@ QString _pad(const QString &field, int width);
 
 // Writes a run-log line naming the field that is not hexadecimal and returns
 // the status text the dialogs show for it.
-QString notHexStatus(const QString &fieldName, const QString &text);
+UiText notHexStatus(const QString &fieldName, const QString &text);
 
 // (C + A) modulo 256 as two upper-case hexadecimal digits; both are hex texts.
 QString mbusChecksum(const QString &cField, const QString &aField);

@@ -2,7 +2,6 @@
 
 #include "base/RunLog.h"
 
-#include <QCoreApplication>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -33,10 +32,10 @@ QString _pad(const QString &field, int width)
     return field.toUpper().rightJustified(width, QLatin1Char('0'));
 }
 
-QString notHexStatus(const QString &fieldName, const QString &text)
+UiText notHexStatus(const QString &fieldName, const QString &text)
 {
     print("Not a hexadecimal number in ", fieldName, ": ", text);
-    return QCoreApplication::translate("MainWindow", "Please, enter only hexadecimal numbers!");
+    return UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Please, enter only hexadecimal numbers!"));
 }
 
 QString mbusChecksum(const QString &cField, const QString &aField)

@@ -1,0 +1,211 @@
+#include "DeviceConfigArea.h"
+
+#include "ConnectionArea.h"
+#include "ControlValues.h"
+#include "RequestTablesArea.h"
+#include "WindowServices.h"
+#include "base/Clock.h"
+#include "base/RunLog.h"
+#include "config/IdentityRecord.h"
+#include "config/LoadFromDeviceThread.h"
+#include "config/LoadedValues.h"
+#include "config/LuaStatusRecord.h"
+#include "config/LuaStatusWriteThread.h"
+#include "config/PrepareConfig.h"
+#include "config/SaveToDeviceThread.h"
+#include "link/SerialLine.h"
+#include "link/Session.h"
+#include "ui_mainWindow.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+bool running(const std::unique_ptr<LoadFromDeviceThread> &t) { return t && t->isRunning(); }
+bool running(const std::unique_ptr<SaveToDeviceThread> &t) { return t && t->isRunning(); }
+
+} // namespace
+
+DeviceConfigArea::DeviceConfigArea(Ui_MainWindow &ui, WindowServices &services, const ConnectionArea &connection,
+                                   RequestTablesArea &tables)
+    : m_ui(ui)
+    , m_services(services)
+    , m_connection(connection)
+    , m_tables(tables)
+{
+}
+
+// Workers end within about one exchange once asked to stop.
+DeviceConfigArea::~DeviceConfigArea()
+{
+    stopRunning();
+    m_loadThread.reset();
+    m_saveThread.reset();
+    m_luaStatusThread.reset();
+}
+
+bool DeviceConfigArea::busy() const { return running(m_loadThread) || running(m_saveThread); }
+
+bool DeviceConfigArea::writeInProgress() const { return running(m_saveThread); }
+
+void DeviceConfigArea::stopRunning()
+{
+    if (running(m_loadThread))
+        m_loadThread->requestStop();
+    if (running(m_saveThread))
+        m_saveThread->requestStop();
+}
+
+void DeviceConfigArea::pbLoadDevice_clicked()
+{
+    if (busy()) {
+        print("Load not started: another operation is running");
+        return;
+    }
+    m_loadThread = std::make_unique<LoadFromDeviceThread>(&m_services.busLock());
+    LoadFromDeviceThread *reader = m_loadThread.get();
+    connect(reader, &LoadFromDeviceThread::setLoadedDeviceInfo, this, &DeviceConfigArea::setLoadedDeviceInfo,
+            Qt::QueuedConnection);
+    connect(reader, &LoadFromDeviceThread::enableGUI, this,
+            [this](bool enable) { m_services.interface().enableGUI(enable, false); }, Qt::QueuedConnection);
+    connect(reader, &LoadFromDeviceThread::setProgress, this,
+            [this](int percent) { m_services.setProgress(percent); }, Qt::QueuedConnection);
+    connect(reader, &LoadFromDeviceThread::setStatusLabel, this,
+            [this](const UiText &text) { m_services.setStatusLabel(text.translated()); }, Qt::QueuedConnection);
+    connect(reader, &LoadFromDeviceThread::setDeviceInfo, this, &DeviceConfigArea::setDeviceIds,
+            Qt::QueuedConnection);
+    reader->start();
+}
+
+// Fields of which not a single byte arrived keep what they show.
+void DeviceConfigArea::setDeviceIds(const QByteArray &identity)
+{
+    const DeviceIds ids = decodeDeviceIds(identity);
+    if (ids.devAddr) {
+        m_ui.leDevAddr->setText(*ids.devAddr);
+        m_ui.leSetDevAddr->setText(*ids.devAddr);
+    }
+    if (ids.devEui)
+        m_ui.leDevEui->setText(*ids.devEui);
+    if (ids.nwsKey)
+        m_ui.leNwsKey->setText(*ids.nwsKey);
+    if (ids.appsKey)
+        m_ui.leAppsKey->setText(*ids.appsKey);
+}
+
+void DeviceConfigArea::setLoadedDeviceInfo(const DeviceInfo &info)
+{
+    m_compat = info.compat;
+    print("Loaded device info: ", renderDeviceInfo(info));
+    reportMissingConfiguration(info);
+    if (luaErrorFlag(info.luaStatus))
+        clearLuaError(info.luaStatus);
+    showLoadedValues(info);
+}
+
+void DeviceConfigArea::reportMissingConfiguration(const DeviceInfo &info)
+{
+    const QStringList missing = missingConfiguration(info, session().useOnlyLua.load(), session().isNBIoT.load());
+    if (missing.isEmpty())
+        return;
+    m_services.displayMessage(QCoreApplication::translate("MainWindow", "Device is not yet configured."),
+                              QCoreApplication::translate("MainWindow", "Missing configuration of")
+                                  + QStringLiteral(": ") + bracketedList(missing));
+    print("Missing configuration: ", bracketedList(missing));
+}
+
+// The converter put its previous script back: say so, and clear its error
+// flag while keeping its use flag. The write waits for the bus on a worker.
+void DeviceConfigArea::clearLuaError(const QByteArray &luaStatus)
+{
+    m_services.displayMessage(
+        QCoreApplication::translate("MainWindow", "Lua script had an error and has been replaced with previous one."),
+        QString(), ICON_ERROR);
+    const std::shared_ptr<SerialLine> line = session().serialLine();
+    if (!line || !line->isOpen()) {
+        print("Lua status not written back: the serial line is closed");
+        return;
+    }
+    m_luaStatusThread = std::make_unique<LuaStatusWriteThread>(&m_services.busLock(),
+                                                               encodeLuaStatus(luaUseFlag(luaStatus)));
+    m_luaStatusThread->start();
+}
+
+// The tables hold what this load found, also when it found nothing; other
+// controls of a block that was missing keep their values.
+void DeviceConfigArea::showLoadedValues(const DeviceInfo &info)
+{
+    const LoadedValues loaded = loadedValues(info, controlvalues::configValues(m_ui, m_connection.connectedTo()));
+    m_ui.cbUseLua->setCurrentIndex(loaded.useLuaIndex);
+    if (loaded.luaCode)
+        m_ui.teLuaCode->setPlainText(*loaded.luaCode);
+    if (loaded.connection)
+        controlvalues::showConnection(m_ui, *loaded.connection);
+    m_ui.twRequests->setRowCount(0);
+    for (const QString &request : loaded.requests) {
+        const int row = m_ui.twRequests->rowCount();
+        m_ui.twRequests->insertRow(row);
+        m_ui.twRequests->setItem(row, 0, new QTableWidgetItem(request));
+    }
+    m_ui.twResponses->setRowCount(0);
+    for (const LoadedResponse &response : loaded.responses) {
+        const int row = m_ui.twResponses->rowCount();
+        m_tables.addResponseRow(row, response.requestNumber);
+        m_ui.twResponses->setItem(row, 1, new QTableWidgetItem(QString::number(response.offset)));
+        m_ui.twResponses->setItem(row, 2, new QTableWidgetItem(QString::number(response.length)));
+    }
+    if (loaded.timing)
+        controlvalues::showTiming(m_ui, *loaded.timing);
+    if (loaded.lora)
+        controlvalues::showLora(m_ui, *loaded.lora);
+    if (loaded.nbiot)
+        controlvalues::showNbiot(m_ui, *loaded.nbiot);
+}
+
+// The Lua script upload, which is to come first when Lua is in use, is not
+// part of the tool yet: the configuration is written on its own either way.
+void DeviceConfigArea::pbSaveDevice_clicked() { saveDataToDevice(); }
+
+void DeviceConfigArea::saveDataToDevice()
+{
+    if (busy()) {
+        print("Write not started: another operation is running");
+        return;
+    }
+    const std::optional<PreparedConfig> prepared = prepareDataForSaving();
+    if (!prepared)
+        return;
+    m_saveThread = std::make_unique<SaveToDeviceThread>(&m_services.busLock(), *prepared);
+    SaveToDeviceThread *writer = m_saveThread.get();
+    connect(writer, &SaveToDeviceThread::enableGUI, this,
+            [this](bool enable) { m_services.interface().enableGUI(enable, false); }, Qt::QueuedConnection);
+    connect(writer, &SaveToDeviceThread::setProgress, this, [this](int percent) { m_services.setProgress(percent); },
+            Qt::QueuedConnection);
+    connect(writer, &SaveToDeviceThread::setStatusLabel, this,
+            [this](const UiText &text) { m_services.setStatusLabel(text.translated()); }, Qt::QueuedConnection);
+    connect(writer, &SaveToDeviceThread::finishedWithUnacknowledged, this, &DeviceConfigArea::reportUnacknowledged,
+            Qt::QueuedConnection);
+    writer->start(QThread::NormalPriority);
+}
+
+// Nothing has been sent when this gives nothing.
+std::optional<PreparedConfig> DeviceConfigArea::prepareDataForSaving()
+{
+    const Preparation preparation = ::prepareDataForSaving(
+        controlvalues::configValues(m_ui, m_connection.connectedTo()), session().isNBIoT.load(), wallclock::now());
+    if (preparation.config)
+        return preparation.config;
+    if (preparation.refusal.text.isEmpty())
+        print("Configuration not saved: a baud rate, stop bits, data bits or port text is not a whole number");
+    else
+        m_services.displayMessage(preparation.refusal.text, preparation.refusal.informativeText, ICON_ERROR);
+    return std::nullopt;
+}
+
+void DeviceConfigArea::reportUnacknowledged(const QStringList &blockNames)
+{
+    m_services.displayMessage(QCoreApplication::translate("MainWindow", "Configuration not saved completely!"),
+                              QCoreApplication::translate("MainWindow", "Not acknowledged by the device: %1")
+                                  .arg(blockNames.join(QStringLiteral(", "))),
+                              ICON_ERROR);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "config/DeviceInfo.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class ConnectionArea;
+class LoadFromDeviceThread;
+class LuaStatusWriteThread;
+class RequestTablesArea;
+class SaveToDeviceThread;
+class Ui_MainWindow;
+class WindowServices;
+struct PreparedConfig;
+
+// Loading the converter's identity and configuration into the controls and
+// writing the controls' configuration back. One operation at a time: a click
+// while a load or a write runs starts nothing.
+class DeviceConfigArea : public QObject {
+    Q_OBJECT
+public:
+    DeviceConfigArea(Ui_MainWindow &ui, WindowServices &services, const ConnectionArea &connection,
+                     RequestTablesArea &tables);
+    ~DeviceConfigArea() override;
+
+    void pbLoadDevice_clicked();
+    void setDeviceIds(const QByteArray &identity);
+    void setLoadedDeviceInfo(const DeviceInfo &info);
+    void pbSaveDevice_clicked();
+    void saveDataToDevice();
+
+    bool writeInProgress() const;
+    // Asks a running load or write to end at its next frame; returns at once.
+    void stopRunning();
+
+    // The converter's hardware options, from the last load; none when it gave none.
+    std::optional<quint32> compat() const { return m_compat; }
+
+private:
+    bool busy() const;
+    std::optional<PreparedConfig> prepareDataForSaving();
+    void reportUnacknowledged(const QStringList &blockNames);
+    void reportMissingConfiguration(const DeviceInfo &info);
+    void clearLuaError(const QByteArray &luaStatus);
+    void showLoadedValues(const DeviceInfo &info);
+
+    Ui_MainWindow &m_ui;
+    WindowServices &m_services;
+    const ConnectionArea &m_connection;
+    RequestTablesArea &m_tables;
+    std::unique_ptr<LoadFromDeviceThread> m_loadThread;
+    std::unique_ptr<SaveToDeviceThread> m_saveThread;
+    std::unique_ptr<LuaStatusWriteThread> m_luaStatusThread;
+    std::optional<quint32> m_compat;
+};

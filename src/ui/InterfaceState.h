@@ -1,0 +1,31 @@
+#pragma once
+
+class Ui_MainWindow;
+
+// What the user may touch in each state of the link (_enableGUI): a table
+// of rules over the controls, and the tabs to return to when the interface
+// comes back after a busy spell.
+class InterfaceState {
+public:
+    explicit InterfaceState(Ui_MainWindow &ui);
+
+    void enableGUI(bool enable, bool luaEnabled);
+    // Whether the interface was last enabled.
+    bool enabled() const { return m_previously.enable; }
+
+private:
+    void rememberOrRestoreTabs(bool enable);
+    void applyEnableRules(bool enable, bool luaEnabled);
+    void showFirstEnabledTabFrom(int shownTab);
+
+    // The value of enable at the last call and the tabs current when the
+    // interface was last disabled, to return to them afterwards.
+    struct EnabledPreviously {
+        bool enable = false;
+        int mainTab = 0;
+        int busTab = 0;
+    };
+
+    Ui_MainWindow &m_ui;
+    EnabledPreviously m_previously;
+};

@@ -1,0 +1,151 @@
+#include "WindowServices.h"
+
+#include "base/RunLog.h"
+#include "link/Session.h"
+#include "ui_mainWindow.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+struct TestHooks {
+    WindowServices::MessageBoxHook messageBox;
+    WindowServices::QuestionHook question;
+    QStringList fileNames;
+};
+
+TestHooks &hooks()
+{
+    static TestHooks instance;
+    return instance;
+}
+
+QString titleOf(MessageKind kind)
+{
+    switch (kind) {
+    case ICON_ERROR:
+        return QCoreApplication::translate("MainWindow", "Error");
+    case ICON_WARNING:
+        return QCoreApplication::translate("MainWindow", "Warning");
+    case ICON_INFO:
+        break;
+    }
+    return QCoreApplication::translate("MainWindow", "Info");
+}
+
+QMessageBox::Icon iconOf(MessageKind kind)
+{
+    switch (kind) {
+    case ICON_ERROR:
+        return QMessageBox::Critical;
+    case ICON_WARNING:
+        return QMessageBox::Warning;
+    case ICON_INFO:
+        break;
+    }
+    return QMessageBox::Information;
+}
+
+std::optional<QString> queuedFileName()
+{
+    if (hooks().fileNames.isEmpty())
+        return std::nullopt;
+    return hooks().fileNames.takeFirst();
+}
+
+} // namespace
+
+WindowServices::WindowServices(QWidget *window, Ui_MainWindow &ui)
+    : m_window(window)
+    , m_ui(ui)
+    , m_interface(ui)
+{
+}
+
+void WindowServices::setMessageBoxHookForTests(MessageBoxHook hook) { hooks().messageBox = std::move(hook); }
+void WindowServices::setQuestionHookForTests(QuestionHook hook) { hooks().question = std::move(hook); }
+void WindowServices::queueFileNamesForTests(const QStringList &names) { hooks().fileNames = names; }
+
+void WindowServices::displayMessage(const QString &text, const QString &infoText, MessageKind kind,
+                                    const std::optional<QString> &logInfoText)
+{
+    const QString title = titleOf(kind);
+    print("[", title, "] ", text, ", ", logInfoText.value_or(infoText));
+    if (hooks().messageBox) {
+        hooks().messageBox(kind, text, infoText);
+        return;
+    }
+    // No parent: the box stands on its own, also while the main window is busy.
+    QMessageBox box(iconOf(kind), title, text, QMessageBox::Ok);
+    box.setInformativeText(infoText);
+    box.exec();
+}
+
+bool WindowServices::ask(const QString &text, const QString &infoText, const QString &confirmText, MessageKind kind)
+{
+    print("[", titleOf(kind), "] ", text, ", ", infoText);
+    if (hooks().question) {
+        const bool confirmed = hooks().question(text);
+        print(confirmed ? "Confirmed" : "Cancelled");
+        return confirmed;
+    }
+    QMessageBox box(iconOf(kind), titleOf(kind), text, QMessageBox::Cancel, m_window);
+    box.setInformativeText(infoText);
+    QPushButton *confirm = box.addButton(confirmText, QMessageBox::AcceptRole);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.exec();
+    const bool confirmed = box.clickedButton() == confirm;
+    print(confirmed ? "Confirmed" : "Cancelled");
+    return confirmed;
+}
+
+QString WindowServices::openFileName(const QString &caption, const QString &filter)
+{
+    if (const std::optional<QString> queued = queuedFileName())
+        return *queued;
+    return QFileDialog::getOpenFileName(m_window, caption, QString(), filter);
+}
+
+QString WindowServices::saveFileName(const QString &caption, const QString &filter)
+{
+    if (const std::optional<QString> queued = queuedFileName())
+        return *queued;
+    return QFileDialog::getSaveFileName(m_window, caption, QString(), filter);
+}
+
+void WindowServices::setProgress(int progress)
+{
+    m_ui.Progress->setValue(progress);
+    // While an operation runs the line must not be switched under it.
+    const bool running = progress >= 0 && progress < 100;
+    m_ui.Progress->setVisible(running);
+    m_ui.pbConnect->setEnabled(!running);
+}
+
+// The monitor repeats its status with every answer: log a text once until another comes between.
+void WindowServices::setStatusLabel(const QString &msg)
+{
+    if (msg != session().prevStatusMsg()) {
+        print(QStringLiteral("Status: ") + msg);
+        session().setPrevStatusMsg(msg);
+    }
+    m_ui.lblStatus->setText(msg);
+}
+
+void WindowServices::appendLog(const QString &text, bool hide)
+{
+    if (hide) {
+        m_ui.teAboutLog->hide();
+        m_ui.lAboutLog->hide();
+        return;
+    }
+    if (text.isEmpty())
+        return;
+    m_ui.teAboutLog->show();
+    m_ui.teAboutLog->ensureCursorVisible();
+    m_ui.lAboutLog->show();
+    m_ui.teAboutLog->insertPlainText(QLatin1Char('\n') + text);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "InterfaceState.h"
+
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+class Ui_MainWindow;
+
+enum MessageKind { ICON_INFO, ICON_ERROR, ICON_WARNING };
+
+// What the areas of the main window share: message boxes and questions,
+// file dialogs, the status text and progress bar, the interface state and
+// the bus lock. Everything here runs on the GUI thread.
+//
+// Tests replace the modal parts through hooks: message boxes are recorded
+// (the run-log line is written either way), questions get a scripted answer,
+// file dialogs take the next file name from a queue.
+class WindowServices {
+public:
+    WindowServices(QWidget *window, Ui_MainWindow &ui);
+
+    // The bus lock: whoever holds it alone uses the serial line.
+    QMutex &busLock() { return m_busLock; }
+    InterfaceState &interface() { return m_interface; }
+
+    // A modal message box with its run-log line. logInfoText is what the run
+    // log gets in place of infoText, for texts that must not be logged as shown.
+    void displayMessage(const QString &text, const QString &infoText, MessageKind kind = ICON_INFO,
+                        const std::optional<QString> &logInfoText = std::nullopt);
+    // A question with a confirming button and Cancel; true when confirmed.
+    bool ask(const QString &text, const QString &infoText, const QString &confirmText, MessageKind kind);
+
+    // The chosen file, or empty when the user cancelled.
+    QString openFileName(const QString &caption, const QString &filter);
+    QString saveFileName(const QString &caption, const QString &filter);
+
+    void setProgress(int progress);
+    void setStatusLabel(const QString &msg);
+    void appendLog(const QString &text, bool hide);
+
+    using MessageBoxHook = std::function<void(MessageKind kind, const QString &text, const QString &infoText)>;
+    using QuestionHook = std::function<bool(const QString &text)>;
+    static void setMessageBoxHookForTests(MessageBoxHook hook);
+    static void setQuestionHookForTests(QuestionHook hook);
+    // Each file dialog takes the first queued name instead of asking.
+    static void queueFileNamesForTests(const QStringList &names);
+
+private:
+    QWidget *m_window;
+    Ui_MainWindow &m_ui;
+    QMutex m_busLock;
+    InterfaceState m_interface;
+};
