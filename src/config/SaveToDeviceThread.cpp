@@ -8,7 +8,7 @@
 SaveToDeviceThread::SaveToDeviceThread(QMutex *busLock, PreparedConfig configuration, QObject *parent)
     : WorkerThread(parent)
     , m_busLock(busLock)
-    , configuration(std::move(configuration))
+    , m_configuration(std::move(configuration))
 {
     qRegisterMetaType<UiText>("UiText");
     print("Creating SaveToDeviceThread");
@@ -37,7 +37,7 @@ void SaveToDeviceThread::work()
     // still count, and the converter is restarted either way.
     QStringList unacknowledged;
     const QList<BlockWrite> sequence =
-        writeSequence(configuration, session().useOnlyLua.load(), session().isNBIoT.load());
+        writeSequence(m_configuration, session().useOnlyLua.load(), session().isNBIoT.load());
     for (int b = 0; b < sequence.size(); ++b) {
         const BlockWrite &block = sequence.at(b);
         for (const QByteArray &payload : block.payloads) {

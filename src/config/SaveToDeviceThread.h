@@ -34,5 +34,5 @@ private:
     void reportStopped(const QList<BlockWrite> &notWritten, const QStringList &unacknowledged);
 
     QMutex *m_busLock;
-    const PreparedConfig configuration;
+    const PreparedConfig m_configuration;
 };

@@ -30,8 +30,8 @@ QByteArray ownCopy(const QByteArray &bytes)
 } // namespace
 
 struct ConverterSim::Private {
-    explicit Private(SimOptions options)
-        : options(std::move(options))
+    explicit Private(SimOptions initial)
+        : options(std::move(initial))
         , device(this->options)
     {
     }

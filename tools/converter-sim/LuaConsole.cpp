@@ -111,10 +111,10 @@ QByteArray LuaConsole::run(const QByteArray &line)
     QByteArray output;
     if (const QRegularExpressionMatch m = printCall.match(text); m.hasMatch()) {
         output = print(m.captured(1).toLatin1());
-    } else if (const QRegularExpressionMatch m = assignment.match(text); m.hasMatch()) {
-        output = assign(m.captured(1).toLatin1(), m.captured(2).toLatin1());
-    } else if (const QRegularExpressionMatch m = call.match(text); m.hasMatch()) {
-        output = error("attempt to call a nil value (global '" + m.captured(1).toLatin1() + "')");
+    } else if (const QRegularExpressionMatch a = assignment.match(text); a.hasMatch()) {
+        output = assign(a.captured(1).toLatin1(), a.captured(2).toLatin1());
+    } else if (const QRegularExpressionMatch c = call.match(text); c.hasMatch()) {
+        output = error("attempt to call a nil value (global '" + c.captured(1).toLatin1() + "')");
     } else {
         output = error("syntax error near '" + line.split(' ').first() + "'");
     }
