@@ -11,13 +11,35 @@ const QStringList PARITY_ITEMS{"None", "Odd", "Even"};
 const QStringList STOP_BITS_ITEMS{"1", "2"};
 const QStringList DATA_BITS_ITEMS{"7", "8"};
 
-std::optional<QByteArray> encodeConnection(const ConnectionSettings &settings)
+namespace {
+
+Refusal notWhole(const UiText &field)
+{
+    return {UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Invalid connection settings")), field};
+}
+
+} // namespace
+
+std::optional<QByteArray> encodeConnection(const ConnectionSettings &settings, Refusal *refusal)
 {
     const std::optional<qint64> baud = parseDecimal(settings.baudText);
     const std::optional<qint64> stopBits = parseDecimal(settings.stopBitsText);
     const std::optional<qint64> dataBits = parseDecimal(settings.dataBitsText);
-    if (!baud || !stopBits || !dataBits)
+    if (!baud) {
+        *refusal = notWhole(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "The baud rate is not a whole number: \"%1\""))
+                                .arg(settings.baudText));
         return std::nullopt;
+    }
+    if (!stopBits) {
+        *refusal = notWhole(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "The stop bits are not a whole number: \"%1\""))
+                                .arg(settings.stopBitsText));
+        return std::nullopt;
+    }
+    if (!dataBits) {
+        *refusal = notWhole(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "The data bits are not a whole number: \"%1\""))
+                                .arg(settings.dataBitsText));
+        return std::nullopt;
+    }
     return littleEndian(*baud, 4) + lowByte(settings.parityIndex) + lowByte(*stopBits)
            + littleEndian(settings.timeoutMs, 2) + lowByte(settings.retries) + lowByte(*dataBits);
 }

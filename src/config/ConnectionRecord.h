@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Refusal.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -37,7 +39,8 @@ struct ConnectionSettings {
 };
 
 // Nothing when a baud, stop-bits or data-bits text is not a decimal number.
-std::optional<QByteArray> encodeConnection(const ConnectionSettings &settings);
+// Nothing, with the field named in `refusal`, when a number text is not a whole number.
+std::optional<QByteArray> encodeConnection(const ConnectionSettings &settings, Refusal *refusal);
 
 // The stored bytes as the controls show them. A field whose bytes did not
 // all arrive keeps its value from `shown`.

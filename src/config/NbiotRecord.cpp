@@ -4,7 +4,6 @@
 #include "ItemIndex.h"
 #include "TextRules.h"
 
-#include <QCoreApplication>
 
 const QStringList NBIOT_PROTOCOL_ITEMS{"UDP", "TCP"};
 
@@ -12,9 +11,9 @@ namespace {
 
 constexpr int IPV4_PARTS = 4;
 
-Refusal addressRefusal(const QString &why)
+Refusal addressRefusal(const UiText &why)
 {
-    return {QCoreApplication::translate("MainWindow", "Invalid NB-IoT server address"), why};
+    return {UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Invalid NB-IoT server address")), why};
 }
 
 // Empty parts count as 0, and an address of fewer than four parts as 0.0.0.0.
@@ -27,14 +26,14 @@ std::optional<QByteArray> encodeAddress(const QString &text, Refusal *refusal)
     for (const QString &part : parts.mid(0, IPV4_PARTS)) {
         if (!part.isEmpty() && !isNumbers(part)) {
             *refusal = addressRefusal(
-                QCoreApplication::translate("MainWindow", "IP address part %1 is not a number").arg(part));
+                UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "IP address part %1 is not a number")).arg(part));
             return std::nullopt;
         }
         bool fits = true;
         const qint64 value = part.isEmpty() ? 0 : part.toLongLong(&fits);
         if (!fits || value > 255) {
             *refusal = addressRefusal(
-                QCoreApplication::translate("MainWindow", "IP address part %1 is above 255").arg(part));
+                UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "IP address part %1 is above 255")).arg(part));
             return std::nullopt;
         }
         bytes.append(static_cast<char>(value));
@@ -50,8 +49,16 @@ std::optional<QByteArray> encodeNbiot(const NbiotSettings &settings, Refusal *re
     if (!address)
         return std::nullopt;
     const std::optional<qint64> port = settings.portText.isEmpty() ? 0 : parseDecimal(settings.portText);
+    const UiText portRefusal = UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Invalid NB-IoT server port"));
     if (!port) {
-        *refusal = {};
+        *refusal = {portRefusal, UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "The port is not a whole number: \"%1\""))
+                                     .arg(settings.portText)};
+        return std::nullopt;
+    }
+    // Two bytes on the converter: a larger number would be written cut.
+    if (*port < 0 || *port > MAX_NBIOT_PORT) {
+        *refusal = {portRefusal, UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "The port %1 is outside 0 to 65535"))
+                                     .arg(settings.portText)};
         return std::nullopt;
     }
     return *address + littleEndian(*port, 2) + lowByte(settings.protocolIndex) + '\0';

@@ -11,6 +11,7 @@
 // The 8-byte NB-IoT block: server address, port and transport protocol.
 
 extern const QStringList NBIOT_PROTOCOL_ITEMS;
+constexpr int MAX_NBIOT_PORT = 65535;
 
 struct NbiotSettings {
     QString ipText;
@@ -23,8 +24,8 @@ struct NbiotSettings {
     }
 };
 
-// Refuses an address part that is not a number or above 255 with a message,
-// and a port that is neither empty nor a decimal number without one.
+// Refuses, with a message, an address part that is not a number or above
+// 255, and a port that is neither empty nor a decimal number up to 65535.
 std::optional<QByteArray> encodeNbiot(const NbiotSettings &settings, Refusal *refusal);
 
 // A field whose bytes did not all arrive keeps its value from `shown`.

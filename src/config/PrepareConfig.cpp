@@ -7,7 +7,6 @@
 #include "base/RunLog.h"
 #include "link/FrameCodec.h"
 
-#include <QCoreApplication>
 #include <QHash>
 
 #include <climits>
@@ -16,7 +15,7 @@ namespace {
 
 Preparation refused(const Refusal &refusal) { return {std::nullopt, refusal}; }
 
-QString hexOnlyText() { return QCoreApplication::translate("MainWindow", "Please, enter only hexadecimal numbers!"); }
+UiText hexOnlyText() { return UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Please, enter only hexadecimal numbers!")); }
 
 struct Requests {
     QList<QByteArray> entries;
@@ -26,31 +25,36 @@ struct Requests {
 
 std::optional<Requests> prepareRequests(const ConfigValues &values, Refusal *refusal)
 {
-    const QString listError =
-        QCoreApplication::translate("MainWindow", "Error in requests list for ") + values.connectedTo;
+    const UiText listError =
+        UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Error in requests list for ")) + values.connectedTo;
     Requests requests;
     int total = 0;
+    int stored = 1;  // the end record's length byte
     for (int row = 0; row < values.requests.size(); ++row) {
         const QString &text = values.requests.at(row);
         if (text.trimmed().isEmpty())
             continue;
-        QString problem;
+        UiText problem;
         const std::optional<QByteArray> body = parseRequestBody(text, &problem);
         if (!body) {
-            *refusal = {hexOnlyText(),
-                        QCoreApplication::translate("MainWindow", "Request in row %1: %2").arg(row + 1).arg(problem)};
+            *refusal = {hexOnlyText(), UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Request in row %1: "))
+                                               .arg(row + 1)
+                                           + problem};
             return std::nullopt;
         }
         if (body->size() > MAX_REQUEST_BYTES) {
-            *refusal = {listError, QCoreApplication::translate("MainWindow", "Maximum length of a request exceeded")};
+            *refusal = {listError, UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Maximum length of a request exceeded"))};
             return std::nullopt;
         }
         const int number = requests.entries.size();
         requests.entries << requestEntry(number, *body);
         requests.numberOfRow.insert(row, number);
         total += body->size();
-        if (total > MAX_REQUESTS_TOTAL_BYTES) {
-            *refusal = {listError, QCoreApplication::translate("MainWindow", "Maximum length of all requests exceeded")};
+        stored += 1 + body->size();
+        // The converter stores each body after its length byte in a block of
+        // its own size, so the body limit alone lets tables through that do not fit.
+        if (total > MAX_REQUESTS_TOTAL_BYTES || stored > REQUEST_TABLE_BYTES) {
+            *refusal = {listError, UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Maximum length of all requests exceeded"))};
             return std::nullopt;
         }
     }
@@ -58,18 +62,24 @@ std::optional<Requests> prepareRequests(const ConfigValues &values, Refusal *ref
     return requests;
 }
 
-QString danglingResponseText(int row, qint64 requestRow, int requestRows)
+UiText danglingResponseText(int row, qint64 requestRow, int requestRows)
 {
     if (requestRow < 0)
-        return QCoreApplication::translate("MainWindow", "The response in row %1 refers to no request").arg(row + 1);
+        return UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "The response in row %1 refers to no request")).arg(row + 1);
+    const QString shownRow = QString::number(requestRow + 1);
     if (requestRow < requestRows)
-        return QCoreApplication::translate("MainWindow", "The response in row %1 refers to request row %2, which is empty")
+        return UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "The response in row %1 refers to request row %2, which is empty"))
             .arg(row + 1)
-            .arg(requestRow + 1);
-    return QCoreApplication::translate("MainWindow",
-                                       "The response in row %1 refers to request row %2, which does not exist")
+            .arg(shownRow);
+    return UiText::tr(QT_TRANSLATE_NOOP("MainWindow",
+                                        "The response in row %1 refers to request row %2, which does not exist"))
         .arg(row + 1)
-        .arg(requestRow + 1);
+        .arg(shownRow);
+}
+
+UiText responsesError(const ConfigValues &values)
+{
+    return UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Error in responses list for ")) + values.connectedTo;
 }
 
 std::optional<QList<QByteArray>> prepareResponses(const ConfigValues &values, const Requests &requests,
@@ -84,19 +94,24 @@ std::optional<QList<QByteArray>> prepareResponses(const ConfigValues &values, co
         const std::optional<qint64> offset = parseDecimal(cells.offset);
         const std::optional<qint64> length = parseDecimal(cells.length);
         if (!requestRow || !offset || !length) {
-            *refusal = {hexOnlyText(), QCoreApplication::translate(
-                                           "MainWindow", "Response in row %1: request, offset and length must be whole numbers")
-                                           .arg(row + 1)};
+            *refusal = {hexOnlyText(),
+                        UiText::tr(QT_TRANSLATE_NOOP("MainWindow",
+                                                     "Response in row %1: request, offset and length must be whole numbers"))
+                            .arg(row + 1)};
             return std::nullopt;
         }
         const auto number = requests.numberOfRow.constFind(static_cast<int>(qBound<qint64>(-1, *requestRow, INT_MAX)));
         if (number == requests.numberOfRow.constEnd()) {
-            *refusal = {QCoreApplication::translate("MainWindow", "Error in responses list for ")
-                            + values.connectedTo,
-                        danglingResponseText(row, *requestRow, values.requests.size())};
+            *refusal = {responsesError(values), danglingResponseText(row, *requestRow, values.requests.size())};
             return std::nullopt;
         }
         entries << responseEntry(entries.size(), *number, *offset, *length);
+        // Three bytes a record and a three-byte end mark in the converter's block.
+        if (RESPONSE_RECORD_SIZE * (entries.size() + 1) > RESPONSE_LIST_BYTES) {
+            *refusal = {responsesError(values),
+                        UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Maximum number of all responses exceeded"))};
+            return std::nullopt;
+        }
     }
     entries << responseEndEntry(entries.size());
     return entries;
@@ -107,12 +122,12 @@ std::optional<QList<QByteArray>> prepareResponses(const ConfigValues &values, co
 Preparation prepareDataForSaving(const ConfigValues &values, bool isNBIoT, const QDateTime &moment)
 {
     PreparedConfig config;
-    const std::optional<QByteArray> settings = encodeConnection(values.connection);
+    Refusal refusal;
+    const std::optional<QByteArray> settings = encodeConnection(values.connection, &refusal);
     if (!settings)
-        return refused({});
+        return refused(refusal);
     config.settings = *settings;
 
-    Refusal refusal;
     const std::optional<Requests> requests = prepareRequests(values, &refusal);
     if (!requests)
         return refused(refusal);
@@ -138,7 +153,8 @@ Preparation prepareDataForSaving(const ConfigValues &values, bool isNBIoT, const
         const std::optional<QByteArray> devaddr = encodeDevAddr(values.setDevAddrText);
         if (!devaddr)
             return refused({hexOnlyText(),
-                            QCoreApplication::translate("MainWindow", "DEVADDR %1 is not a hexadecimal number of up to 8 digits")
+                            UiText::tr(QT_TRANSLATE_NOOP("MainWindow",
+                                                         "DEVADDR %1 is not a hexadecimal number of up to 8 digits"))
                                 .arg(values.setDevAddrText)});
         print("Will set new DEVADDR ", values.setDevAddrText);
         config.devaddr = *devaddr;

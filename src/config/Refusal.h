@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QString>
+#include "base/UiText.h"
 
 // Why values could not be turned into blocks for the converter: a message
-// for the user (error kind), or none when the preparation stops silently.
+// for the user (error kind), in the source language.
 struct Refusal {
-    QString text;             // translated; empty: no message is shown
-    QString informativeText;  // translated
+    UiText text;
+    UiText informativeText;
 };

@@ -2,7 +2,6 @@
 
 #include "ByteFields.h"
 
-#include <QCoreApplication>
 
 namespace {
 
@@ -16,7 +15,7 @@ bool isHexDigit(QChar c)
 
 } // namespace
 
-std::optional<QByteArray> parseRequestBody(const QString &text, QString *problem)
+std::optional<QByteArray> parseRequestBody(const QString &text, UiText *problem)
 {
     const QString trimmed = text.trimmed();
     QByteArray bytes;
@@ -26,7 +25,8 @@ std::optional<QByteArray> parseRequestBody(const QString &text, QString *problem
             continue;
         }
         if (at + 1 >= trimmed.size() || !isHexDigit(trimmed.at(at)) || !isHexDigit(trimmed.at(at + 1))) {
-            *problem = QCoreApplication::translate("MainWindow", "no pair of hexadecimal digits at character %1").arg(at + 1);
+            *problem = UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "no pair of hexadecimal digits at character %1"))
+                           .arg(at + 1);
             return std::nullopt;
         }
         bytes.append(static_cast<char>(trimmed.midRef(at, 2).toUInt(nullptr, 16)));

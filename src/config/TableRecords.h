@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/UiText.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -12,6 +14,9 @@
 constexpr int MAX_REQUEST_BYTES = 41;
 constexpr int MAX_REQUESTS_TOTAL_BYTES = 750;
 
+// The converter's blocks for them: every stored record, the end record included, must fit.
+constexpr int REQUEST_TABLE_BYTES = 768;
+constexpr int RESPONSE_LIST_BYTES = 192;
 // Stored form: [length, body] records ended by a length 0; [request, offset,
 // length] records ended by a request number above 100.
 constexpr int MAX_STORED_REQUEST_LENGTH = 44;
@@ -21,7 +26,7 @@ constexpr int RESPONSE_RECORD_SIZE = 3;
 // A request cell's text as bytes: pairs of hex digits in either case, any
 // number of blanks between pairs, white space at both ends ignored.
 // Nothing, with the reason in `problem`, for any other text.
-std::optional<QByteArray> parseRequestBody(const QString &text, QString *problem);
+std::optional<QByteArray> parseRequestBody(const QString &text, UiText *problem);
 
 QByteArray requestEntry(int number, const QByteArray &body);
 QByteArray requestEndEntry(int count);

@@ -8,7 +8,7 @@ constexpr int TIMING_SIZE = 2;
 constexpr int TIMING_MIN = 3;     // sbTiming
 constexpr int TIMING_MAX = 1439;
 constexpr int NBIOT_TIMING_MIN = 0;  // sbNBIOTTiming
-constexpr int NBIOT_TIMING_MAX = 99;
+constexpr int NBIOT_TIMING_MAX = 32767;  // every period the block holds, read signed
 
 // The two spin boxes that show the period: one for LoRaWAN, one for NB-IoT.
 struct TimingValues {

@@ -150,9 +150,9 @@ void ConfigGuiApp::closeEvent(QCloseEvent *event)
         return;
     }
     // Exchanges that wait for a closed line to come back give up now, and
-    // running operations end at their next frame.
+    // running operations end at their next frame, their last lines still in the run log.
     session().closing.store(true);
-    deviceConfig->stopRunning();
+    deviceConfig->finishForClose();
     connection->stopForClose();
     if (dlgLogger->isVisible())
         dlgLogger->close();

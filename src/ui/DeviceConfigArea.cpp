@@ -35,8 +35,10 @@ DeviceConfigArea::DeviceConfigArea(Ui_MainWindow &ui, WindowServices &services, 
 {
 }
 
+DeviceConfigArea::~DeviceConfigArea() { finishForClose(); }
+
 // Workers end within about one exchange once asked to stop.
-DeviceConfigArea::~DeviceConfigArea()
+void DeviceConfigArea::finishForClose()
 {
     stopRunning();
     m_loadThread.reset();
@@ -195,10 +197,8 @@ std::optional<PreparedConfig> DeviceConfigArea::prepareDataForSaving()
         controlvalues::configValues(m_ui, m_connection.connectedTo()), session().isNBIoT.load(), wallclock::now());
     if (preparation.config)
         return preparation.config;
-    if (preparation.refusal.text.isEmpty())
-        print("Configuration not saved: a baud rate, stop bits, data bits or port text is not a whole number");
-    else
-        m_services.displayMessage(preparation.refusal.text, preparation.refusal.informativeText, ICON_ERROR);
+    m_services.displayMessage(preparation.refusal.text.translated(), preparation.refusal.informativeText.translated(),
+                              ICON_ERROR);
     return std::nullopt;
 }
 

@@ -36,6 +36,8 @@ public:
     bool writeInProgress() const;
     // Asks a running load or write to end at its next frame; returns at once.
     void stopRunning();
+    // Stops every worker and waits for its end, about one exchange (window close).
+    void finishForClose();
 
     // The converter's hardware options, from the last load; none when it gave none.
     std::optional<quint32> compat() const { return m_compat; }

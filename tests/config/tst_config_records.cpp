@@ -60,13 +60,13 @@ QString describe(const QVariant &values)
 
 QByteArray written(const QVariant &values)
 {
+    Refusal refusal;
     if (values.canConvert<ConnectionSettings>())
-        return encodeConnection(values.value<ConnectionSettings>()).value_or("refused");
+        return encodeConnection(values.value<ConnectionSettings>(), &refusal).value_or("refused");
     if (values.canConvert<TimingValues>())
         return encodeTiming(values.value<TimingValues>().minutes);
     if (values.canConvert<LoraSettings>())
         return encodeLora(values.value<LoraSettings>());
-    Refusal refusal;
     return encodeNbiot(values.value<NbiotSettings>(), &refusal).value_or("refused");
 }
 
@@ -104,7 +104,9 @@ private slots:
             << hex("80250000 02") << connection("9600", 2, "1", 3000, 3, "7") << ReadOnly;
         QTest::newRow("timing 15 minutes") << hex("0F00") << QVariant::fromValue(TimingValues{15, 15}) << Both;
         QTest::newRow("timing 1440 clamped per spin box")
-            << hex("A005") << QVariant::fromValue(TimingValues{1439, 99}) << ReadOnly;
+            << hex("A005") << QVariant::fromValue(TimingValues{1439, 1440}) << ReadOnly;
+        QTest::newRow("timing 120 kept by the NB-IoT box")
+            << hex("7800") << QVariant::fromValue(TimingValues{120, 120}) << ReadOnly;
         QTest::newRow("timing read signed") << hex("FFFF") << QVariant::fromValue(TimingValues{3, 0}) << ReadOnly;
         QTest::newRow("lora confirmed, SF7/250KHz, 14 dBm")
             << hex("0100060E") << QVariant::fromValue(LoraSettings{1, 0, 6, "14 dBm"}) << Both;
@@ -152,15 +154,30 @@ private slots:
         QFETCH(QString, informative);
         Refusal refusal;
         QVERIFY(!encodeNbiot({address, "5683", 0}, &refusal));
-        QCOMPARE(refusal.text, QStringLiteral("Invalid NB-IoT server address"));
-        QCOMPARE(refusal.informativeText, informative);
+        QCOMPARE(refusal.text.source(), QStringLiteral("Invalid NB-IoT server address"));
+        QCOMPARE(refusal.informativeText.source(), informative);
     }
 
-    void portThatIsNoNumberEndsSilently()
+    void portRefusals_data()
     {
-        Refusal refusal{"stale", "stale"};
-        QVERIFY(!encodeNbiot({"10.0.0.1", "56x", 0}, &refusal));
-        QVERIFY(refusal.text.isEmpty());
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("informative");  // empty: accepted
+        QTest::newRow("not a number") << "56x" << "The port is not a whole number: \"56x\"";
+        QTest::newRow("above two bytes") << "70000" << "The port 70000 is outside 0 to 65535";
+        QTest::newRow("negative") << "-1" << "The port -1 is outside 0 to 65535";
+        QTest::newRow("largest") << "65535" << "";
+    }
+    void portRefusals()
+    {
+        QFETCH(QString, port);
+        QFETCH(QString, informative);
+        Refusal refusal;
+        const bool encoded = encodeNbiot({"10.0.0.1", port, 0}, &refusal).has_value();
+        QCOMPARE(encoded, informative.isEmpty());
+        if (!encoded) {
+            QCOMPARE(refusal.text.source(), QStringLiteral("Invalid NB-IoT server port"));
+            QCOMPARE(refusal.informativeText.source(), informative);
+        }
     }
 
     void requestBodyText_data()
@@ -178,13 +195,13 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QString, readBack);
-        QString problem;
+        UiText problem;
         const std::optional<QByteArray> body = parseRequestBody(text, &problem);
         QCOMPARE(body.has_value(), !readBack.isEmpty());
         if (body)
             QCOMPARE(toHexString(*body), readBack);
         else
-            QVERIFY(problem.startsWith("no pair of hexadecimal digits at character "));
+            QVERIFY(problem.source().startsWith("no pair of hexadecimal digits at character "));
     }
 
     void identityFields_data()

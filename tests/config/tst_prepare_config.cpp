@@ -60,7 +60,12 @@ private slots:
         QTest::addColumn<QString>("informative");  // empty: accepted
         const QList<int> eighteenFull = QVector<int>(18, 41).toList();
         QTest::newRow("18 x 41 = 738 bytes") << eighteenFull << "";
-        QTest::newRow("a nineteenth of 12: 750 bytes") << eighteenFull + QList<int>{12} << "";
+        QTest::newRow("a nineteenth of 10: 768 stored bytes") << eighteenFull + QList<int>{10} << "";
+        QTest::newRow("a nineteenth of 12: 750 bytes, 770 stored")
+            << eighteenFull + QList<int>{12} << "Maximum length of all requests exceeded";
+        QTest::newRow("127 five-byte frames: 763 stored") << QVector<int>(127, 5).toList() << "";
+        QTest::newRow("128 five-byte frames: 769 stored")
+            << QVector<int>(128, 5).toList() << "Maximum length of all requests exceeded";
         QTest::newRow("a nineteenth of 13: 751 bytes")
             << eighteenFull + QList<int>{13} << "Maximum length of all requests exceeded";
         QTest::newRow("one request of 41 bytes") << QList<int>{41} << "";
@@ -81,8 +86,21 @@ private slots:
             QCOMPARE(prepared.config->requests.size(), sizes.size() + 1);
             return;
         }
-        QCOMPARE(prepared.refusal.text, QStringLiteral("Error in requests list for MBUS"));
-        QCOMPARE(prepared.refusal.informativeText, informative);
+        QCOMPARE(prepared.refusal.text.source(), QStringLiteral("Error in requests list for MBUS"));
+        QCOMPARE(prepared.refusal.informativeText.source(), informative);
+    }
+
+    // The converter's 192-byte block holds 63 records and the end mark.
+    void responseCountLimit()
+    {
+        ConfigValues values = sampleMbusValues();
+        values.responses = QVector<ResponseCells>(63, {QStringLiteral("0"), "1", "2"}).toList();
+        QVERIFY(prepareDataForSaving(values, false, MOMENT).config);
+        values.responses << ResponseCells{QStringLiteral("0"), "1", "2"};
+        const Preparation refused = prepareDataForSaving(values, false, MOMENT);
+        QVERIFY(!refused.config);
+        QCOMPARE(refused.refusal.text.source(), QStringLiteral("Error in responses list for MBUS"));
+        QCOMPARE(refused.refusal.informativeText.source(), QStringLiteral("Maximum number of all responses exceeded"));
     }
 
     // Empty request rows are not written, so responses are renumbered to
@@ -117,8 +135,8 @@ private slots:
             QCOMPARE(prepared.config->requests.size(), 3);
             return;
         }
-        QCOMPARE(prepared.refusal.text, QStringLiteral("Error in responses list for MBUS"));
-        QCOMPARE(prepared.refusal.informativeText, entry);
+        QCOMPARE(prepared.refusal.text.source(), QStringLiteral("Error in responses list for MBUS"));
+        QCOMPARE(prepared.refusal.informativeText.source(), entry);
     }
 
     void responseCells()
@@ -132,18 +150,19 @@ private slots:
         values.responses = {{QStringLiteral("0"), "", "4"}};
         const Preparation refused = prepareDataForSaving(values, false, MOMENT);
         QVERIFY(!refused.config);
-        QCOMPARE(refused.refusal.text, QStringLiteral("Please, enter only hexadecimal numbers!"));
+        QCOMPARE(refused.refusal.text.source(), QStringLiteral("Please, enter only hexadecimal numbers!"));
     }
 
     void refusals_data()
     {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");
-        QTest::addColumn<QString>("text");  // empty: silent
-        QTest::newRow("baud rate not a number") << "baud" << "96OO" << "";
-        QTest::newRow("stop bits without selection") << "stop" << "" << "";
+        QTest::addColumn<QString>("text");
+        QTest::newRow("baud rate not a number") << "baud" << "96OO" << "Invalid connection settings";
+        QTest::newRow("stop bits without selection") << "stop" << "" << "Invalid connection settings";
         QTest::newRow("request not hex") << "request" << "10 5G" << "Please, enter only hexadecimal numbers!";
-        QTest::newRow("port not a number") << "port" << "5683x" << "";
+        QTest::newRow("port not a number") << "port" << "5683x" << "Invalid NB-IoT server port";
+        QTest::newRow("port above two bytes") << "port" << "70000" << "Invalid NB-IoT server port";
         QTest::newRow("address part above 255") << "ip" << "10.0.0.256" << "Invalid NB-IoT server address";
         QTest::newRow("DEVADDR not hex") << "devaddr" << "2601 B2C" << "Please, enter only hexadecimal numbers!";
     }
@@ -164,7 +183,7 @@ private slots:
             *fields.value(field) = value;
         const Preparation prepared = prepareDataForSaving(values, true, MOMENT);
         QVERIFY(!prepared.config);
-        QCOMPARE(prepared.refusal.text, text);
+        QCOMPARE(prepared.refusal.text.source(), text);
     }
 
     void devAddrChange_data()

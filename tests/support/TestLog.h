@@ -3,6 +3,7 @@
 #include "base/RunLog.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,13 +16,20 @@ public:
         QString error;
         if (!runlog::open(m_dir.path(), QDateTime::currentDateTime(), QStringLiteral("testsha"), &error))
             qFatal("run log: %s", qPrintable(error));
+        m_fileName = runlog::fileName();
     }
     ~TestLog() { runlog::close(); }
 
+    // Read through the writers' lock while the log is open, from the file once a window closed it.
     QStringList lines() const
     {
         QString contents, error;
-        runlog::readAll(&contents, &error);
+        if (!runlog::readAll(&contents, &error)) {
+            QFile file(m_fileName);
+            // Traced answers may hold NUL bytes: convert the whole array.
+            const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            contents = QString::fromUtf8(bytes.constData(), bytes.size());
+        }
         return contents.split(QLatin1Char('\n'));
     }
     // The lines written after the four header lines and after `mark` lines.
@@ -30,4 +38,5 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    QString m_fileName;
 };

@@ -4,6 +4,7 @@
 #include "SampleStates.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QtTest>
@@ -85,6 +86,17 @@ class TestDeviceConfigWindow : public QObject {
                       << "cbLORAPower=" + comboText(w->cbLORAPower) << "leSetDevAddr=" + w->leSetDevAddr->text()
                       << "leDevAddr=" + w->leDevAddr->text() << "leDevEui=" + w->leDevEui->text()
                       << "leNwsKey=" + w->leNwsKey->text() << "leAppsKey=" + w->leAppsKey->text();
+    }
+
+    void fillRequests(const QList<int> &sizes)
+    {
+        w->twResponses->setRowCount(0);
+        w->twRequests->setRowCount(0);
+        for (int size : sizes) {
+            const int row = w->twRequests->rowCount();
+            w->twRequests->insertRow(row);
+            w->twRequests->setItem(row, 0, new QTableWidgetItem(QString(2 * size, QLatin1Char('A'))));
+        }
     }
 
     // Values unlike both the sample's and the edited ones, so that a reload
@@ -254,6 +266,11 @@ private slots:
         QTest::newRow("length not a number") << false << "length" << "" << NOT_HEX << "";
         QTest::newRow("IPv4 part above 255") << true << "address" << "10.0.256.1" << "Invalid NB-IoT server address"
                                              << "IP address part 256 is above 255";
+        QTest::newRow("port above two bytes") << true << "port" << "70000" << "Invalid NB-IoT server port"
+                                              << "The port 70000 is outside 0 to 65535";
+        // 750 bytes of bodies, but 770 with the length bytes and the end byte: more than the converter's table.
+        QTest::newRow("table the converter cannot hold") << false << "table" << "" << "Error in requests list for MBUS"
+                                                         << "Maximum length of all requests exceeded";
     }
     void badInputIsRefusedBeforeAnythingIsSent()
     {
@@ -268,6 +285,10 @@ private slots:
             w->twRequests->item(1, 0)->setText(text);
         else if (control == QLatin1String("address"))
             w->leNBIOTIPAddress->setText(text);
+        else if (control == QLatin1String("port"))
+            w->leNBIOTPort->setText(text);
+        else if (control == QLatin1String("table"))
+            fillRequests(QVector<int>(18, 41).toList() << 12);
         else
             w->twResponses->item(0, control == QLatin1String("offset") ? 1 : 2)->setText(text);
         const QStringList before = shown(nbiot);
@@ -286,6 +307,72 @@ private slots:
             QCOMPARE(id, CFGMGR_FRAME_CMD_PING.id);
         QVERIFY(!env->log->lines().contains("Creating SaveToDeviceThread"));
         QCOMPARE(shown(nbiot), before);
+    }
+
+    void aSecondClickWhileAWriteRunsStartsNothing()
+    {
+        startConverter(sampleState());
+        connectAndLoad();
+        const int frames = converter->receivedFrames().size();
+        w->pbSaveDevice->click();
+        w->pbSaveDevice->click();
+        w->pbLoadDevice->click();
+        QTRY_VERIFY_WITH_TIMEOUT(frameIdsFrom(frames).count(CFGMGR_FRAME_CMD_RESET.id) >= 4, 15000);
+        waitForLoads(2);
+        QCOMPARE(frameIdsFrom(frames).count(CFGMGR_FRAME_CMD_RESET.id), 4);
+        QCOMPARE(env->log->lines().filter("Creating SaveToDeviceThread").size(), 1);
+        QCOMPARE(env->log->lines().filter("Load not started: another operation is running").size(), 1);
+    }
+
+    void closingDuringAWriteAsksFirst()
+    {
+        startConverter(sampleState());
+        connectAndLoad();
+        QStringList questions;
+        bool confirm = false;
+        WindowServices::setQuestionHookForTests([&](const QString &text) {
+            questions << text;
+            return confirm;
+        });
+        w->show();
+        const int frames = converter->receivedFrames().size();
+        w->pbSaveDevice->click();
+        QTRY_VERIFY(frameIdsFrom(frames).size() >= 2);
+        QVERIFY(!w->close());
+        QCOMPARE(questions, QStringList{"A write to the converter is in progress."});
+        QVERIFY(w->isVisible());
+
+        confirm = true;
+        QVERIFY(w->close());
+        QElapsedTimer ending;
+        ending.start();
+        w.reset();
+        QVERIFY2(ending.elapsed() < 1000, qPrintable(QString::number(ending.elapsed())));
+        WindowServices::setQuestionHookForTests({});
+        QVERIFY(!env->log->lines().filter(QRegularExpression("^Write stopped before: .*Lua status; the converter was "
+                                                             "not restarted$")).isEmpty());
+        QCOMPARE(frameIdsFrom(frames).count(CFGMGR_FRAME_CMD_RESET.id), 0);
+    }
+
+    // A converter whose stored script never ends keeps the reader busy; the
+    // window closes all the same.
+    void closingDuringALoadReturnsAtOnce()
+    {
+        QJsonObject state = sampleState();
+        QJsonObject blocks = state.value("blocks").toObject();
+        blocks.insert("19", QStringLiteral("0100"));
+        state.insert("blocks", blocks);
+        state.insert("lua", QStringLiteral("FEFEFEFE00000000") + QString("41").repeated(300));
+        startConverter(state);
+        w->cbSerial->setCurrentText(converter->slavePath());
+        w->pbConnect->click();
+        QTRY_VERIFY_WITH_TIMEOUT(frameIdsFrom(0).count(CFGMGR_FRAME_CMD_READ_LUA.id) >= 4, 20000);
+        QElapsedTimer ending;
+        ending.start();
+        QVERIFY(w->close());
+        w.reset();
+        QVERIFY2(ending.elapsed() < 1000, qPrintable(QString::number(ending.elapsed())));
+        QVERIFY(env->log->lines().contains("Load stopped; what was read so far is handed over"));
     }
 
     void unacknowledgedBlocksAreNamed()
