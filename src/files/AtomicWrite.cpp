@@ -5,11 +5,15 @@
 std::optional<QString> writeFileAtomically(const QString &path, const QByteArray &bytes, bool textMode)
 {
     QSaveFile file(path);
-    const QIODevice::OpenMode mode = textMode ? QIODevice::WriteOnly | QIODevice::Text : QIODevice::WriteOnly;
+    // Unbuffered: a buffered write that the disk cuts short would still be
+    // committed, truncated; written directly, the short count shows.
+    QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Unbuffered;
+    if (textMode)
+        mode |= QIODevice::Text;
     if (!file.open(mode))
         return file.errorString();
     if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
+        const QString reason = file.error() == QFileDevice::NoError ? QStringLiteral("only part of it could be written") : file.errorString();
         file.cancelWriting();
         return reason;
     }
