@@ -57,10 +57,25 @@ json requestsMember(const QStringList &requests)
     return texts;
 }
 
-std::optional<json> responsesMember(const QList<ResponseCells> &responses)
+// Rows without text are not written, so loading numbers the requests anew:
+// a response keeps its request by the request's position among the written
+// ones. One that names a row without text names no request (-1).
+qint64 writtenRequestNumber(const QStringList &requestRows, qint64 row)
+{
+    if (row < 0 || row >= requestRows.size())
+        return row;
+    if (requestRows.at(static_cast<int>(row)).isEmpty())
+        return -1;
+    qint64 written = 0;
+    for (int above = 0; above < row; ++above)
+        written += requestRows.at(above).isEmpty() ? 0 : 1;
+    return written;
+}
+
+std::optional<json> responsesMember(const ConfigValues &values)
 {
     json rows = json::array();
-    for (const ResponseCells &cells : responses) {
+    for (const ResponseCells &cells : values.responses) {
         if (!cells.request)
             continue;
         const std::optional<qint64> request = numberOrZero(*cells.request);
@@ -68,7 +83,7 @@ std::optional<json> responsesMember(const QList<ResponseCells> &responses)
         const std::optional<qint64> length = numberOrZero(cells.length);
         if (!request || !offset || !length)
             return std::nullopt;
-        rows.push_back(json{*request, *offset, *length});
+        rows.push_back(json{writtenRequestNumber(values.requests, *request), *offset, *length});
     }
     return rows;
 }
@@ -129,7 +144,7 @@ std::optional<json> buildConfigDocument(const ConfigValues &values, bool isNBIoT
     // An S0 converter has no meter bus: nothing to connect to or to ask.
     if (values.connectedTo != QLatin1String("S0")) {
         const std::optional<json> connection = connectionMember(values);
-        const std::optional<json> responses = responsesMember(values.responses);
+        const std::optional<json> responses = responsesMember(values);
         if (!connection || !responses)
             return std::nullopt;
         document[cfgkey::CONNECTION] = *connection;

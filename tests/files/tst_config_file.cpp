@@ -135,6 +135,18 @@ private slots:
         QVERIFY(!buildConfigDocument(values, nbiot));
     }
 
+    // Rows without text are not written; responses keep naming their requests.
+    void responsesFollowTheirRequestsPastRowsNotWritten()
+    {
+        ConfigValues values = mbusValues();
+        values.requests = QStringList{"105BFE5A16", "", "107B017C16", " "};
+        values.responses = {{QStringLiteral("2"), "3", "2"}, {QStringLiteral("1"), "0", "1"},
+                            {QStringLiteral("3"), "0", "1"}, {QStringLiteral("7"), "0", "1"}};
+        const nlohmann::json document = *buildConfigDocument(values, false);
+        QCOMPARE(document.at("requests").dump(), std::string(R"(["105BFE5A16","107B017C16"," "])"));
+        QCOMPARE(document.at("responses").dump(), std::string("[[1,3,2],[-1,0,1],[2,0,1],[7,0,1]]"));
+    }
+
     void writingFormByteForByte()
     {
         ConfigValues values = mbusValues();
