@@ -11,6 +11,7 @@
 
 #include <QFile>
 
+#include <cstdint>
 #include <limits>
 
 using nlohmann::json;

@@ -11,6 +11,7 @@
 
 #include <QRegularExpression>
 
+#include <functional>
 #include <variant>
 
 using nlohmann::json;
