@@ -11,7 +11,7 @@
 
 #include <optional>
 
-// Everything a save takes from the window, as plain values.
+// Everything a save or a configuration file takes from the window, as plain values.
 
 struct ResponseCells {
     std::optional<QString> request;  // column 0: the request's row position; none: no cell
@@ -30,4 +30,6 @@ struct ConfigValues {
     QString setDevAddrText;  // leSetDevAddr
     QString devAddrText;     // leDevAddr: the DEVADDR last read
     int useLuaIndex = 0;     // cbUseLua as it is: -1 without a selection
+    QString luaCode;         // teLuaCode
+    QString devEuiText;      // leDevEui
 };

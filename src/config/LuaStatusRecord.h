@@ -6,6 +6,9 @@
 // then error flag (1: the script failed and the previous one was put back).
 
 constexpr int LUA_STATUS_SIZE = 2;
+// Items of cbUseLua: "No", "Yes".
+constexpr int USE_LUA_NO = 0;
+constexpr int USE_LUA_YES = 1;
 
 // The error flag is the converter's to set; the tool always writes 0.
 QByteArray encodeLuaStatus(int useLuaIndex);

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// Writes the bytes into a temporary file beside `path` and renames it over
+// `path` only once everything is written, so that a failed or interrupted
+// save leaves the previous file as it was. In text mode line ends become the
+// platform's. Gives the reason when the file was not written.
+std::optional<QString> writeFileAtomically(const QString &path, const QByteArray &bytes, bool textMode);

@@ -1,0 +1,94 @@
+#include "ConfigBackup.h"
+
+#include "AtomicWrite.h"
+#include "ConfigDocument.h"
+#include "base/Clock.h"
+#include "base/RunLog.h"
+#include "config/IdentityRecord.h"
+#include "config/LoraRecord.h"
+#include "config/LuaStatusRecord.h"
+#include "config/NbiotRecord.h"
+#include "config/TimingRecord.h"
+#include "link/FrameCodec.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+
+constexpr int DEVEUI_DIGITS = 16;
+const QString BACKUP_FOLDER = QStringLiteral("backup");
+
+// The converter's own words end up in a file name: keep them to a safe alphabet.
+QString fileNameWord(const QString &word)
+{
+    static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9_-]"));
+    const QString safe = QString(word).replace(unsafe, QStringLiteral("_"));
+    return safe.isEmpty() ? QStringLiteral("converter") : safe;
+}
+
+QString backupBaseName(const LoadedSnapshot &snapshot)
+{
+    const std::optional<QString> devEui = decodeDeviceIds(snapshot.identity).devEui;
+    const QString name = devEui && devEui->size() == DEVEUI_DIGITS ? *devEui : fileNameWord(snapshot.modeWord);
+    return name + QLatin1Char('-') + wallclock::now().toString(QStringLiteral("yyyyMMddHHmmss"));
+}
+
+QString unusedPath(const QDir &folder, const QString &baseName)
+{
+    QString path = folder.filePath(baseName + QStringLiteral(".cfg"));
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = folder.filePath(QStringLiteral("%1-%2.cfg").arg(baseName).arg(n));
+    return path;
+}
+
+BackupResult notWritten(const QString &reason)
+{
+    print("Backup of the converter's configuration not written: ", reason);
+    return {QString(), UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Backup not written: %1")).arg(reason)};
+}
+
+} // namespace
+
+ConfigValues loadedConfigValues(const LoadedSnapshot &snapshot)
+{
+    const DeviceInfo &info = snapshot.info;
+    ConfigValues values;
+    values.connectedTo = snapshot.modeWord;
+    if (!isMissing(info.connection))
+        values.connection = decodeConnection(info.connection);
+    for (const StoredRequest &request : info.requests)
+        values.requests << request.req;
+    for (const StoredResponse &response : info.responses)
+        values.responses << ResponseCells{QString::number(response.requestNumber()), QString::number(response.offset()),
+                                          QString::number(response.length())};
+    if (!isMissing(info.timing))
+        values.timing = decodeTiming(info.timing);
+    if (!isMissing(info.lora))
+        values.lora = decodeLora(info.lora);
+    if (!isMissing(info.nbiot))
+        values.nbiot = decodeNbiot(info.nbiot);
+    const int useFlag =
+        info.luaStatus.size() < LUA_STATUS_SIZE ? USE_LUA_NO : luaUseFlag(normalizedLuaStatus(info.luaStatus));
+    values.useLuaIndex = useFlag;
+    if (useFlag == USE_LUA_YES)
+        values.luaCode = decodeAnswer(info.luaCode);
+    const DeviceIds ids = decodeDeviceIds(snapshot.identity);
+    values.setDevAddrText = values.devAddrText = ids.devAddr.value_or(QString());
+    values.devEuiText = ids.devEui.value_or(QString());
+    return values;
+}
+
+BackupResult writeConfigBackup(const LoadedSnapshot &snapshot, const QDir &workingDir)
+{
+    const std::optional<nlohmann::json> document = buildConfigDocument(loadedConfigValues(snapshot), snapshot.isNBIoT);
+    if (!document)
+        return notWritten(QStringLiteral("the loaded values give no configuration document"));
+    if (!workingDir.mkpath(BACKUP_FOLDER))
+        return notWritten(QStringLiteral("cannot create the folder ") + workingDir.filePath(BACKUP_FOLDER));
+    const QString path = unusedPath(QDir(workingDir.filePath(BACKUP_FOLDER)), backupBaseName(snapshot));
+    if (const std::optional<QString> problem = writeFileAtomically(path, configDocumentText(*document), true))
+        return notWritten(*problem);
+    print("Backup of the converter's configuration written to ", path);
+    return {path, std::nullopt};
+}

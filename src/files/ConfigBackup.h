@@ -1,0 +1,38 @@
+#pragma once
+
+#include "base/UiText.h"
+#include "config/ConfigValues.h"
+#include "config/DeviceInfo.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QString>
+
+#include <optional>
+
+// A copy of what a converter held before a save replaces it, kept as a
+// configuration file under "backup" in the working directory. Restoring it
+// is loading that file and saving it to the converter.
+
+// What a front end keeps of the last load from the converter.
+struct LoadedSnapshot {
+    DeviceInfo info;
+    QByteArray identity;  // as many identity bytes as arrived
+    QString modeWord;     // MBUS, RS485, S0...
+    bool isNBIoT = false;
+};
+
+// The values that load shows. Blocks the converter did not hold give the
+// controls' defaults.
+ConfigValues loadedConfigValues(const LoadedSnapshot &snapshot);
+
+struct BackupResult {
+    QString path;                   // where the backup went, when written
+    std::optional<UiText> failure;  // why it was not written, for the status line
+};
+
+// Writes "backup/<DEVEUI>-<yyyyMMddHHmmss>.cfg" under `workingDir`, with the
+// mode word for a DEVEUI that did not arrive and the wall clock's time, and
+// names the outcome in the run log. An existing backup is never replaced:
+// a second one within the same second gets "-2", "-3"...
+BackupResult writeConfigBackup(const LoadedSnapshot &snapshot, const QDir &workingDir);

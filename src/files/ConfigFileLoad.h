@@ -1,0 +1,48 @@
+#pragma once
+
+#include "FileFailure.h"
+#include "config/ConfigValues.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// Applying a configuration file to the window's values.
+
+// What loading changes, in the order it is applied; a front end shows
+// exactly the parts listed and leaves every other control as it is.
+enum class LoadedPart {
+    UseLua,
+    Parity,
+    Baudrate,
+    StopBits,
+    DataBits,
+    Timeout,
+    Retry,
+    LuaCode,
+    Requests,   // emptied before its member is read, so listed also when that fails
+    Responses,  // likewise
+    Period,     // both spin boxes
+    LoraConfirmed,
+    LoraDataRate,
+    LoraAdr,
+    LoraPower,
+    NbiotIp,
+    NbiotPort,
+    NbiotProtocol,
+};
+
+struct ConfigLoad {
+    ConfigValues values;       // the values given, with the applied parts replaced
+    QList<LoadedPart> applied;
+    std::optional<FileFailure> failure;  // loading stopped here; the parts before it stay applied
+};
+
+// Files above this size are refused unread: no configuration comes near it.
+constexpr qint64 MAX_CONFIG_FILE_BYTES = 4 * 1024 * 1024;
+
+// Reads the file, logs it masked ("loaded data: ...") and applies its members
+// in file-format order to `shown`, the values the window holds.
+// A failure names the file: "Wrong format of configuration file:" + path.
+ConfigLoad loadConfigFile(const QString &path, const ConfigValues &shown);

@@ -1,0 +1,108 @@
+#include "FileFaults.h"
+#include "TestLog.h"
+#include "base/Clock.h"
+#include "files/ConfigBackup.h"
+
+#include <QtTest>
+
+// The backup written before a save: its name, what it holds, and a failure
+// that does not stop anything.
+namespace {
+
+const QByteArray KEYS = QByteArray::fromHex("00112233445566778899AABBCCDDEEFFFFEEDDCCBBAA99887766554433221100");
+
+LoadedSnapshot snapshot(const QByteArray &identity, const QString &mode)
+{
+    LoadedSnapshot loaded{{}, identity, mode, false};
+    loaded.info.connection = QByteArray::fromHex("802500000102B80B0308");
+    loaded.info.requests = {{0, QStringLiteral("105BFE5A16")}};
+    loaded.info.responses = {{0, QByteArray::fromHex("000102")}};
+    loaded.info.timing = QByteArray::fromHex("0F00");
+    loaded.info.lora = QByteArray::fromHex("0001050E");
+    return loaded;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+} // namespace
+
+class TestConfigBackup : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestLog> log;
+    std::unique_ptr<QTemporaryDir> dir;
+
+private slots:
+    void init()
+    {
+        log = std::make_unique<TestLog>();
+        dir = std::make_unique<QTemporaryDir>();
+        wallclock::fixForTests(QDateTime(QDate(2026, 12, 15), QTime(9, 30, 0)));
+    }
+    void cleanup()
+    {
+        wallclock::setForTests({});
+        dir.reset();
+        log.reset();
+    }
+
+    void namedAfterTheConverter_data()
+    {
+        QTest::addColumn<QByteArray>("identity");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("name");
+        const QByteArray ids = QByteArray::fromHex("26011B2C70B3D57ED0001234") + KEYS;
+        QTest::newRow("DEVEUI known") << ids << "MBUS" << "70B3D57ED0001234-20261215093000.cfg";
+        QTest::newRow("DEVEUI cut short") << ids.left(8) << "RS485" << "RS485-20261215093000.cfg";
+        QTest::newRow("no identity") << QByteArray() << "S0" << "S0-20261215093000.cfg";
+        QTest::newRow("mode word unfit for a name") << QByteArray() << "../M BUS" << "___M_BUS-20261215093000.cfg";
+    }
+    void namedAfterTheConverter()
+    {
+        QFETCH(QByteArray, identity);
+        QFETCH(QString, mode);
+        QFETCH(QString, name);
+        const BackupResult backup = writeConfigBackup(snapshot(identity, mode), QDir(dir->path()));
+        QVERIFY(!backup.failure);
+        QCOMPARE(backup.path, dir->filePath("backup/" + name));
+        QVERIFY(log->lines().contains("Backup of the converter's configuration written to " + backup.path));
+    }
+
+    // What the converter held, as a configuration file; never its session keys.
+    void holdsTheLoadedValues()
+    {
+        const QByteArray identity = QByteArray::fromHex("26011B2C70B3D57ED0001234") + KEYS;
+        const QString first = writeConfigBackup(snapshot(identity, "MBUS"), QDir(dir->path())).path;
+        const QString second = writeConfigBackup(snapshot(identity, "MBUS"), QDir(dir->path())).path;
+        QCOMPARE(QFileInfo(second).fileName(), "70B3D57ED0001234-20261215093000-2.cfg");
+        const QByteArray text = readFile(first);
+        QCOMPARE(readFile(second), text);
+        for (const char *held : {"\"baudrate\": 9600", "\"timeout\": 3000", "\"period\": 15", "\"tx_power\": 14",
+                                 "\"data_rate\": \"SF7/125KHz\"", "\"105BFE5A16\"", "\"DEVADDR\": \"26011B2C\"",
+                                 "\"DEVEUI\": \"70B3D57ED0001234\""})
+            QVERIFY2(text.contains(held), held);
+        QVERIFY(!text.contains("00112233"));
+        QVERIFY(!text.contains("FFEEDDCC"));
+    }
+
+    void unwritableFolderIsReported()
+    {
+        std::optional<BackupResult> backup;
+        {
+            const ReadOnlyFolder readOnly(dir->path());
+            backup = writeConfigBackup(snapshot({}, "MBUS"), QDir(dir->path()));
+        }
+        QVERIFY(backup->failure);
+        QVERIFY(backup->path.isEmpty());
+        QVERIFY(backup->failure->source().startsWith("Backup not written: "));
+        QCOMPARE(log->lines().filter("Backup of the converter's configuration not written: ").size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConfigBackup)
+#include "tst_config_backup.moc"

@@ -1,0 +1,196 @@
+#include "SimOnLine.h"
+#include "TestLog.h"
+#include "base/ProtocolTiming.h"
+#include "config/LoadFromDeviceThread.h"
+#include "config/PrepareConfig.h"
+#include "config/SaveToDeviceThread.h"
+#include "files/ConfigBackup.h"
+#include "files/ConfigDocument.h"
+#include "files/ConfigFileLoad.h"
+#include "files/ConfigFileSave.h"
+#include "files/FrameScript.h"
+#include "link/FrameCatalogue.h"
+#include "link/FrameCodec.h"
+#include "link/Session.h"
+
+#include <yaml-cpp/yaml.h>
+
+#include <QtTest>
+
+// Configuration files and frame scripts against the simulated converter:
+// what a frame script holds is what the writer sends, and a backup puts back
+// what the converter held.
+namespace {
+
+ConfigValues sampleValues(const QString &mode)
+{
+    ConfigValues values;
+    values.connectedTo = mode;
+    values.connection = {"9600", 1, "2", 3000, 3, "8"};
+    values.requests = QStringList{"10 5b fe 5a 16", "", "1103006B00037687"};
+    values.responses = {{QStringLiteral("2"), "3", "2"}, {QStringLiteral("0"), "17", "8"}};
+    values.timing = {15, 15};
+    values.lora = {1, 1, 4, "10 dBm"};
+    values.nbiot = {"10.0.0.1", "5683", 1};
+    return values;
+}
+
+PreparedConfig prepared(const ConfigValues &values, bool isNBIoT)
+{
+    const Preparation preparation = prepareDataForSaving(values, isNBIoT, QDateTime::currentDateTime());
+    if (!preparation.config)
+        qFatal("refused: %s", qPrintable(preparation.refusal.informativeText));
+    return *preparation.config;
+}
+
+// Every frame text of the script, list items included, the reset frame left out.
+QStringList scriptFrames(const QByteArray &yaml)
+{
+    QStringList frames;
+    for (const auto &member : YAML::Load(yaml.toStdString())) {
+        if (member.first.as<std::string>() == "reset")
+            continue;
+        if (member.second.IsSequence()) {
+            for (const auto &item : member.second)
+                frames << QString::fromStdString(item.as<std::string>());
+        } else {
+            frames << QString::fromStdString(member.second.as<std::string>());
+        }
+    }
+    return frames;
+}
+
+} // namespace
+
+class TestFilesOnDevice : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestLog> log;
+    SimOnLine sim;
+    QMutex busLock;
+
+    void startSim(const QString &mode, bool nbiot, const QJsonObject &state = {})
+    {
+        sim::SimOptions options;
+        options.mode = mode;
+        options.nbiot = nbiot;
+        QString error;
+        QVERIFY2(sim.start(options, state, &error), qPrintable(error));
+    }
+
+    void save(const PreparedConfig &configuration)
+    {
+        SaveToDeviceThread writer(&busLock, configuration);
+        writer.start();
+        writer.waitForEnd();
+    }
+
+    LoadedSnapshot load(const QString &mode)
+    {
+        LoadedSnapshot snapshot{{}, {}, mode, session().isNBIoT.load()};
+        LoadFromDeviceThread reader(&busLock);
+        connect(&reader, &LoadFromDeviceThread::setDeviceInfo, &reader,
+                [&snapshot](const QByteArray &identity) { snapshot.identity = identity; }, Qt::DirectConnection);
+        connect(&reader, &LoadFromDeviceThread::setLoadedDeviceInfo, &reader,
+                [&snapshot](const DeviceInfo &info) { snapshot.info = info; }, Qt::DirectConnection);
+        reader.start();
+        reader.waitForEnd();
+        return snapshot;
+    }
+
+private slots:
+    void init()
+    {
+        session().reset();
+        timing::setTimingScaleForTests(0.5);
+        log = std::make_unique<TestLog>();
+    }
+    void cleanup()
+    {
+        session().reset();
+        sim = {};
+        log.reset();
+        timing::setTimingScaleForTests(1.0);
+    }
+
+    // Saved to a file, loaded into fresh values, written to the converter and
+    // exported: the script's frames are, byte for byte, the frames the converter got.
+    void scriptHoldsTheFramesSent_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("nbiot");
+        QTest::newRow("M-Bus over LoRaWAN") << "MBUS" << false;
+        QTest::newRow("RS485 over NB-IoT") << "RS485" << true;
+    }
+    void scriptHoldsTheFramesSent()
+    {
+        QFETCH(QString, mode);
+        QFETCH(bool, nbiot);
+        setBusVariant(mode == "RS485" ? BusVariant::Rs485 : BusVariant::Mbus);
+        session().isNBIoT = nbiot;
+        startSim(mode, nbiot);
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("sample.cfg"));
+        QVERIFY(!saveConfigFile(path, *buildConfigDocument(sampleValues(mode), nbiot)));
+        ConfigValues fresh;
+        fresh.connectedTo = mode;
+        const ConfigLoad loaded = loadConfigFile(path, fresh);
+        QVERIFY(!loaded.failure);
+
+        const PreparedConfig config = prepared(loaded.values, nbiot);
+        save(config);
+        const std::optional<QByteArray> yaml = frameScriptText(config, loaded.values, false, nbiot, {});
+        QVERIFY(yaml);
+
+        QStringList sent;
+        for (const QByteArray &frame : sim.converter->receivedFrames())
+            sent << hexBytes(frame);
+        // The live reset frames carry no checksum; the script's does.
+        QCOMPARE(sent.mid(sent.size() - 4), QStringList(QVector<QString>(4, hexBytes(buildFrame(254, {}))).toList()));
+        sent = sent.mid(0, sent.size() - 4);
+        QStringList scripted = scriptFrames(*yaml);
+        QCOMPARE(scripted.size(), 11);
+        std::sort(sent.begin(), sent.end());
+        std::sort(scripted.begin(), scripted.end());
+        QCOMPARE(scripted, sent);
+    }
+
+    // The backup of the loaded converter, loaded and saved back after another
+    // configuration was written, restores the converter's blocks.
+    void backupRestoresWhatTheConverterHeld()
+    {
+        setBusVariant(BusVariant::Mbus);
+        const QJsonObject state{{"identity", "26011B2C70B3D57ED0001234" + QString(64, '0')},
+                                {"blocks", QJsonObject{{"1", "600900000201B80B0308"},
+                                                       {"5", "05105B015C1605107B017C1600"},
+                                                       {"6", "001304011304FF0000"},
+                                                       {"2", "0F00"},
+                                                       {"3", "0001050E"},
+                                                       {"19", "0000"}}}};
+        startSim("MBUS", false, state);
+        const LoadedSnapshot original = load("MBUS");
+        QTemporaryDir dir;
+        const BackupResult backup = writeConfigBackup(original, QDir(dir.path()));
+        QVERIFY(!backup.failure);
+        QVERIFY(QFileInfo(backup.path).fileName().startsWith("70B3D57ED0001234-"));
+
+        save(prepared(sampleValues("MBUS"), false));
+        ConfigValues shown = sampleValues("MBUS");
+        const ConfigLoad restored = loadConfigFile(backup.path, shown);
+        QVERIFY(!restored.failure);
+        save(prepared(restored.values, false));
+
+        const DeviceInfo after = load("MBUS").info;
+        QCOMPARE(after.connection, original.info.connection);
+        QCOMPARE(after.timing, original.info.timing);
+        QCOMPARE(after.lora, original.info.lora);
+        QCOMPARE(after.requests.size(), 2);
+        QCOMPARE(after.requests.at(1).req, QStringLiteral("107B017C16"));
+        QCOMPARE(after.responses.size(), original.info.responses.size());
+        QCOMPARE(after.responses.at(1).res, original.info.responses.at(1).res);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFilesOnDevice)
+#include "tst_files_on_device.moc"
