@@ -10,6 +10,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${BUILD_DIR:-$root/build}
 packages=(g++ cmake ninja-build git qtbase5-dev qttools5-dev qttools5-dev-tools libqt5serialport5-dev
           nlohmann-json3-dev libyaml-cpp-dev xauth xvfb)
+packages+=(pkg-config liblua5.3-dev)  # the simulator's console runs Lua
 
 install_missing() {
     local missing=()

@@ -22,6 +22,13 @@ void sleepMs(int nominalMs)
         QThread::msleep(static_cast<unsigned long>(ms));
 }
 
+void sleepUs(int nominalUs)
+{
+    const long us = std::lround(nominalUs * scaleFactor.load());
+    if (us > 0)
+        QThread::usleep(static_cast<unsigned long>(us));
+}
+
 void setTimingScaleForTests(double factor) { scaleFactor.store(factor); }
 
 } // namespace timing

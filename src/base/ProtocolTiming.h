@@ -17,6 +17,9 @@ constexpr int LOCK_POLL_MS = 1;                // monitor's bus-lock polling
 constexpr int CONSOLE_RESUME_SETTLE_MS = 200;  // after re-activating the console on a resumed converter
 constexpr int BOOTLOADER_ANSWER_TIMEOUT_MS = 5000;
 constexpr int BUS_LOCK_TRY_MS = 500;              // workers try the bus lock this long at a time
+constexpr int CONSOLE_POLL_MS = 1;                // the console worker's turn
+constexpr int CONSOLE_START_QUIET_MS = 10;        // silence that ends the console's start-up text
+constexpr int CONSOLE_CHAR_PAUSE_US = 500;        // after each character of code sent to the console
 
 constexpr int ACK_ATTEMPTS = 60;
 constexpr int CHECKSUMED_RETRIES = 20;
@@ -27,6 +30,7 @@ constexpr int RESTART_STEPS = 15;
 // The wait to use for a nominal duration, after test scaling.
 int scaled(int nominalMs);
 void sleepMs(int nominalMs);
+void sleepUs(int nominalUs);
 
 // Test hook: multiplies every wait by factor (1.0 restores the real timing).
 void setTimingScaleForTests(double factor);

@@ -38,6 +38,10 @@ public:
     }
 
 protected:
+    // For a worker that is started again on the same object, before start():
+    // forgets the stop request that ended its previous run.
+    void clearStopRequest() { m_stopRequested.store(false); }
+
     virtual void work() = 0;
     // Wakes whatever the run sleeps in; called on the requesting thread.
     virtual void onStopRequested() {}

@@ -164,7 +164,9 @@ void PingThread::reactToValidAnswer(const QString &mode)
 }
 
 // The converter came back while the user's console was on: switch its console
-// on again, hand the line to the console worker and wait until it is done.
+// on again, hand the line to the console worker and wait until it is done:
+// switched off, or halted by yet another restart (its stop asks for the
+// exit-Lua sequence), which the next cycles then resume in turn.
 void PingThread::resumeConsole()
 {
     print("Lua interactive mode was active before reset");
@@ -173,7 +175,7 @@ void PingThread::resumeConsole()
     timing::sleepMs(timing::CONSOLE_RESUME_SETTLE_MS);
     emit resumeInteractiveThread();
     m_mutex->unlock();
-    while (session().interactiveModeActive.load() && !isStopRequested())
+    while (session().interactiveModeActive.load() && !m_exitLua.load() && !isStopRequested())
         pause(timing::PING_PAUSE_MS);
     print("Resuming Ping thread");
     m_mutex->lock();

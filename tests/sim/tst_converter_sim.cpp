@@ -275,6 +275,16 @@ private slots:
         QTest::newRow("call of an unknown function") << QByteArray("foo()")
                                                      << QByteArray("stdin:1: attempt to call a nil value (global 'foo')\r\n");
         QTest::newRow("blank line") << QByteArray(" ") << QByteArray();
+        QTest::newRow("two statements on one line") << QByteArray("a = 20 print(a + 1)") << QByteArray("21\r\n");
+        QTest::newRow("an expression's value") << QByteArray("6 * 7, 'x'") << QByteArray("42\tx\r\n");
+        QTest::newRow("syntax error") << QByteArray("a = = 1")
+                                      << QByteArray("stdin:1: unexpected symbol near '='\r\n");
+        QTest::newRow("endless loop is cut") << QByteArray("while true do end")
+                                             << QByteArray("the line ran too long\r\n");
+        QTest::newRow("memory is bounded") << QByteArray("s = string.rep('x', 100000000)")
+                                           << QByteArray("stdin:1: not enough memory for buffer allocation\r\n");
+        QTest::newRow("no chunks loaded from Lua") << QByteArray("load('return 1')")
+                                                   << QByteArray("stdin:1: attempt to call a nil value (global 'load')\r\n");
     }
 
     void consoleEchoesAndRunsLines()

@@ -60,6 +60,12 @@ void PtyPeer::setDefaultAnswer(const QByteArray &answer)
     m_hasDefault = true;
 }
 
+bool PtyPeer::send(const QByteArray &bytes)
+{
+    const std::lock_guard<std::mutex> locker(m_lock);
+    return m_master >= 0 && ::write(m_master, bytes.constData(), bytes.size()) == bytes.size();
+}
+
 void PtyPeer::closeMaster()
 {
     const std::lock_guard<std::mutex> locker(m_lock);

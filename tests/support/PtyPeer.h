@@ -23,6 +23,8 @@ public:
     void queueAnswer(const QByteArray &answer);
     // Answers every frame with the same bytes once the queue is empty.
     void setDefaultAnswer(const QByteArray &answer);
+    // Puts bytes on the line at once, unasked.
+    bool send(const QByteArray &bytes);
     void closeMaster();
 
     QList<QByteArray> frames() const;

@@ -19,8 +19,10 @@
 // - checksummed reads: the data, their sum and its complement; reads that
 //   reach outside the block (or the identity, or the scratchpad) and
 //   frames of unknown ids get no answer. Unwritten memory reads 0xFF.
-// - frame 18 opens the Lua console: it echoes input and runs lines; a
-//   CONFIG frame is echoed as "CONIG" and 0xFF bytes; "cont" closes it.
+// - frame 18 opens the Lua console: its start-up text follows 100 ms
+//   later; it echoes input and runs each line in a Lua 5.3 sandbox,
+//   printing its output or error and a prompt "> "; a CONFIG frame is
+//   echoed as "CONIG" and 0xFF bytes; "cont" closes it.
 // - reset (254): 300 ms of silence with input ignored, the banner
 //   "BOOTLOADER v1.2\r\n", then the firmware again (or only the bootloader
 //   when the firmware is not valid). The build-date line, when configured,

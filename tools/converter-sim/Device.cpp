@@ -21,6 +21,9 @@ constexpr auto SplitGap = 60ms;
 // of the bootloader entry sequence.
 constexpr auto HoldTime = 20ms;
 constexpr int EntryTail = 10; // 0xFF bytes behind the reset frame in the bootloader entry sequence
+// The console's start-up text comes once its Lua has started, after the
+// frame's answer time: the tool's console drops it as its first output.
+constexpr auto ConsoleStartTime = 100ms;
 
 QByteArray pong(const QString &mode, bool nbiot)
 {
@@ -180,7 +183,7 @@ void Device::runFirmware(TimePoint now)
             sendFromFirmware(pong(firmwareMode_, nbiot_), now);
         } else if (id == protocol::ConsoleId) {
             program_ = Program::Console;
-            send(console_.open(), now);
+            send(console_.open(), now + ConsoleStartTime);
         } else {
             sendFromFirmware(config_.answer(id, frame.mid(protocol::PayloadPosition), firmwareMode_, nbiot_), now);
         }

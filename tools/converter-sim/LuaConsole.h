@@ -1,17 +1,25 @@
 #pragma once
 
 #include <QByteArray>
-#include <QHash>
 
-// The converter's interactive Lua console, reduced to what a person at the
-// tool needs to see it working: it echoes every byte, runs each line (print
-// of literals and globals, assignments of literals) and answers anything
-// else with an error in the usual "stdin:1:" form. The line "cont" closes it.
+#include <memory>
+
+// The converter's interactive Lua console: it echoes every byte, runs each
+// line in a Lua 5.3 sandbox (LuaRunner) and prints its output and errors in
+// the usual "stdin:1:" form, then a prompt. The line "cont" closes it, and
+// closing drops its globals.
 namespace sim {
+
+class LuaRunner;
 
 class LuaConsole {
 public:
-    bool isOpen() const { return open_; }
+    LuaConsole();
+    ~LuaConsole();
+    LuaConsole(LuaConsole &&) noexcept;
+    LuaConsole &operator=(LuaConsole &&) noexcept;
+
+    bool isOpen() const { return lua_ != nullptr; }
 
     // Opens the console; returns its start-up text.
     QByteArray open();
@@ -22,13 +30,10 @@ public:
 
 private:
     QByteArray run(const QByteArray &line);
-    QByteArray assign(const QByteArray &name, const QByteArray &expression);
-    QByteArray print(const QByteArray &arguments) const;
 
-    bool open_ = false;
+    std::unique_ptr<LuaRunner> lua_;
     bool afterCarriageReturn_ = false;
     QByteArray line_;
-    QHash<QByteArray, QByteArray> globals_;
 };
 
 } // namespace sim

@@ -1,0 +1,49 @@
+#include "ConsoleBurst.h"
+
+#include "link/SerialLine.h"
+
+namespace luaconsole {
+
+namespace {
+constexpr int SMALL_PIECE = 64;
+constexpr qint64 LARGE_BURST = 256;
+}
+
+int pieceSize(qint64 waitingAtStart)
+{
+    return waitingAtStart < LARGE_BURST ? SMALL_PIECE : static_cast<int>(waitingAtStart / 4);
+}
+
+bool receiveBurst(SerialLine &line, const std::function<void(const QString &piece)> &deliver,
+                  const std::function<void(int percent)> &progress, QString *error)
+{
+    const qint64 total = line.bytesWaiting(error);
+    if (total < 0)
+        return false;
+    const int size = pieceSize(total);
+    progress(0);
+    qint64 delivered = 0;
+    for (;;) {
+        QByteArray piece;
+        qint64 waiting = 0;
+        while (piece.size() < size && (waiting = line.bytesWaiting(error)) > 0) {
+            QByteArray bytes;
+            if (!line.read(qMin<qint64>(waiting, size - piece.size()), &bytes, error))
+                return false;
+            piece += bytes;
+        }
+        if (waiting < 0)
+            return false;
+        if (piece.isEmpty())
+            break;
+        delivered += piece.size();
+        // With its length: the converter's NUL bytes are text too.
+        deliver(QString::fromLatin1(piece.constData(), piece.size()));
+        // Bytes that arrived during the burst may take it past what first waited.
+        progress(static_cast<int>(qMin<qint64>(99, delivered * 100 / qMax<qint64>(total, 1))));
+    }
+    progress(100);
+    return true;
+}
+
+} // namespace luaconsole

@@ -1,0 +1,199 @@
+#include "InteractiveModeThread.h"
+
+#include "ConsoleBurst.h"
+#include "ConsoleInput.h"
+#include "base/BusLockHold.h"
+#include "base/ProtocolTiming.h"
+#include "base/RunLog.h"
+#include "link/FrameCatalogue.h"
+#include "link/FrameExchange.h"
+#include "link/PingThread.h"
+#include "link/SerialLine.h"
+#include "link/Session.h"
+
+#include <QMetaObject>
+#include <QMutexLocker>
+
+namespace {
+
+// The session's line when it is open; a closed line is waited for, not an error.
+std::shared_ptr<SerialLine> openLine()
+{
+    std::shared_ptr<SerialLine> line = session().serialLine();
+    return line && line->isOpen() ? line : nullptr;
+}
+
+} // namespace
+
+InteractiveModeThread::InteractiveModeThread(QMutex *busLock, QObject *parent)
+    : WorkerThread(parent)
+    , m_busLock(busLock)
+{
+    qRegisterMetaType<UiText>("UiText");
+}
+
+InteractiveModeThread::~InteractiveModeThread()
+{
+    requestStop();
+    waitForEnd();
+    print("Deleting Interactive LUA Thread");
+}
+
+void InteractiveModeThread::switchOn()
+{
+    if (isRunning() && !isStopRequested())
+        return;
+    {
+        const QMutexLocker busLocker(m_busLock);
+        sendFrame(CFGMGR_FRAME_CMD_DEBUG_LUA);
+    }
+    session().interactiveModeActive.store(true);
+    resume();
+}
+
+void InteractiveModeThread::switchOff()
+{
+    session().interactiveModeActive.store(false);
+    stop();
+    waitForEnd();
+}
+
+void InteractiveModeThread::resume()
+{
+    // A resume queued before the user switched the console off comes too late.
+    if (!session().interactiveModeActive.load() || (isRunning() && !isStopRequested()))
+        return;
+    waitForEnd();
+    clearStopRequest();
+    // Code left from an earlier run would reach the converter before the new run's blank line.
+    takeCodeToSend();
+    start();
+}
+
+void InteractiveModeThread::sendLuaCode(const QString &code)
+{
+    const std::lock_guard<std::mutex> locker(m_codeLock);
+    m_codeToSend = code;
+}
+
+QString InteractiveModeThread::takeCodeToSend()
+{
+    const std::lock_guard<std::mutex> locker(m_codeLock);
+    return std::exchange(m_codeToSend, QString());
+}
+
+void InteractiveModeThread::stop()
+{
+    if (!isRunning() || isStopRequested())
+        return;
+    print("Stopping Interactive LUA Thread");
+    requestStop();
+    if (PingThread *monitor = session().pingThreadGlob.load())
+        monitor->requestExitLua();
+    emit enableGUILua(true, false);
+}
+
+void InteractiveModeThread::work()
+{
+    print("Starting Interactive LUA Thread");
+    emit enableGUILua(false, true);
+    emit setStatusLabel(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Entering LUA interactive console...")));
+    const BusLockHold hold(m_busLock, [] {});
+    if (!hold.held())
+        return;
+    m_resetCheck.restart();
+    if (!dropStartupText())
+        return;
+    emit sendNewline(QStringLiteral(" "));
+    emit setStatusLabel(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "-- LUA Interactive Console Active --")));
+    while (!isStopRequested()) {
+        if (const std::shared_ptr<SerialLine> line = openLine()) {
+            QString error;
+            if (!takeTurn(*line, &error)) {
+                haltOnLineFailure(error);
+                return;
+            }
+        }
+        timing::sleepMs(timing::CONSOLE_POLL_MS);
+    }
+}
+
+// Everything the console prints until it has been quiet for a moment after
+// its first byte is its start-up text. The console may stay silent: the run
+// then waits until it is stopped. False when stopped or the line failed.
+bool InteractiveModeThread::dropStartupText()
+{
+    bool firstNewline = true;
+    while (firstNewline && !isStopRequested()) {
+        if (const std::shared_ptr<SerialLine> line = openLine()) {
+            QString error;
+            qint64 waiting = 0;
+            while ((waiting = line->bytesWaiting(&error)) > 0) {
+                QByteArray dropped;
+                line->read(waiting, &dropped, &error);
+                firstNewline = false;
+                timing::sleepMs(timing::CONSOLE_START_QUIET_MS);
+            }
+            if (waiting < 0) {
+                haltOnLineFailure(error);
+                return false;
+            }
+        }
+        timing::sleepMs(timing::CONSOLE_POLL_MS);
+    }
+    return !isStopRequested();
+}
+
+// Received text first, then the waiting code. False when the line failed.
+bool InteractiveModeThread::takeTurn(SerialLine &line, QString *error)
+{
+    const qint64 waiting = line.bytesWaiting(error);
+    if (waiting < 0)
+        return false;
+    if (waiting > 0
+        && !luaconsole::receiveBurst(line, [this](const QString &piece) { deliver(piece); },
+                                     [this](int percent) { emit setProgress(percent); }, error))
+        return false;
+    const QString code = takeCodeToSend();
+    if (code.isEmpty())
+        return true;
+    if (!luaconsole::writeCodeLine(line, code, error))
+        return false;
+    if (!isStopRequested())
+        print("-> sending user code:");
+    return true;
+}
+
+void InteractiveModeThread::deliver(const QString &piece)
+{
+    emit interactiveModeReceive(piece);
+    print(piece);
+    if (m_resetCheck.bannerIn(piece))
+        haltOnReset();
+}
+
+// The converter restarted: the console stays switched on for the monitor to
+// resume once the converter answers again.
+void InteractiveModeThread::haltOnReset()
+{
+    print("Device has been reset!");
+    emit setStatusLabel(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Device has been reset!")));
+    emit enableGUILua(false, false);
+    QMetaObject::invokeMethod(this, [this] { stop(); }, Qt::QueuedConnection);
+}
+
+// A lost line ends the console for good; the monitor, getting the bus lock
+// back, finds the line gone and reports it.
+void InteractiveModeThread::haltOnLineFailure(const QString &error)
+{
+    print("Interactive console: the serial line failed: ", error);
+    session().interactiveModeActive.store(false);
+    QMetaObject::invokeMethod(this, [this] { stop(); }, Qt::QueuedConnection);
+    waitForStop();
+}
+
+void InteractiveModeThread::waitForStop()
+{
+    while (!isStopRequested())
+        timing::sleepMs(timing::CONSOLE_POLL_MS);
+}

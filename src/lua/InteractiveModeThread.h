@@ -1,0 +1,74 @@
+#pragma once
+
+#include "ConsoleResetCheck.h"
+#include "base/UiText.h"
+#include "base/WorkerThread.h"
+
+#include <QMutex>
+#include <QString>
+
+#include <mutex>
+
+class SerialLine;
+
+// The converter's Lua console. While it runs, the worker holds the bus lock:
+// it drops the console's start-up text, then hands what the converter prints
+// to the front end in pieces and sends the code that waits, one line at a
+// time. Typed keys go to the line directly (luaconsole::sendKey).
+//
+// One object serves the whole session and is started again for each run. Its
+// public methods belong to the thread that owns it (the window's), which
+// must run an event loop: a run that sees the converter restart or the line
+// fail ends itself through a queued stop() there. After a restart the
+// console stays switched on (interactiveModeActive), and the connection
+// monitor resumes it through its resumeInteractiveThread signal, which the
+// front end connects to resume().
+class InteractiveModeThread : public WorkerThread {
+    Q_OBJECT
+public:
+    explicit InteractiveModeThread(QMutex *busLock, QObject *parent = nullptr);
+    ~InteractiveModeThread() override;
+
+    // Switches the converter's console on: sends the activation frame under
+    // the bus lock (waiting for it), sets interactiveModeActive and starts a run.
+    void switchOn();
+    // Switches it off: clears interactiveModeActive, stop(), waits for the end.
+    void switchOff();
+    // Starts a run again, for a console that is still switched on; nothing
+    // when one runs already or the console has been switched off.
+    void resume();
+
+    // Makes code the waiting code, replacing whatever still waited. The front
+    // end turns a chunk into one line first (luaconsole::chunkToLine).
+    void sendLuaCode(const QString &code);
+
+    // Ends the run: asks the connection monitor to close the converter's
+    // console and enables the interface without the console controls.
+    // Returns at once; callers that need the run gone wait for it.
+    void stop();
+
+signals:
+    void enableGUILua(bool enable, bool luaEnabled);
+    void setStatusLabel(const UiText &text);
+    void setProgress(int percent);
+    // The front end turns the text into one line and hands it back with sendLuaCode.
+    void sendNewline(const QString &text);
+    void interactiveModeReceive(const QString &text);
+
+protected:
+    void work() override;
+
+private:
+    bool dropStartupText();
+    bool takeTurn(SerialLine &line, QString *error);
+    void deliver(const QString &piece);
+    QString takeCodeToSend();
+    void haltOnReset();
+    void haltOnLineFailure(const QString &error);
+    void waitForStop();
+
+    QMutex *m_busLock;
+    std::mutex m_codeLock;  // guards m_codeToSend, shared with the owning thread
+    QString m_codeToSend;
+    ConsoleResetCheck m_resetCheck;  // the run's own
+};

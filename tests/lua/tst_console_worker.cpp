@@ -1,0 +1,194 @@
+#include "SimOnLine.h"
+#include "TestLog.h"
+#include "base/ProtocolTiming.h"
+#include "link/PingThread.h"
+#include "lua/ConsoleInput.h"
+#include "lua/InteractiveModeThread.h"
+
+#include <QtTest>
+
+#include <memory>
+
+// The console worker against the simulated converter through the real serial
+// line, wired as the window wires it: its blank line comes back through
+// sendNewline, the monitor's resume request starts it again.
+class TestConsoleWorker : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestLog> log;
+    SimOnLine sim;
+    sim::ConverterSim *converter = nullptr;
+    QMutex busLock;
+    std::unique_ptr<InteractiveModeThread> worker;
+    std::unique_ptr<PingThread> monitor;
+    QStringList events;
+    QString received;
+
+    void watchWorker()
+    {
+        InteractiveModeThread *w = worker.get();
+        connect(w, &InteractiveModeThread::enableGUILua, this, [this](bool enable, bool lua) {
+            events << QStringLiteral("enable %1 %2").arg(enable).arg(lua);
+        });
+        connect(w, &InteractiveModeThread::setStatusLabel, this, [this](const UiText &text) {
+            events << QStringLiteral("status ") + text.source();
+        });
+        connect(w, &InteractiveModeThread::sendNewline, this, [this](const QString &text) {
+            events << QStringLiteral("newline '%1'").arg(text);
+            worker->sendLuaCode(luaconsole::chunkToLine(text));
+        });
+        connect(w, &InteractiveModeThread::interactiveModeReceive, this,
+                [this](const QString &text) { received += text; });
+    }
+
+    void startMonitor()
+    {
+        monitor = std::make_unique<PingThread>(&busLock);
+        connect(monitor.get(), &PingThread::setConnectedTo, this, [this](const QString &mode) {
+            events << QStringLiteral("connected ") + mode;
+        });
+        connect(monitor.get(), &PingThread::resumeInteractiveThread, worker.get(), &InteractiveModeThread::resume);
+        monitor->start();
+    }
+
+    void switchOnUntilActive()
+    {
+        worker->switchOn();
+        QTRY_VERIFY_WITH_TIMEOUT(events.contains(ACTIVE), 5000);
+        QTRY_VERIFY(received.contains(QStringLiteral("> ")));
+    }
+
+    void verifyBusLockFree()
+    {
+        QVERIFY(busLock.tryLock());
+        busLock.unlock();
+    }
+
+    const QString ENTERING = QStringLiteral("status Entering LUA interactive console...");
+    const QString ACTIVE = QStringLiteral("status -- LUA Interactive Console Active --");
+    const QString RESET = QStringLiteral("status Device has been reset!");
+
+private slots:
+    void init()
+    {
+        session().reset();
+        timing::setTimingScaleForTests(1.0);
+        log = std::make_unique<TestLog>();
+        QString error;
+        QVERIFY2(sim.start({}, {}, &error), qPrintable(error));
+        converter = sim.converter.get();
+        events.clear();
+        received.clear();
+        worker = std::make_unique<InteractiveModeThread>(&busLock);
+        watchWorker();
+    }
+    void cleanup()
+    {
+        worker.reset();
+        monitor.reset();
+        session().reset();
+        sim = SimOnLine();
+        log.reset();
+        timing::setTimingScaleForTests(1.0);
+    }
+
+    void consoleRunsChunksAndKeys()
+    {
+        const PingThread idleMonitor(&busLock);
+        switchOnUntilActive();
+        QVERIFY(session().interactiveModeActive.load());
+        QCOMPARE(sim.frameIds(), QList<int>{18});
+        QCOMPARE(events, (QStringList{"enable 0 1", ENTERING, "newline ' '", ACTIVE}));
+        // The start-up text is dropped; the blank line's echo and prompt come through.
+        QVERIFY(!received.contains(QStringLiteral("interactive console started")));
+        QVERIFY(!busLock.tryLock());
+
+        worker->sendLuaCode(luaconsole::chunkToLine(QStringLiteral("a = 20 -- twenty\nprint(a + 1)")));
+        QTRY_VERIFY(received.contains(QStringLiteral("a = 20 print(a + 1)\r\n21\r\n> ")));
+        for (const QChar key : QStringLiteral("print(a)\r"))
+            QVERIFY(luaconsole::sendKey(key));
+        QTRY_VERIFY(received.contains(QStringLiteral("print(a)\r\n20\r\n> ")));
+        QVERIFY(log->lines().contains(QStringLiteral("-> sending user code:")));
+
+        worker->switchOff();
+        QVERIFY(!worker->isRunning());
+        QCOMPARE(events.last(), QStringLiteral("enable 1 0"));
+        QVERIFY(!session().interactiveModeActive.load());
+        QVERIFY(idleMonitor.exitLuaRequested());
+        QVERIFY(log->lines().contains(QStringLiteral("Stopping Interactive LUA Thread")));
+        verifyBusLockFree();
+    }
+
+    void silentConverterKeepsItStartingUntilSwitchedOff()
+    {
+        converter->setFault(sim::Fault::Silent);
+        worker->switchOn();
+        QTest::qWait(300);
+        QVERIFY(worker->isRunning());
+        QCOMPARE(events, (QStringList{"enable 0 1", ENTERING}));
+        worker->switchOff();
+        QVERIFY(!worker->isRunning());
+        QCOMPARE(events, (QStringList{"enable 0 1", ENTERING, "enable 1 0"}));
+        verifyBusLockFree();
+    }
+
+    void bootloaderBannerHaltsTheConsole()
+    {
+        switchOnUntilActive();
+        converter->restart();
+        QTRY_VERIFY_WITH_TIMEOUT(!worker->isRunning(), 5000);
+        QVERIFY(received.contains(QStringLiteral("BOOTLOADER v1.2")));
+        QCOMPARE(events.mid(4), (QStringList{RESET, "enable 0 0", "enable 1 0"}));
+        QVERIFY(session().interactiveModeActive.load());
+        const QStringList lines = log->lines();
+        QVERIFY(lines.indexOf(QStringLiteral("Device has been reset!"))
+                < lines.indexOf(QStringLiteral("Stopping Interactive LUA Thread")));
+        verifyBusLockFree();
+    }
+
+    void monitorResumesTheConsoleAfterEachRestart()
+    {
+        timing::setTimingScaleForTests(0.5);
+        session().firstRun = false;
+        startMonitor();
+        QTRY_VERIFY_WITH_TIMEOUT(events.contains(QStringLiteral("connected MBUS")), 5000);
+        switchOnUntilActive();
+
+        for (int restart = 1; restart <= 2; ++restart) {
+            converter->restart();
+            QTRY_VERIFY_WITH_TIMEOUT(events.count(RESET) == restart, 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(events.count(ACTIVE) == restart + 1, 10000);
+            QVERIFY(converter->inConsole());
+        }
+        // The banner of the last restart is still in the received text, yet
+        // the resumed console keeps running.
+        QTest::qWait(200);
+        QVERIFY(worker->isRunning());
+        QCOMPARE(events.count(RESET), 2);
+        QCOMPARE(log->lines().count(QStringLiteral("Lua interactive mode was active before reset")), 2);
+        worker->sendLuaCode(QStringLiteral("print('back')"));
+        QTRY_VERIFY(received.contains(QStringLiteral("back\r\n> ")));
+
+        worker->switchOff();
+        QTRY_VERIFY_WITH_TIMEOUT(!converter->inConsole(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(log->lines().contains(QStringLiteral("Resuming Ping thread")), 5000);
+        const int connected = events.count(QStringLiteral("connected MBUS"));
+        QTRY_VERIFY_WITH_TIMEOUT(events.count(QStringLiteral("connected MBUS")) > connected, 5000);
+    }
+
+    void lostLineEndsTheConsole()
+    {
+        switchOnUntilActive();
+        converter->unplug();
+        // The line tells its loss on the next write.
+        worker->sendLuaCode(QStringLiteral("print(1)"));
+        QTRY_VERIFY_WITH_TIMEOUT(!worker->isRunning(), 5000);
+        QVERIFY(!session().interactiveModeActive.load());
+        QCOMPARE(events.last(), QStringLiteral("enable 1 0"));
+        QVERIFY(log->lines().filter(QStringLiteral("Interactive console: the serial line failed")).size() == 1);
+        verifyBusLockFree();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConsoleWorker)
+#include "tst_console_worker.moc"
