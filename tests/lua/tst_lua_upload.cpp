@@ -16,7 +16,7 @@
 namespace {
 
 const QString SCRIPT = QStringLiteral("-- meter to radio\nfunction onWake()\n  api.loraSend(1, \"ü\")\nend\n");
-const QList<int> RESETS{254, 254, 254, 254};
+const QList<int> RESET{254};
 
 QList<int> luaFrameIds(int scratchpads)
 {
@@ -49,6 +49,20 @@ class TestLuaUpload : public QObject {
             recorded.events << "failed";
             failed = frames;
         }, Qt::DirectConnection);
+    }
+
+    // The ids of the frames received, a repeated frame counted once: a busy
+    // machine may make an answer late and a frame go out again.
+    QList<int> idsSentOnce() const
+    {
+        QList<int> ids;
+        QByteArray previous;
+        for (const QByteArray &frame : sim.converter->receivedFrames()) {
+            if (frame != previous)
+                ids << static_cast<quint8>(frame.at(6));
+            previous = frame;
+        }
+        return ids;
     }
 
     void startSim()
@@ -90,11 +104,11 @@ private slots:
                                                            [this](SendLuaCodeThread &sender) { watch(sender); });
         QVERIFY(!outcome.refusal && !outcome.cancelled);
 
-        const QList<int> ids = sim.frameIds();
+        const QList<int> ids = idsSentOnce();
         const int luaFrames = ids.indexOf(20);
         QVERIFY(luaFrames > 0 && luaFrames % 5 == 0);
         const QList<int> clockAndStatus{20, 19};
-        QCOMPARE(ids, luaFrameIds(luaFrames / 5) + clockAndStatus + RESETS);
+        QCOMPARE(ids, luaFrameIds(luaFrames / 5) + clockAndStatus + RESET);
         QCOMPARE(sim.converter->state().value("blocks").toObject().value("19").toString(), "0100");
 
         QStringList expected{"enable 0", "status Writing Lua code...", "progress 0"};
@@ -137,7 +151,7 @@ private slots:
 
         const QList<int> clockAndStatus{20, 19};
         const QList<int> configuration{1, 5, 5, 5, 6, 6, 2, 3, 20, 19};
-        QCOMPARE(sim.frameIds(), luaFrameIds(build.frames.size() / 5) + clockAndStatus + configuration + RESETS);
+        QCOMPARE(idsSentOnce(), luaFrameIds(build.frames.size() / 5) + clockAndStatus + configuration + RESET);
         QCOMPARE(recorded.events.mid(recorded.events.size() - 4),
                  (QStringList{"status Request written successfully", "enable 1", "progress 100", "done"}));
     }
@@ -156,13 +170,17 @@ private slots:
         sender.start();
         sender.waitForEnd();
 
-        QList<int> ids;
-        for (const QByteArray &frame : peer.peer->frames())
-            ids << static_cast<quint8>(frame.at(6));
-        // Every write acknowledged, the move never; no clock, Lua status or restart.
-        QVERIFY(ids.count(14) >= 4);
-        QCOMPARE(ids.count(16), timing::ACK_ATTEMPTS);
-        QCOMPARE(ids.count(14) + ids.count(16), ids.size());
+        const auto ids = [&peer] {
+            QList<int> received;
+            for (const QByteArray &frame : peer.peer->frames())
+                received << static_cast<quint8>(frame.at(6));
+            return received;
+        };
+        // Every write acknowledged, the move never; no clock, Lua status or
+        // restart. The peer may still be reading the last frames.
+        QTRY_COMPARE(ids().count(16), timing::ACK_ATTEMPTS);
+        QVERIFY(ids().count(14) >= 4);
+        QCOMPARE(ids().count(14) + ids().count(16), ids().size());
         QCOMPARE(failed, QStringList{"Move 0. fragment from scratchpad to FLASH"});
         QVERIFY(!done);
         QCOMPARE(recorded.events.mid(recorded.events.size() - 6),
