@@ -23,6 +23,19 @@ std::optional<QString> decodedText(const QByteArray &bytes)
     return text;
 }
 
+// The whole file; none, with the reason, when it cannot be opened or read.
+std::optional<QByteArray> readWhole(const QString &fileName, QString *problem)
+{
+    QFile file(fileName);
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = file.readAll();
+        if (file.error() == QFileDevice::NoError)
+            return bytes;
+    }
+    *problem = file.errorString();
+    return std::nullopt;
+}
+
 } // namespace
 
 LoadFromFileThread::LoadFromFileThread(QMutex *busLock, QString fileName, Mode mode, QObject *parent)
@@ -58,24 +71,22 @@ void LoadFromFileThread::work()
         emit setStatusLabel(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "File loaded successfully"))
                             + QStringLiteral(" (%1 B)").arg(length));
     };
-    QFile file(m_fileName);
-    if (file.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = file.readAll();
-        if (file.error() == QFileDevice::NoError) {
-            if (m_mode == Mode::Binary) {
-                loaded(bytes.size());
-                emit loadFromFileByteArray(bytes);
-                return;
-            }
-            if (const std::optional<QString> text = decodedText(bytes)) {
-                loaded(text->size());
-                emit loadFromFile(*text);
-                return;
-            }
-        }
+    QString problem;
+    const std::optional<QByteArray> bytes = readWhole(m_fileName, &problem);
+    if (bytes && m_mode == Mode::Binary) {
+        loaded(bytes->size());
+        emit loadFromFileByteArray(*bytes);
+        return;
     }
-    print("Could not load file ", m_fileName, ": ",
-          file.error() == QFileDevice::NoError ? QStringLiteral("not valid text") : file.errorString());
+    const std::optional<QString> text = bytes ? decodedText(*bytes) : std::nullopt;
+    if (text) {
+        loaded(text->size());
+        emit loadFromFile(*text);
+        return;
+    }
+    if (bytes)
+        problem = QStringLiteral("not text in the system's encoding");
+    print("Could not load file ", m_fileName, ": ", problem);
     emit setStatusLabel(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Could not load file")) + QStringLiteral(" ")
                         + m_fileName + QStringLiteral("!"));
 }
