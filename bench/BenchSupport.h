@@ -1,7 +1,9 @@
 #pragma once
 
 #include "ConverterSim.h"
+#include "base/ProtocolTiming.h"
 #include "base/RunLog.h"
+#include "link/FrameCatalogue.h"
 #include "link/SerialLine.h"
 #include "link/Session.h"
 
@@ -34,6 +36,38 @@ inline double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+struct Floor {
+    double ms = 0;
+    int frames = 0;
+    int ackRetries = 0;
+};
+
+// Each frame's answer wait, and the pause before each repeated acknowledged
+// write (a repeat is the same frame again); the restart adds its ramp.
+inline Floor floorOf(const QList<QByteArray> &frames, bool withRestart)
+{
+    Floor floor;
+    floor.frames = frames.size();
+    for (int i = 0; i < frames.size(); ++i) {
+        const int id = static_cast<quint8>(frames.at(i).at(6));
+        floor.ms += id == CFGMGR_FRAME_CMD_FLASH_LUA.id ? timing::FLASH_LUA_ANSWER_WAIT_MS : timing::ANSWER_WAIT_MS;
+        if (withRestart && i > 0 && id != CFGMGR_FRAME_CMD_RESET.id && frames.at(i) == frames.at(i - 1))
+            ++floor.ackRetries;
+    }
+    floor.ms += floor.ackRetries * timing::ACK_RETRY_PAUSE_MS;
+    if (withRestart)
+        floor.ms += timing::RESTART_STEPS * timing::RESTART_STEP_MS;
+    return floor;
+}
+
+inline void report(FILE *out, const char *what, const std::vector<double> &ms, const Floor &floor)
+{
+    const double median = bench::median(ms);
+    std::fprintf(out, "%s: median of %d %.0f ms, floor %.0f ms (%d frames, %d ack retries), measured/floor %.3f\n",
+                 what, static_cast<int>(ms.size()), median, floor.ms, floor.frames, floor.ackRetries,
+                 median / floor.ms);
 }
 
 template <typename F>

@@ -32,30 +32,6 @@ ConfigValues benchValues()
     return values;
 }
 
-struct Floor {
-    double ms = 0;
-    int frames = 0;
-    int ackRetries = 0;
-};
-
-// Each frame's answer wait, and the pause before each repeated acknowledged
-// write (a repeat is the same frame again); the restart adds its ramp.
-Floor floorOf(const QList<QByteArray> &frames, bool withRestart)
-{
-    Floor floor;
-    floor.frames = frames.size();
-    for (int i = 0; i < frames.size(); ++i) {
-        const int id = static_cast<quint8>(frames.at(i).at(6));
-        floor.ms += id == CFGMGR_FRAME_CMD_FLASH_LUA.id ? timing::FLASH_LUA_ANSWER_WAIT_MS : timing::ANSWER_WAIT_MS;
-        if (withRestart && i > 0 && id != CFGMGR_FRAME_CMD_RESET.id && frames.at(i) == frames.at(i - 1))
-            ++floor.ackRetries;
-    }
-    floor.ms += floor.ackRetries * timing::ACK_RETRY_PAUSE_MS;
-    if (withRestart)
-        floor.ms += timing::RESTART_STEPS * timing::RESTART_STEP_MS;
-    return floor;
-}
-
 template <typename Worker>
 double runMs(Worker &worker)
 {
@@ -63,14 +39,6 @@ double runMs(Worker &worker)
         worker.start();
         worker.waitForEnd();
     });
-}
-
-void report(FILE *out, const char *what, const std::vector<double> &ms, const Floor &floor)
-{
-    const double median = bench::median(ms);
-    std::fprintf(out, "%s: median of %d %.0f ms, floor %.0f ms (%d frames, %d ack retries), measured/floor %.3f\n",
-                 what, static_cast<int>(ms.size()), median, floor.ms, floor.frames, floor.ackRetries,
-                 median / floor.ms);
 }
 
 } // namespace
@@ -90,14 +58,14 @@ int main(int argc, char **argv)
     QMutex busLock;
 
     std::vector<double> saves, loads;
-    Floor saveFloor, loadFloor;
+    bench::Floor saveFloor, loadFloor;
     bool complete = true;
     for (int round = 0; round < ROUNDS; ++round) {
         rig.converter.clearReceivedFrames();
         SaveToDeviceThread writer(&busLock, *preparation.config);
         QObject::connect(&writer, &SaveToDeviceThread::finishedWithUnacknowledged, [&] { complete = false; });
         saves.push_back(runMs(writer));
-        saveFloor = floorOf(rig.converter.receivedFrames(), true);
+        saveFloor = bench::floorOf(rig.converter.receivedFrames(), true);
 
         // The restart's banner is not part of the load.
         rig.line->discardBuffers(&error);
@@ -107,11 +75,11 @@ int main(int argc, char **argv)
             complete = complete && info.requests.size() == 18 && info.responses.size() == 10;
         });
         loads.push_back(runMs(reader));
-        loadFloor = floorOf(rig.converter.receivedFrames(), false);
+        loadFloor = bench::floorOf(rig.converter.receivedFrames(), false);
     }
 
-    report(results, "full save (18 x 41-byte requests, 10 responses, Lua off, restart)", saves, saveFloor);
-    report(results, "full load (identity, 18 requests, 10 responses, Lua off)", loads, loadFloor);
+    bench::report(results, "full save (18 x 41-byte requests, 10 responses, Lua off, restart)", saves, saveFloor);
+    bench::report(results, "full load (identity, 18 requests, 10 responses, Lua off)", loads, loadFloor);
     if (!complete)
         std::fprintf(results, "the configuration did not arrive complete\n");
     std::fflush(results);

@@ -9,8 +9,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${BUILD_DIR:-$root/build}
 packages=(g++ cmake ninja-build git qtbase5-dev qttools5-dev qttools5-dev-tools libqt5serialport5-dev
-          nlohmann-json3-dev libyaml-cpp-dev xauth xvfb)
-packages+=(pkg-config liblua5.3-dev)  # the simulator's console runs Lua
+          nlohmann-json3-dev libyaml-cpp-dev liblua5.3-dev pkg-config xauth xvfb)
 
 install_missing() {
     local missing=()
@@ -30,14 +29,20 @@ build() {
 }
 
 run_tool() {
-    local sim_pid=""
+    local sim_pid="" stand_in=""
     cd "$root"
     if ! compgen -G "/dev/ttyUSB*" >/dev/null; then
         local link=/tmp/movrant-sim-tty
         "$build_dir/tools/converter-sim/converter-sim" --mode MBUS --link "$link" \
             --config "$root/tools/converter-sim/samples/mbus-sample.json" >/dev/null &
         sim_pid=$!
-        trap '[ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null' EXIT
+        # The simulator takes any bytecode: the stand-in compiler serves as the
+        # Lua cross compiler for this run only, unless a real one is installed.
+        if [ ! -e "$build_dir/src/luac_linux.cross" ]; then
+            stand_in="$build_dir/src/luac_linux.cross"
+            ln -s "$build_dir/tools/luac-stand-in/luac-stand-in" "$stand_in"
+        fi
+        trap '[ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null; [ -n "$stand_in" ] && rm -f "$stand_in"' EXIT
         for _ in $(seq 50); do [ -e "$link" ] && break; sleep 0.1; done
         echo "No converter attached: the simulator is running, pick $link in the port box and press Connect."
     fi

@@ -41,7 +41,7 @@ struct WorkerRecorder {
                          }, Qt::DirectConnection);
     }
 
-private:
+    // Any worker with the three standard signals.
     template <typename Worker>
     void watchCommon(Worker *worker)
     {

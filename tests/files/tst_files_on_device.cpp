@@ -39,7 +39,7 @@ PreparedConfig prepared(const ConfigValues &values, bool isNBIoT)
 {
     const Preparation preparation = prepareDataForSaving(values, isNBIoT, QDateTime::currentDateTime());
     if (!preparation.config)
-        qFatal("refused: %s", qPrintable(preparation.refusal.informativeText));
+        qFatal("refused: %s", qPrintable(preparation.refusal.informativeText.source()));
     return *preparation.config;
 }
 

@@ -1,0 +1,23 @@
+#include "CheckAndSendLuaCode.h"
+
+LuaSendOutcome checkAndSendLuaCode(QMutex *busLock, const LuaBuildInput &input,
+                                   const std::function<void(SendLuaCodeThread &)> &watch,
+                                   const CancelCheck &cancelled)
+{
+    LuaBuildInput upload = input;
+    upload.dryRun = false;
+    const LuaBuild build = buildLuaCode(upload, cancelled);
+    if (!build.succeeded())
+        return {build.refusal, build.cancelled};
+
+    SendLuaCodeThread sender(busLock, build.frames, false);
+    std::optional<LuaRefusal> failure;
+    QObject::connect(&sender, &SendLuaCodeThread::sendingFailed, &sender,
+                     [&failure](const QStringList &frames) { failure = luaUploadFailure(frames); },
+                     Qt::DirectConnection);
+    if (watch)
+        watch(sender);
+    sender.start();
+    sender.waitForEnd();
+    return {failure, false};
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "LuaBuilder.h"
+#include "SendLuaCodeThread.h"
+
+#include <QMutex>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+struct LuaSendOutcome {
+    // An error box: the script was refused, or the upload was not
+    // acknowledged in full. None after a complete upload or a cancel.
+    std::optional<LuaRefusal> refusal;
+    bool cancelled = false;
+};
+
+// The "Send" of the Lua editor, blocking: builds the frames, then uploads
+// them and restarts the converter. `watch` may connect to the upload
+// worker's signals before it starts (directly: it runs on its own thread).
+// For front ends that can wait, such as the command line; the window runs
+// the same two steps as a LuaBuildThread and a SendLuaCodeThread.
+LuaSendOutcome checkAndSendLuaCode(QMutex *busLock, const LuaBuildInput &input,
+                                   const std::function<void(SendLuaCodeThread &)> &watch = {},
+                                   const CancelCheck &cancelled = {});

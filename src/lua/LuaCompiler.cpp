@@ -1,0 +1,164 @@
+#include "LuaCompiler.h"
+
+#include "base/RunLog.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSaveFile>
+
+namespace {
+
+// How often a running compile looks at its time limit and the cancel request.
+constexpr int POLL_MS = 20;
+
+#ifdef Q_OS_WIN
+const QString DELETE_COMMAND = QStringLiteral("del");
+#else
+const QString DELETE_COMMAND = QStringLiteral("rm");
+#endif
+
+UiText compileError() { return UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Error compiling Lua code!")); }
+
+LuaCompileResult refused(const UiText &detail) { return {std::nullopt, {compileError(), detail}, false}; }
+LuaCompileResult refused(const QString &detail) { return refused(UiText::plain(detail)); }
+
+// The compile's working directory, restored when it goes out of scope.
+class WorkingDirectorySwitch {
+public:
+    explicit WorkingDirectorySwitch(const QString &to)
+        : m_previous(QDir::currentPath())
+    {
+        print("Running frozen -> changing current directory from ", m_previous, " to ", to);
+        m_switched = QDir::setCurrent(to);
+    }
+    ~WorkingDirectorySwitch()
+    {
+        QDir::setCurrent(m_previous);
+        print("Changing directory back to ", m_previous);
+    }
+    WorkingDirectorySwitch(const WorkingDirectorySwitch &) = delete;
+    WorkingDirectorySwitch &operator=(const WorkingDirectorySwitch &) = delete;
+
+    bool switched() const { return m_switched; }
+
+private:
+    QString m_previous;
+    bool m_switched = false;
+};
+
+bool writeInput(const QByteArray &source, QString *error)
+{
+    QSaveFile file(LUAC_INPUT);
+    if (!file.open(QIODevice::WriteOnly) || file.write(source) != source.size() || !file.commit()) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+void endProcess(QProcess &process)
+{
+    process.kill();
+    process.waitForFinished(-1);
+}
+
+// Runs the compiler to its end; a refusal or a cancel when it did not end well.
+std::optional<LuaCompileResult> runCompiler(const QString &program, const LuaCompilerSetup &setup,
+                                            const CancelCheck &cancelled)
+{
+    print("Running Lua cross compiler: ", program, " ", luaCompilerArguments().join(QLatin1Char(' ')));
+    QProcess compiler;
+    compiler.setProgram(program);
+    compiler.setArguments(luaCompilerArguments());
+    compiler.start();
+    if (!compiler.waitForStarted(-1))
+        return refused(compiler.errorString());
+    compiler.closeWriteChannel();
+
+    QElapsedTimer running;
+    running.start();
+    while (!compiler.waitForFinished(POLL_MS) && compiler.state() != QProcess::NotRunning) {
+        if (cancelled && cancelled()) {
+            endProcess(compiler);
+            print("Lua cross compiler cancelled");
+            return LuaCompileResult{std::nullopt, {}, true};
+        }
+        if (running.elapsed() >= setup.timeLimitMs) {
+            endProcess(compiler);
+            print("Lua cross compiler ended after ", setup.timeLimitMs, " ms without a result");
+            return refused(UiText::tr(QT_TRANSLATE_NOOP("MainWindow",
+                                                        "The Lua cross compiler did not finish within %1 s"))
+                               .arg(qMax(1, setup.timeLimitMs / 1000)));
+        }
+    }
+    if (compiler.exitStatus() != QProcess::NormalExit || compiler.exitCode() != 0) {
+        const QString errors = QString::fromLocal8Bit(compiler.readAllStandardError());
+        print("Lua cross compiler failed: ", errors);
+        return refused(errors.isEmpty() ? compiler.errorString() : errors);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+LuaCompilerSetup LuaCompilerSetup::besideApplication()
+{
+    return LuaCompilerSetup{QCoreApplication::applicationDirPath()};
+}
+
+std::optional<QString> platformCompilerName()
+{
+#if defined(Q_OS_WIN)
+    return QStringLiteral("luac.cross.exe");
+#elif defined(Q_OS_LINUX) || defined(Q_OS_CYGWIN)
+    return QStringLiteral("./luac_linux.cross");
+#elif defined(Q_OS_MACOS)
+    return QStringLiteral("./luac_mac.cross");
+#else
+    return std::nullopt;
+#endif
+}
+
+QStringList luaCompilerArguments()
+{
+    return {QStringLiteral("-s"),    QStringLiteral("-cci"), QStringLiteral("32"),     QStringLiteral("-ccn"),
+            QStringLiteral("int"),   QStringLiteral("32"),   QStringLiteral("-cce"),   QStringLiteral("little"),
+            QStringLiteral("-o"),    LUAC_OUTPUT,            LUAC_INPUT};
+}
+
+LuaCompileResult compileLua(const QByteArray &source, const LuaCompilerSetup &setup, const CancelCheck &cancelled)
+{
+    const WorkingDirectorySwitch directory(setup.directory);
+    const std::optional<QString> program = platformCompilerName();
+    if (!program)
+        return {std::nullopt, {UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Unsupported operating system!")), {}}, false};
+    if (!directory.switched() || !QFile::exists(*program))
+        return refused(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Missing lua cross binary")));
+
+    QString error;
+    if (!writeInput(source, &error))
+        return refused(QStringLiteral("%1: %2").arg(LUAC_INPUT, error));
+    print("Lua code written to ", LUAC_INPUT);
+    // An output left by an earlier compile must not pass for this one's.
+    QFile::remove(LUAC_OUTPUT);
+
+    if (std::optional<LuaCompileResult> failed = runCompiler(*program, setup, cancelled))
+        return *failed;
+
+    QFile output(LUAC_OUTPUT);
+    if (!output.exists())
+        return refused(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "No binary output from Lua cross compiler!")));
+    if (!output.open(QIODevice::ReadOnly))
+        return refused(QStringLiteral("%1: %2").arg(LUAC_OUTPUT, output.errorString()));
+    const QByteArray bytecode = output.readAll();
+    output.close();
+    print("Loaded ", bytecode.size(), " Bytes from ", LUAC_OUTPUT);
+
+    print("Deleting temporary files: ", DELETE_COMMAND, " ", LUAC_OUTPUT, " ", LUAC_INPUT);
+    QFile::remove(LUAC_OUTPUT);
+    QFile::remove(LUAC_INPUT);
+    return {bytecode, {}, false};
+}

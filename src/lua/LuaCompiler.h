@@ -1,0 +1,49 @@
+#pragma once
+
+#include "LuaRefusal.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+// The compile step through the outside Lua cross compiler, which is installed
+// beside the tool. It runs in the compiler's directory: the working directory
+// is switched there for the compile and restored on every path out.
+
+// Asked between waits; true ends the compile early.
+using CancelCheck = std::function<bool()>;
+
+// A compile normally takes well under a second; one that is still running
+// after this long is taken as hung and ended.
+constexpr int LUA_COMPILE_TIME_LIMIT_MS = 60000;
+
+inline const QString LUAC_INPUT = QStringLiteral("luac_input.lua");
+inline const QString LUAC_OUTPUT = QStringLiteral("luac.out");
+
+struct LuaCompilerSetup {
+    QString directory;  // holds the compiler; the compile's working directory
+    int timeLimitMs = LUA_COMPILE_TIME_LIMIT_MS;
+
+    // The application's own directory.
+    static LuaCompilerSetup besideApplication();
+};
+
+struct LuaCompileResult {
+    std::optional<QByteArray> bytecode;  // none after a failure
+    LuaRefusal refusal;                  // why, unless cancelled
+    bool cancelled = false;
+};
+
+// The compiler's file name on this platform, relative to its directory;
+// none on a platform the converter's compiler is not built for.
+std::optional<QString> platformCompilerName();
+QStringList luaCompilerArguments();
+
+// Compiles the source (UTF-8) to bytecode. Blocks until the compiler ends,
+// the time limit passes or `cancelled` says so; the compiler is ended on
+// the last two. Safe to run off the GUI thread.
+LuaCompileResult compileLua(const QByteArray &source, const LuaCompilerSetup &setup,
+                            const CancelCheck &cancelled = {});

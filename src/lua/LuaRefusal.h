@@ -1,0 +1,10 @@
+#pragma once
+
+#include "base/UiText.h"
+
+// Why a Lua step did not go ahead: the text of an error box and its detail,
+// both for the user.
+struct LuaRefusal {
+    UiText text;
+    UiText detail;
+};

@@ -1,0 +1,33 @@
+#include "LuaScriptFile.h"
+
+#include "base/RunLog.h"
+
+#include <QSaveFile>
+#include <QTextCodec>
+
+namespace {
+
+LuaRefusal saveFailed(const UiText &detail)
+{
+    return {UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Failed to save lua file!")), detail};
+}
+
+} // namespace
+
+std::optional<LuaRefusal> saveLuaScript(const QString &fileName, const QString &text)
+{
+    const QTextCodec *codec = QTextCodec::codecForLocale();
+    if (!codec->canEncode(text)) {
+        print("Lua file not saved: the system's encoding ", codec->name(), " cannot store the text");
+        return saveFailed(UiText::tr(QT_TRANSLATE_NOOP(
+            "MainWindow", "The script holds characters that the system's encoding cannot store")));
+    }
+    const QByteArray bytes = codec->fromUnicode(text);
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text) || file.write(bytes) != bytes.size() || !file.commit()) {
+        print("Lua file not saved to ", fileName, ": ", file.errorString());
+        return saveFailed(UiText::plain(file.errorString()));
+    }
+    print("Lua file saved to ", fileName);
+    return std::nullopt;
+}

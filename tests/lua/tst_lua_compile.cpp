@@ -1,0 +1,204 @@
+#include "StandInCompiler.h"
+#include "TestLog.h"
+#include "lua/LuaBuildThread.h"
+#include "lua/LuaBuilder.h"
+#include "lua/LuaScriptList.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+// The compile step and the whole build with the stand-in compiler: the
+// working directory comes back on every path, nothing runs through a shell.
+namespace {
+
+const QString GOOD_SCRIPT = QStringLiteral("function onWake() api.loraSend(1, 'x') end\n");
+const char *const MISBEHAVE = "MOVRANT_LUAC_STAND_IN";
+
+// The bytes that the write frames carry, in order, fill included.
+QByteArray writtenBytes(const QList<LuaFrame> &frames)
+{
+    QByteArray bytes;
+    for (const LuaFrame &frame : frames) {
+        if (frame.entry == CFGMGR_FRAME_CMD_WRITE_SCRATCHPAD)
+            bytes += frame.payload.mid(2);
+    }
+    return bytes;
+}
+
+} // namespace
+
+class TestLuaCompile : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestLog> log;
+    std::unique_ptr<QTemporaryDir> workDir;
+    QString startDir;
+
+    void verifyBackInWorkDir()
+    {
+        QCOMPARE(QDir::currentPath(), QDir(workDir->path()).canonicalPath());
+        // The script list still walks the user's directory.
+        QCOMPARE(listAllLuaScripts().paths.value("mine"), "./mine.lua");
+    }
+
+private slots:
+    void init()
+    {
+        log = std::make_unique<TestLog>();
+        startDir = QDir::currentPath();
+        workDir = std::make_unique<QTemporaryDir>();
+        QFile mine(workDir->filePath("mine.lua"));
+        QVERIFY(mine.open(QIODevice::WriteOnly));
+        QVERIFY(QDir::setCurrent(workDir->path()));
+    }
+    void cleanup()
+    {
+        qunsetenv(MISBEHAVE);
+        QDir::setCurrent(startDir);
+        workDir.reset();
+        log.reset();
+    }
+
+    void compiles()
+    {
+        const StandInCompiler compiler(LUAC_STAND_IN);
+        const LuaCompileResult result = compileLua(GOOD_SCRIPT.toUtf8(), compiler.setup());
+        QVERIFY(result.bytecode);
+        QVERIFY(result.bytecode->startsWith("\x1bLua"));
+        QCOMPARE(compileLua(GOOD_SCRIPT.toUtf8(), compiler.setup()).bytecode, result.bytecode);
+        // The temporary files are gone from the compiler's directory.
+        QCOMPARE(QDir(compiler.directory.path()).entryList(QDir::Files), QStringList{"luac_linux.cross"});
+        verifyBackInWorkDir();
+        const QStringList lines = log->lines();
+        QVERIFY(lines.contains("Running Lua cross compiler: ./luac_linux.cross -s -cci 32 -ccn int 32 -cce little "
+                               "-o luac.out luac_input.lua"));
+        QVERIFY(lines.contains(QStringLiteral("Loaded %1 Bytes from luac.out").arg(result.bytecode->size())));
+        QVERIFY(lines.contains("Deleting temporary files: rm luac.out luac_input.lua"));
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("misbehave");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("compiler fails") << "fail:luac.cross: out of registers" << GOOD_SCRIPT
+                                        << "luac.cross: out of registers\n";
+        QTest::newRow("syntax error") << "" << "x = = 1" << "luac-stand-in: luac_input.lua:1: unexpected symbol near '='\n";
+        QTest::newRow("no output, an old one left behind") << "no-output" << GOOD_SCRIPT
+                                                           << "No binary output from Lua cross compiler!";
+        QTest::newRow("compiler hangs") << "hang" << GOOD_SCRIPT << "The Lua cross compiler did not finish within 1 s";
+    }
+    void refusals()
+    {
+        QFETCH(QString, misbehave);
+        QFETCH(QString, code);
+        QFETCH(QString, detail);
+        const StandInCompiler compiler(LUAC_STAND_IN);
+        QFile stale(compiler.directory.filePath("luac.out"));
+        QVERIFY(stale.open(QIODevice::WriteOnly) && stale.write("stale") == 5);
+        stale.close();
+        qputenv(MISBEHAVE, misbehave.toUtf8());
+
+        QElapsedTimer clock;
+        clock.start();
+        const LuaCompileResult result = compileLua(code.toUtf8(), compiler.setup(300));
+        QVERIFY(clock.elapsed() < 5000);
+        QVERIFY(!result.bytecode);
+        QVERIFY(!result.cancelled);
+        QCOMPARE(result.refusal.text.source(), "Error compiling Lua code!");
+        QCOMPARE(result.refusal.detail.source(), detail);
+        verifyBackInWorkDir();
+    }
+
+    void compilerMissingOrNotStartable()
+    {
+        QTemporaryDir empty;
+        LuaCompileResult result = compileLua(GOOD_SCRIPT.toUtf8(), LuaCompilerSetup{empty.path()});
+        QCOMPARE(result.refusal.detail.source(), "Missing lua cross binary");
+        verifyBackInWorkDir();
+
+        QFile notAProgram(empty.filePath("luac_linux.cross"));
+        QVERIFY(notAProgram.open(QIODevice::WriteOnly) && notAProgram.write("text") == 4);
+        notAProgram.close();
+        result = compileLua(GOOD_SCRIPT.toUtf8(), LuaCompilerSetup{empty.path()});
+        QVERIFY(!result.bytecode);
+        QCOMPARE(result.refusal.text.source(), "Error compiling Lua code!");
+        QVERIFY(!result.refusal.detail.isEmpty());
+        verifyBackInWorkDir();
+    }
+
+    // The directory is handed to the system as it is, never to a shell.
+    void directoryWithShellCharacters()
+    {
+        const StandInCompiler compiler(LUAC_STAND_IN, QStringLiteral("a b'c\"$(touch pwned);d-XXXXXX"));
+        QVERIFY(compileLua(GOOD_SCRIPT.toUtf8(), compiler.setup()).bytecode);
+        QVERIFY(!QFile::exists(compiler.directory.filePath("pwned")));
+        QVERIFY(!QFile::exists("pwned"));
+        verifyBackInWorkDir();
+    }
+
+    void cancelEndsTheCompiler()
+    {
+        const StandInCompiler compiler(LUAC_STAND_IN);
+        qputenv(MISBEHAVE, "hang");
+        LuaBuildThread builder({GOOD_SCRIPT, false, false, compiler.setup()});
+        std::optional<LuaBuild> built;
+        connect(&builder, &LuaBuildThread::built, &builder, [&](const LuaBuild &build) { built = build; },
+                Qt::DirectConnection);
+        QElapsedTimer clock;
+        clock.start();
+        builder.start();
+        QTest::qWait(300);
+        builder.requestStop();
+        builder.waitForEnd();
+        QVERIFY(clock.elapsed() < 5000);
+        QVERIFY(built && built->cancelled && !built->refusal && built->frames.isEmpty());
+        QVERIFY(log->lines().contains("Lua cross compiler cancelled"));
+        verifyBackInWorkDir();
+    }
+
+    void missingFunctionsStopBeforeTheCompiler()
+    {
+        const StandInCompiler compiler(LUAC_STAND_IN);
+        const LuaBuild build = buildLuaCode({QString(), false, false, compiler.setup()});
+        QVERIFY(build.refusal);
+        QCOMPARE(build.refusal->text.source(), "Missing functions in your Lua script!");
+        QCOMPARE(build.refusal->detail.source(), "onWake, api.loraSend");
+        QVERIFY(!log->lines().join('\n').contains("Running Lua cross compiler"));
+    }
+
+    // The fragments file of the user's directory follows the image; a dry
+    // run keeps every bytecode byte in front of it.
+    void fragmentsJoinTheImage_data()
+    {
+        QTest::addColumn<bool>("dryRun");
+        QTest::newRow("upload") << false;
+        QTest::newRow("dry run") << true;
+    }
+    void fragmentsJoinTheImage()
+    {
+        QFETCH(bool, dryRun);
+        const StandInCompiler compiler(LUAC_STAND_IN);
+        const QByteArray bytecode = *compileLua(GOOD_SCRIPT.toUtf8(), compiler.setup()).bytecode;
+        const QByteArray fragments("\x01\x02\x03 fragments", 13);
+        QFile file("fragments.frags");
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(fragments) == fragments.size());
+        file.close();
+
+        const LuaBuild build = buildLuaCode({GOOD_SCRIPT, false, dryRun, compiler.setup()});
+        QVERIFY(build.succeeded());
+        const QByteArray front = assembleLuaImage(bytecode, dryRun ? QByteArray() : GOOD_SCRIPT.toUtf8());
+        const QByteArray image = writtenBytes(build.frames);
+        QVERIFY(image.startsWith(front.left(front.size() - 1)));
+        const int fragmentsAt = image.indexOf(fragments);
+        QCOMPARE(fragmentsAt % 4, 0);
+        QVERIFY(fragmentsAt >= front.size());
+        QCOMPARE(image.at(fragmentsAt - 1), '\0');
+        QCOMPARE(image.mid(front.size() - 1, fragmentsAt - front.size()), QByteArray(fragmentsAt - front.size(), ' '));
+        QCOMPARE(build.dryRunList.isEmpty(), !dryRun);
+        verifyBackInWorkDir();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLuaCompile)
+#include "tst_lua_compile.moc"
