@@ -50,7 +50,7 @@ int main(int argc, char **argv)
     QString lineFailure;
     int result = -1;
     const double measured = bench::elapsedMs([&] {
-        result = bootload::sendFirmware(firmware, *rig.line, {[](int) {}, [](const QString &) {}}, &lineFailure);
+        result = bootload::sendFirmware(firmware, *rig.line, {}, &lineFailure);
     });
     const bool stored = rig.converter.firmware() == firmware;
 

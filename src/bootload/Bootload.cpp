@@ -80,11 +80,23 @@ QString pageName(const char *what, int page)
     return QStringLiteral("%1 of page %2").arg(QLatin1String(what)).arg(page);
 }
 
+void progress(const FlashCallbacks &callbacks, int percent)
+{
+    if (callbacks.progress)
+        callbacks.progress(percent);
+}
+
+void consoleLine(const FlashCallbacks &callbacks, const QString &text)
+{
+    if (callbacks.console)
+        callbacks.console(text);
+}
+
 // A console line followed by an empty one.
 void consoleParagraph(const FlashCallbacks &callbacks, const QString &text)
 {
-    callbacks.console(text);
-    callbacks.console(QString());
+    consoleLine(callbacks, text);
+    consoleLine(callbacks, QString());
 }
 
 bool ended(const QString *lineFailure, int page)
@@ -129,14 +141,14 @@ int sendFirmware(const QByteArray &firmware, SerialLine &line, const FlashCallba
     consoleParagraph(callbacks, QStringLiteral("Erasing first page"));
     sum += erasePage(line, 0, lineFailure);
     consoleParagraph(callbacks, QStringLiteral("First page erased"));
-    callbacks.progress(1);
+    progress(callbacks, 1);
 
     for (int page = 1; page < PAGE_COUNT; ++page) {
         if (ended(lineFailure, page))
             return -1;
-        callbacks.console(QStringLiteral("%1 out of %2").arg(page + 1).arg(PAGE_COUNT));
+        consoleLine(callbacks, QStringLiteral("%1 out of %2").arg(page + 1).arg(PAGE_COUNT));
         sum += erasePage(line, page, lineFailure);
-        callbacks.progress(static_cast<int>(PROGRESS_PER_PAGE * page));
+        progress(callbacks, static_cast<int>(PROGRESS_PER_PAGE * page));
         sum += programPage(line, page, firmware, lineFailure);
     }
     if (ended(lineFailure, 0))
@@ -147,15 +159,15 @@ int sendFirmware(const QByteArray &firmware, SerialLine &line, const FlashCallba
     resetDevice(line, lineFailure);
     if (!lineFailure->isEmpty())
         return -1;
-    callbacks.progress(99);
+    progress(callbacks, 99);
     timing::sleepMs(timing::FLASH_END_PAUSE_MS);
-    callbacks.progress(100);
+    progress(callbacks, 100);
 
     if (sum == 0) {
-        callbacks.console(QStringLiteral("FW upload successful"));
+        consoleLine(callbacks, QStringLiteral("FW upload successful"));
         return 0;
     }
-    callbacks.console(QStringLiteral("FW upload failed"));
+    consoleLine(callbacks, QStringLiteral("FW upload failed"));
     return -1;
 }
 

@@ -13,6 +13,7 @@ class SerialLine;
 // lineFailure to the line's error text, after which nothing more is sent.
 namespace bootload {
 
+// Either may be empty.
 struct FlashCallbacks {
     std::function<void(int)> progress;            // percent
     std::function<void(const QString &)> console;  // one console line, for standard output
