@@ -24,10 +24,11 @@ struct FirmwareMessage {
 struct FirmwareCheck {
     enum class Verdict {
         NotLoaded,   // empty file: logLine only, nothing shown
-        Refused,     // message in an error box, nothing flashed
+        Refused,     // message's text and informative text in an error box, nothing flashed
         Flash,       // flash `firmware`
-        AskToForce,  // trailer differs from the converter's value: ask with `message`
-                     // (log `logLine` before), flash `firmware` only on forceFlashButtonText()
+        AskToForce,  // trailer differs from the converter's value: ask with `message` (log
+                     // `logLine` before); flash `firmware` only on forceFlashButtonText(),
+                     // otherwise log "Canceled!"
     };
     Verdict verdict = Verdict::NotLoaded;
     QByteArray firmware;
