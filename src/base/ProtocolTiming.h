@@ -15,7 +15,16 @@ constexpr int PING_PAUSE_MS = 2000;            // after a valid ping answer
 constexpr int INVALID_PING_PAUSE_MS = 500;     // after an invalid ping answer
 constexpr int LOCK_POLL_MS = 1;                // monitor's bus-lock polling
 constexpr int CONSOLE_RESUME_SETTLE_MS = 200;  // after re-activating the console on a resumed converter
-constexpr int BOOTLOADER_ANSWER_TIMEOUT_MS = 5000;
+constexpr int BOOTLOADER_ANSWER_TIMEOUT_MS = 5000;  // first answer byte, counted from the end of the pause
+constexpr int ERASE_ANSWER_PAUSE_MS = 50;          // after a bootloader erase command
+constexpr int PROGRAM_ANSWER_PAUSE_MS = 130;       // after a bootloader program command
+constexpr int ERASE_RETRY_PAUSE_MS = 50;           // before repeating a failed erase
+constexpr int PROGRAM_RETRY_PAUSE_MS = 100;        // before repeating a failed program
+constexpr int BOOTLOADER_RESET_PAUSE_MS = 50;      // after the bootloader restart sequence
+constexpr int FLASH_END_PAUSE_MS = 500;            // after the closing restart of a flash
+// Polling the line for the bootloader's first answer byte: not a protocol
+// wait, so it is never scaled (a scaled 0 would spin).
+constexpr int BOOTLOADER_POLL_MS = 1;
 constexpr int BUS_LOCK_TRY_MS = 500;              // workers try the bus lock this long at a time
 constexpr int CONSOLE_POLL_MS = 1;                // the console worker's turn
 constexpr int CONSOLE_START_QUIET_MS = 10;        // silence that ends the console's start-up text
@@ -26,6 +35,7 @@ constexpr int CHECKSUMED_RETRIES = 20;
 constexpr int CONSOLE_ESCAPE_REPEATS = 3;
 constexpr int RESTART_RESET_FRAMES = 4;
 constexpr int RESTART_STEPS = 15;
+constexpr int BOOTLOADER_ATTEMPTS = 6;
 
 // The wait to use for a nominal duration, after test scaling.
 int scaled(int nominalMs);

@@ -3,6 +3,7 @@
 #include "config/DeviceInfo.h"
 #include "config/LoadFromDeviceThread.h"
 #include "config/SaveToDeviceThread.h"
+#include "WorkerEvents.h"
 
 #include <QStringList>
 
@@ -11,16 +12,15 @@
 // Records a worker's signals as text lines, in the order the window would
 // get them, plus the values of the result signals. The connections are
 // direct, so the recording is complete once the worker has finished.
-struct WorkerRecorder {
-    QStringList events;
-    QList<int> progress;
+struct WorkerRecorder : WorkerEvents {
+    using WorkerEvents::watch;
     std::optional<QByteArray> identity;
     std::optional<DeviceInfo> info;
     std::optional<QStringList> unacknowledged;
 
     void watch(LoadFromDeviceThread *reader)
     {
-        watchCommon(reader);
+        WorkerEvents::watch(reader);
         QObject::connect(reader, &LoadFromDeviceThread::setDeviceInfo, reader, [this](const QByteArray &bytes) {
             events << QStringLiteral("identity %1 bytes").arg(bytes.size());
             identity = bytes;
@@ -33,27 +33,11 @@ struct WorkerRecorder {
 
     void watch(SaveToDeviceThread *writer)
     {
-        watchCommon(writer);
+        WorkerEvents::watch(writer);
         QObject::connect(writer, &SaveToDeviceThread::finishedWithUnacknowledged, writer,
                          [this](const QStringList &names) {
                              events << QStringLiteral("unacknowledged ") + names.join(QStringLiteral(", "));
                              unacknowledged = names;
                          }, Qt::DirectConnection);
-    }
-
-    // Any worker with the three standard signals.
-    template <typename Worker>
-    void watchCommon(Worker *worker)
-    {
-        QObject::connect(worker, &Worker::enableGUI, worker, [this](bool on) {
-            events << QStringLiteral("enable %1").arg(on);
-        }, Qt::DirectConnection);
-        QObject::connect(worker, &Worker::setStatusLabel, worker, [this](const UiText &text) {
-            events << QStringLiteral("status ") + text.source();
-        }, Qt::DirectConnection);
-        QObject::connect(worker, &Worker::setProgress, worker, [this](int percent) {
-            events << QStringLiteral("progress %1").arg(percent);
-            progress << percent;
-        }, Qt::DirectConnection);
     }
 };

@@ -38,7 +38,7 @@ class TestLuaFiles : public QObject {
         text.reset();
         bytes.reset();
         LoadFromFileThread loader(&busLock, fileName, mode);
-        recorded.watchCommon(&loader);
+        recorded.watch(&loader);
         connect(&loader, &LoadFromFileThread::loadFromFile, &loader, [this](const QString &t) { text = t; },
                 Qt::DirectConnection);
         connect(&loader, &LoadFromFileThread::loadFromFileByteArray, &loader,

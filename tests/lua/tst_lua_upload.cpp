@@ -40,7 +40,7 @@ class TestLuaUpload : public QObject {
 
     void watch(SendLuaCodeThread &sender)
     {
-        recorded.watchCommon(&sender);
+        recorded.watch(&sender);
         connect(&sender, &SendLuaCodeThread::sendingDone, &sender, [this] {
             recorded.events << "done";
             done = true;

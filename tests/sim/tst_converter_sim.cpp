@@ -389,6 +389,62 @@ private slots:
         QCOMPARE(simulator->firmware(), QByteArray(122 * PageSize, '\xFF'));
     }
 
+    void bootloaderFaults_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QByteArray>("firstAnswers");  // to erase 4, program 4, erase 5
+        QTest::addColumn<QByteArray>("repeatAnswers"); // to the same again
+        using Kind = sim::BootloaderFault::Kind;
+        QTest::newRow("refuse page 4") << int(Kind::Refuse) << 4 << hex("55555555AAAA") << hex("55555555AAAA");
+        QTest::newRow("triple answer to every page")
+            << int(Kind::TripleAnswer) << -1 << hex("AAAAAAAAAAAAAAAAAA") << hex("AAAAAAAAAAAA");
+        QTest::newRow("silent on page 5") << int(Kind::Silent) << 5 << hex("AAAAAAAA") << hex("AAAAAAAA");
+    }
+
+    void bootloaderFaults()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, page);
+        QFETCH(QByteArray, firstAnswers);
+        QFETCH(QByteArray, repeatAnswers);
+        sim::SimOptions options;
+        options.mode = QStringLiteral("BOOT");
+        const auto simulator = startSim(options);
+        simulator->setBootloaderFault({static_cast<sim::BootloaderFault::Kind>(kind), page});
+        const SimLine line(simulator->slavePath());
+        const QByteArray data = pagePattern(4);
+        const auto answers = [&] {
+            QByteArray all = line.exchange(eraseCommand(4));
+            all += line.exchange(programCommand(4, data));
+            return all + line.exchange(eraseCommand(5));
+        };
+
+        QCOMPARE(answers(), firstAnswers);
+        QCOMPARE(answers(), repeatAnswers);
+        QCOMPARE(simulator->bootloaderCommands().size(), 6);
+        QCOMPARE(simulator->bootloaderCommands().at(1), hex("A504"));
+        // What a fault spoilt was not carried out.
+        const bool programmed = simulator->firmware().mid(4 * PageSize, PageSize) == data;
+        QCOMPARE(programmed, kind == int(sim::BootloaderFault::Kind::TripleAnswer) || page == 5);
+    }
+
+    void bootloaderVanishesAtItsPage()
+    {
+        sim::SimOptions options;
+        options.mode = QStringLiteral("BOOT");
+        const auto simulator = startSim(options);
+        simulator->setBootloaderFault({sim::BootloaderFault::Kind::Vanish, 60});
+        const SimLine line(simulator->slavePath());
+        QCOMPARE(line.exchange(eraseCommand(59)), hex("AAAA"));
+
+        QVERIFY(line.send(eraseCommand(60)));
+        pollfd fd{line.fd(), POLLIN, 0};
+        QCOMPARE(::poll(&fd, 1, 1000), 1);
+        QVERIFY(fd.revents & POLLHUP);
+        QVERIFY(simulator->unplugged());
+    }
+
     void firmwareValidityFollowsPageZero_data()
     {
         QTest::addColumn<QString>("mode");
@@ -577,14 +633,20 @@ private slots:
     {
         QTemporaryDir dir;
         const QString dump = dir.filePath(QStringLiteral("dump.json"));
+        const QString flashDump = dir.filePath(QStringLiteral("flash.bin"));
         QProcess process;
-        process.start(QStringLiteral(SIM_EXECUTABLE),
-                      {"--config", SIM_SAMPLES_DIR "/mbus-sample.json", "--mode", "RS485", "--dump", dump});
+        process.start(QStringLiteral(SIM_EXECUTABLE), {"--config", SIM_SAMPLES_DIR "/mbus-sample.json", "--mode",
+                                                       "RS485", "--dump", dump, "--dump-flash", flashDump});
         QVERIFY(process.waitForReadyRead(10000));
         const QString slave = QString::fromLocal8Bit(process.readLine()).trimmed();
+        const QByteArray data = pagePattern(2);
         {
             const SimLine line(slave);
             QCOMPARE(line.exchange(bareFrame(255)), QByteArray("PONG RS485\r\n"));
+            QVERIFY(line.send(bootloaderEntry()));
+            QThread::msleep(50);
+            QCOMPARE(line.exchange(eraseCommand(121)), hex("AAAA"));
+            QCOMPARE(line.exchange(programCommand(121, data)), hex("AAAA"));
         }
 
         process.terminate();
@@ -596,6 +658,9 @@ private slots:
         const QJsonObject state = QJsonDocument::fromJson(file.readAll()).object();
         QCOMPARE(state.value("mode").toString(), QString("RS485"));
         QCOMPARE(state.value("blocks").toObject().value("9").toString(), QString("05105B015C1605107B017C1600"));
+        QFile flash(flashDump);
+        QVERIFY(flash.open(QIODevice::ReadOnly));
+        QCOMPARE(flash.readAll(), QByteArray(121 * PageSize, '\xFF') + data);
     }
 
     void executableRefusesBadOptions_data()
@@ -603,6 +668,7 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::newRow("unknown option") << QStringList{"--colour"};
         QTest::newRow("unknown fault") << QStringList{"--fault", "sleepy"};
+        QTest::newRow("bootloader fault with a bad page") << QStringList{"--boot-fault", "refuse:x"};
         QTest::newRow("missing value") << QStringList{"--mode"};
     }
 

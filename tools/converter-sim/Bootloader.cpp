@@ -7,12 +7,48 @@ namespace sim {
 namespace {
 const QByteArray Done = QByteArrayLiteral("\xAA\xAA");
 const QByteArray Refused = QByteArrayLiteral("\x55\x55");
+const QByteArray TripleDone = QByteArrayLiteral("\xAA\xAA\xAA");
 } // namespace
 
 Bootloader::Bootloader(bool firmwareValid)
     : flash_(PageSize * PageCount, '\xFF')
     , firmwareValid_(firmwareValid)
 {
+}
+
+Bootloader::Reply Bootloader::handle(const QByteArray &command)
+{
+    const QByteArray head = command.left(2);
+    commands_.append(head);
+    if (faultApplies(command)) {
+        switch (fault_.kind) {
+        case BootloaderFault::Kind::None:
+            break;
+        case BootloaderFault::Kind::Refuse:
+            return {Refused};
+        case BootloaderFault::Kind::TripleAnswer:
+            if (answeredTriple_.contains(head))
+                break;
+            answeredTriple_.insert(head);
+            return {TripleDone};
+        case BootloaderFault::Kind::Silent:
+            return {};
+        case BootloaderFault::Kind::Vanish:
+            return {{}, true};
+        }
+    }
+    return {command.at(0) == EraseCommand ? erase(command) : program(command)};
+}
+
+void Bootloader::setFault(const BootloaderFault &fault)
+{
+    fault_ = fault;
+    answeredTriple_.clear();
+}
+
+bool Bootloader::faultApplies(const QByteArray &command)
+{
+    return fault_.page < 0 || static_cast<quint8>(command.at(1)) == fault_.page;
 }
 
 QByteArray Bootloader::erase(const QByteArray &command)

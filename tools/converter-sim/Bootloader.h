@@ -1,6 +1,10 @@
 #pragma once
 
+#include "ConverterSim.h"
+
 #include <QByteArray>
+#include <QList>
+#include <QSet>
 
 #include <array>
 
@@ -23,19 +27,32 @@ public:
 
     explicit Bootloader(bool firmwareValid);
 
-    // Both return the answer: 0xAA 0xAA when done, 0x55 0x55 when refused
-    // (wrong check byte, page out of range, page not erased).
-    QByteArray erase(const QByteArray &command);
-    QByteArray program(const QByteArray &command);
+    struct Reply {
+        QByteArray answer; // may be empty: no answer
+        bool vanish = false; // the line is to close now
+    };
+    // A whole erase or program command. The answer is 0xAA 0xAA when done,
+    // 0x55 0x55 when refused (wrong check byte, page out of range, page not
+    // erased), or what the fault makes of it.
+    Reply handle(const QByteArray &command);
 
+    void setFault(const BootloaderFault &fault);
     bool firmwareValid() const { return firmwareValid_; }
     void setFirmwareValid(bool valid) { firmwareValid_ = valid; }
     const QByteArray &flash() const { return flash_; }
+    const QList<QByteArray> &commands() const { return commands_; }
 
 private:
+    QByteArray erase(const QByteArray &command);
+    QByteArray program(const QByteArray &command);
+    bool faultApplies(const QByteArray &command);
+
     QByteArray flash_;
     std::array<bool, PageCount> erased_{};
     bool firmwareValid_;
+    BootloaderFault fault_;
+    QSet<QByteArray> answeredTriple_; // (command, page) pairs that got their one triple answer
+    QList<QByteArray> commands_;
 };
 
 } // namespace sim

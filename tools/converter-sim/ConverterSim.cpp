@@ -45,6 +45,7 @@ struct ConverterSim::Private {
     Pty pty;
     std::thread thread;
     std::atomic<bool> running{false};
+    std::atomic<bool> unplugged{false};
     bool started = false;
 };
 
@@ -68,6 +69,7 @@ void ConverterSim::Private::run()
                 input = QByteArray(buffer, static_cast<int>(count));
         }
         QByteArray output;
+        bool vanished = false;
         {
             const std::lock_guard<std::mutex> lock(mutex);
             const TimePoint now = Clock::now();
@@ -75,6 +77,12 @@ void ConverterSim::Private::run()
                 device.receive(input, now);
             device.tick(now);
             output = device.takeDue(now);
+            vanished = device.vanished();
+        }
+        if (vanished) {
+            unplugged = true;
+            pty.close();
+            return;
         }
         if (!output.isEmpty())
             pty.write(output);
@@ -137,10 +145,22 @@ void ConverterSim::restart()
     d->device.restart(Clock::now());
 }
 
+void ConverterSim::setBootloaderFault(BootloaderFault fault)
+{
+    const std::lock_guard<std::mutex> lock(d->mutex);
+    d->device.setBootloaderFault(fault);
+}
+
 void ConverterSim::unplug()
 {
     d->stop();
     d->pty.close();
+    d->unplugged = true;
+}
+
+bool ConverterSim::unplugged() const
+{
+    return d->unplugged.load();
 }
 
 QList<QByteArray> ConverterSim::receivedFrames() const
@@ -174,6 +194,15 @@ QByteArray ConverterSim::firmware() const
 {
     const std::lock_guard<std::mutex> lock(d->mutex);
     return ownCopy(d->device.firmware());
+}
+
+QList<QByteArray> ConverterSim::bootloaderCommands() const
+{
+    const std::lock_guard<std::mutex> lock(d->mutex);
+    QList<QByteArray> commands;
+    for (const QByteArray &command : d->device.bootloaderCommands())
+        commands.append(ownCopy(command));
+    return commands;
 }
 
 QJsonObject ConverterSim::state() const

@@ -36,7 +36,8 @@
 //   plain reset frame restarts the converter. Erasing page 0 makes the
 //   firmware invalid until page 0 is programmed again, so a converter
 //   whose flash was interrupted comes up as BOOT; a converter that started
-//   as BOOT comes up as MBUS once its page 0 is programmed.
+//   as BOOT comes up as MBUS once its page 0 is programmed. A
+//   BootloaderFault makes it misbehave for one page or for all.
 namespace sim {
 
 enum class Fault {
@@ -45,6 +46,20 @@ enum class Fault {
     Garbage,      // answers each frame with random bytes that mean nothing
     SplitAnswers, // every answer in two writes, 60 ms apart
     StuckConsole, // sits in its Lua console, now and after every restart, until "cont"
+};
+
+// Misbehaviour of the bootloader towards the erase and program commands of
+// one page, or of every page. Faulty commands are not carried out.
+struct BootloaderFault {
+    enum class Kind {
+        None,
+        Refuse,       // answers 0x55 0x55 every time
+        TripleAnswer, // answers the first erase and the first program 0xAA 0xAA 0xAA, the repeats normally
+        Silent,       // answers nothing
+        Vanish,       // closes the line, as an unplugged adapter would, at the first command
+    };
+    Kind kind = Kind::None;
+    int page = -1; // -1: every page
 };
 
 struct SimOptions {
@@ -67,6 +82,7 @@ public:
     QString slavePath() const;
 
     void setFault(Fault fault);
+    void setBootloaderFault(BootloaderFault fault);
     // The firmware now reports this mode; BOOT drops to the bootloader, any
     // other mode leaves it for the firmware.
     void setMode(const QString &mode, bool nbiot);
@@ -75,6 +91,8 @@ public:
     // Closes the pseudo-terminal as an unplugged adapter would: the tool's
     // line fails. The simulator stays stopped.
     void unplug();
+    // Whether it has been unplugged, also by BootloaderFault::Vanish.
+    bool unplugged() const;
 
     // Every complete 51-byte CONFIG frame received, in order, also those
     // that were ignored (during a restart, under the Silent fault).
@@ -85,6 +103,9 @@ public:
     // The application flash as the bootloader has written it (122 pages of
     // 2048 bytes, 0xFF where nothing was programmed).
     QByteArray firmware() const;
+    // The first two bytes (command, page) of every erase and program
+    // command the bootloader received, in order, also those it refused.
+    QList<QByteArray> bootloaderCommands() const;
 
     QJsonObject state() const;
     // Replaces the configuration; keys that are missing keep the defaults

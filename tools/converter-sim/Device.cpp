@@ -139,6 +139,8 @@ bool Device::loadState(const QJsonObject &json, QString *error)
 
 void Device::process(TimePoint now)
 {
+    if (vanished_)
+        return;
     if (fault_ == Fault::Silent || fault_ == Fault::Garbage) {
         drainFrames(now, fault_ == Fault::Garbage);
         return;
@@ -217,8 +219,13 @@ void Device::runBootloader(TimePoint now)
             const int length = erase ? Bootloader::EraseLength : Bootloader::ProgramLength;
             if (pending_.size() < length)
                 return;
-            const QByteArray command = take(length);
-            send(erase ? bootloader_.erase(command) : bootloader_.program(command), now);
+            const Bootloader::Reply reply = bootloader_.handle(take(length));
+            if (reply.vanish) {
+                vanished_ = true;
+                pending_.clear();
+                return;
+            }
+            send(reply.answer, now);
             continue;
         }
         if (!protocol::startsFrame(pending_)) {

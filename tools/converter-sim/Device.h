@@ -32,6 +32,7 @@ public:
     std::optional<TimePoint> nextEvent() const;
 
     void setFault(Fault fault);
+    void setBootloaderFault(const BootloaderFault &fault) { bootloader_.setFault(fault); }
     void setMode(const QString &mode, bool nbiot);
     void restart(TimePoint now);
 
@@ -40,6 +41,9 @@ public:
     const QList<QByteArray> &receivedFrames() const { return frames_; }
     void clearReceivedFrames() { frames_.clear(); }
     const QByteArray &firmware() const { return bootloader_.flash(); }
+    const QList<QByteArray> &bootloaderCommands() const { return bootloader_.commands(); }
+    // The bootloader closed the line (BootloaderFault::Vanish); nothing more happens.
+    bool vanished() const { return vanished_; }
 
     QJsonObject state() const;
     bool loadState(const QJsonObject &json, QString *error);
@@ -85,6 +89,7 @@ private:
     bool buildDatePending_ = false;
     Outbox outbox_;
     QList<QByteArray> frames_;
+    bool vanished_ = false;
 };
 
 } // namespace sim

@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QMap>
+#include <QSaveFile>
+
+#include <optional>
 
 #include <csignal>
 #include <cstdio>
@@ -26,6 +29,35 @@ const QMap<QString, sim::Fault> &faultNames()
         {QStringLiteral("stuck-console"), sim::Fault::StuckConsole},
     };
     return names;
+}
+
+const QMap<QString, sim::BootloaderFault::Kind> &bootloaderFaultNames()
+{
+    static const QMap<QString, sim::BootloaderFault::Kind> names{
+        {QStringLiteral("none"), sim::BootloaderFault::Kind::None},
+        {QStringLiteral("refuse"), sim::BootloaderFault::Kind::Refuse},
+        {QStringLiteral("triple-answer"), sim::BootloaderFault::Kind::TripleAnswer},
+        {QStringLiteral("silent"), sim::BootloaderFault::Kind::Silent},
+        {QStringLiteral("vanish"), sim::BootloaderFault::Kind::Vanish},
+    };
+    return names;
+}
+
+// "KIND" or "KIND:PAGE"; nothing when it is neither.
+std::optional<sim::BootloaderFault> bootloaderFaultOf(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char(':'));
+    if (parts.size() > 2 || !bootloaderFaultNames().contains(parts.first()))
+        return std::nullopt;
+    sim::BootloaderFault fault;
+    fault.kind = bootloaderFaultNames().value(parts.first());
+    if (parts.size() == 2) {
+        bool ok = false;
+        fault.page = parts.at(1).toInt(&ok);
+        if (!ok || fault.page < 0 || fault.page > 255)
+            return std::nullopt;
+    }
+    return fault;
 }
 
 int usageError(const QCommandLineParser &parser, const QString &message)
@@ -60,11 +92,10 @@ bool loadConfig(sim::ConverterSim &simulator, const QString &path, QString *erro
     return true;
 }
 
-bool dumpState(const sim::ConverterSim &simulator, const QString &path, QString *error)
+bool writeFile(const QString &path, const QByteArray &contents, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        || file.write(QJsonDocument(simulator.state()).toJson()) < 0) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(contents) < 0 || !file.commit()) {
         *error = path + QStringLiteral(": ") + file.errorString();
         return false;
     }
@@ -88,7 +119,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption configOption(QStringLiteral("config"), QStringLiteral("Initial state (JSON)."), QStringLiteral("FILE"));
     const QCommandLineOption dumpOption(QStringLiteral("dump"), QStringLiteral("Write the state (JSON) here on exit."), QStringLiteral("FILE"));
     const QCommandLineOption faultOption(QStringLiteral("fault"), QStringLiteral("Fault: %1.").arg(faultNames().keys().join(QStringLiteral(", "))), QStringLiteral("NAME"));
-    parser.addOptions({modeOption, nbiotOption, buildDateOption, linkOption, configOption, dumpOption, faultOption});
+    const QCommandLineOption dumpFlashOption(QStringLiteral("dump-flash"), QStringLiteral("Write the application flash (122 pages of 2048 bytes) here on exit."), QStringLiteral("FILE"));
+    const QCommandLineOption bootFaultOption(QStringLiteral("boot-fault"), QStringLiteral("Bootloader fault for every page or page N: %1, as NAME or NAME:N.").arg(bootloaderFaultNames().keys().join(QStringLiteral(", "))), QStringLiteral("NAME[:N]"));
+    parser.addOptions({modeOption, nbiotOption, buildDateOption, linkOption, configOption, dumpOption, dumpFlashOption,
+                       faultOption, bootFaultOption});
 
     if (!parser.parse(QCoreApplication::arguments()))
         return usageError(parser, parser.errorText());
@@ -101,6 +135,9 @@ int main(int argc, char *argv[])
     const QString faultName = parser.value(faultOption);
     if (parser.isSet(faultOption) && !faultNames().contains(faultName))
         return usageError(parser, QStringLiteral("unknown fault ") + faultName);
+    const std::optional<sim::BootloaderFault> bootFault = bootloaderFaultOf(parser.value(bootFaultOption));
+    if (parser.isSet(bootFaultOption) && !bootFault)
+        return usageError(parser, QStringLiteral("unknown bootloader fault ") + parser.value(bootFaultOption));
 
     sim::SimOptions options;
     if (parser.isSet(modeOption))
@@ -122,6 +159,8 @@ int main(int argc, char *argv[])
         }
     }
     simulator.setFault(faultNames().value(faultName, sim::Fault::None));
+    if (bootFault)
+        simulator.setBootloaderFault(*bootFault);
 
     // Signals are taken by sigwait below; block them before the answering
     // thread starts so that it inherits the mask.
@@ -139,7 +178,10 @@ int main(int argc, char *argv[])
     int received = 0;
     sigwait(&stopSignals, &received);
 
-    if (parser.isSet(dumpOption) && !dumpState(simulator, parser.value(dumpOption), &error))
+    if (parser.isSet(dumpOption)
+        && !writeFile(parser.value(dumpOption), QJsonDocument(simulator.state()).toJson(), &error))
+        return failure(error);
+    if (parser.isSet(dumpFlashOption) && !writeFile(parser.value(dumpFlashOption), simulator.firmware(), &error))
         return failure(error);
     return 0;
 }

@@ -1,0 +1,88 @@
+#include "SendFirmwareThread.h"
+
+#include "Bootload.h"
+#include "base/BusLockHold.h"
+#include "base/RunLog.h"
+#include "link/FrameExchange.h"
+#include "link/SerialLine.h"
+#include "link/Session.h"
+
+#include <cstdio>
+
+namespace {
+
+void printConsoleLine(const QString &text)
+{
+    const QByteArray line = text.toLocal8Bit() + '\n';
+    std::fputs(line.constData(), stdout);
+    std::fflush(stdout);
+}
+
+UiText errorStatus()
+{
+    return UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Error")) + QStringLiteral("!");
+}
+
+} // namespace
+
+SendFirmwareThread::SendFirmwareThread(QMutex *busLock, QByteArray firmware, QObject *parent)
+    : WorkerThread(parent)
+    , m_busLock(busLock)
+    , m_firmware(std::move(firmware))
+{
+    qRegisterMetaType<UiText>("UiText");
+    print("Creating SendFirmwareThread");
+}
+
+SendFirmwareThread::~SendFirmwareThread()
+{
+    print("Deleting SendFirmwareThread");
+    waitForEnd();
+}
+
+void SendFirmwareThread::progressCallback(int percent) { emit setProgress(percent); }
+
+void SendFirmwareThread::statusCallback(const UiText &text) { emit setStatusLabel(text); }
+
+void SendFirmwareThread::work()
+{
+    const BusLockHold hold(m_busLock, [this] {
+        emit setProgress(100);
+        emit enableGUI(true);
+    });
+    if (!hold.held())
+        return;
+    emit setProgress(0);
+    emit setStatusLabel(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Saving")));
+    emit enableGUI(false);
+    emit setProgress(1);
+    emit firmwareSent(flash());
+}
+
+bool SendFirmwareThread::flash()
+{
+    if (!session().isBoot.load())
+        sendCurrentTimeAndDate();
+    emit setStatusLabel(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Sending new firmware...")));
+
+    QString lineFailure;
+    int result = -1;
+    const std::shared_ptr<SerialLine> line = session().serialLine();
+    if (line) {
+        const bootload::FlashCallbacks callbacks{[this](int percent) { progressCallback(percent); },
+                                                 printConsoleLine};
+        result = bootload::sendFirmware(m_firmware, *line, callbacks, &lineFailure);
+    } else {
+        lineFailure = QStringLiteral("no serial line has been opened");
+    }
+    if (!lineFailure.isEmpty())
+        print("Exception while sending a new firmware: ", lineFailure);
+    if (result != 0) {
+        emit setStatusLabel(errorStatus());
+        return false;
+    }
+    emit setStatusLabel(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Done")) + QStringLiteral("!"));
+    restartBoard([this](const UiText &text) { statusCallback(text); },
+                 [this](int percent) { progressCallback(percent); });
+    return true;
+}

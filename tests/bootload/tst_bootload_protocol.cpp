@@ -1,0 +1,140 @@
+#include "SimOnLine.h"
+#include "TestLog.h"
+#include "base/ProtocolTiming.h"
+#include "bootload/Bootload.h"
+#include "bootload/BootloaderCommands.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+// The bootloader functions against the simulated converter on a real
+// pseudo-terminal.
+using namespace bootload;
+using Kind = sim::BootloaderFault::Kind;
+
+namespace {
+
+constexpr double SCALE = 0.1;
+
+QByteArray command(char kind, int page)
+{
+    return QByteArray(1, kind) + static_cast<char>(page);
+}
+
+} // namespace
+
+class TestBootloadProtocol : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestLog> log;
+    SimOnLine sim;
+
+    void startBootloader(const sim::BootloaderFault &fault)
+    {
+        sim::SimOptions options;
+        options.mode = QStringLiteral("BOOT");
+        QString error;
+        QVERIFY2(sim.start(options, {}, &error), qPrintable(error));
+        sim.converter->setBootloaderFault(fault);
+    }
+
+private slots:
+    void init()
+    {
+        session().reset();
+        timing::setTimingScaleForTests(SCALE);
+        log = std::make_unique<TestLog>();
+    }
+    void cleanup()
+    {
+        session().reset();
+        sim = {};
+        log.reset();
+        timing::setTimingScaleForTests(1.0);
+    }
+
+    void attemptRules_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<int>("attempts");   // of each command
+        QTest::addColumn<int>("minimumMs");  // nominal, both commands
+        QTest::newRow("answered") << int(Kind::None) << 0 << 1 << 50 + 130;
+        QTest::newRow("three 0xAA: sent again") << int(Kind::TripleAnswer) << 0 << 2 << 2 * 50 + 50 + 2 * 130 + 100;
+        QTest::newRow("refused: six attempts") << int(Kind::Refuse) << -1 << 6 << 6 * 50 + 5 * 50 + 6 * 130 + 5 * 100;
+        QTest::newRow("silent: one wait of 5 s") << int(Kind::Silent) << -1 << 1 << 50 + 5000 + 130 + 5000;
+    }
+    void attemptRules()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, result);
+        QFETCH(int, attempts);
+        QFETCH(int, minimumMs);
+        startBootloader({static_cast<Kind>(kind), 7});
+        QString lineFailure;
+
+        QElapsedTimer elapsed;
+        elapsed.start();
+        QCOMPARE(erasePage(*sim.line, 7, &lineFailure), result);
+        QCOMPARE(programPage(*sim.line, 7, QByteArray(20000, '\x42'), &lineFailure), result);
+        const qint64 ms = elapsed.elapsed();
+
+        QVERIFY(lineFailure.isEmpty());
+        QList<QByteArray> expected;
+        for (int i = 0; i < attempts; ++i)
+            expected << command(ERASE_COMMAND, 7);
+        for (int i = 0; i < attempts; ++i)
+            expected << command(PROGRAM_COMMAND, 7);
+        QCOMPARE(sim.converter->bootloaderCommands(), expected);
+        QVERIFY2(ms >= timing::scaled(minimumMs) - 5, qPrintable(QString::number(ms)));
+        QVERIFY2(ms < timing::scaled(minimumMs) + 1000, qPrintable(QString::number(ms)));
+        if (result == 0)
+            QCOMPARE(sim.converter->firmware().mid(7 * PAGE_SIZE, PAGE_SIZE), QByteArray(PAGE_SIZE, '\x42'));
+    }
+
+    void fullFlashStoresEveryPage()
+    {
+        startBootloader({});
+        // Not a whole number of pages, and short of the last two.
+        QByteArray firmware(120 * PAGE_SIZE - 777, '\0');
+        for (int i = 0; i < firmware.size(); ++i)
+            firmware[i] = static_cast<char>((i * 31 + i / PAGE_SIZE) & 0xFF);
+        QList<int> progress;
+        QStringList console;
+        QString lineFailure;
+
+        const int result = sendFirmware(firmware, *sim.line,
+                                        {[&](int percent) { progress << percent; },
+                                         [&](const QString &line) { console << line; }},
+                                        &lineFailure);
+
+        QCOMPARE(result, 0);
+        QVERIFY(lineFailure.isEmpty());
+        QCOMPARE(sim.converter->firmware(), firmware + QByteArray(IMAGE_SIZE - firmware.size(), '\xFF'));
+        const QList<QByteArray> commands = sim.converter->bootloaderCommands();
+        QCOMPARE(commands.size(), 2 * PAGE_COUNT);
+        QCOMPARE(commands.first(), command(ERASE_COMMAND, 0));
+        QCOMPARE(commands.mid(1, 2), (QList<QByteArray>{command(ERASE_COMMAND, 1), command(PROGRAM_COMMAND, 1)}));
+        QCOMPARE(commands.last(), command(PROGRAM_COMMAND, 0));
+        // Entry sequence at the start and again at the end: still in the bootloader.
+        QCOMPARE(sim.frameIds(), (QList<int>{254, 254}));
+        QVERIFY(sim.converter->inBootloader());
+
+        QList<int> expectedProgress{1};
+        for (int page = 1; page < PAGE_COUNT; ++page)
+            expectedProgress << static_cast<int>(0.809 * page);
+        expectedProgress << 99 << 100;
+        QCOMPARE(progress, expectedProgress);
+        QCOMPARE(progress.at(1), 0);
+        QCOMPARE(progress.at(121), 97);
+
+        QCOMPARE(console.mid(0, 6), (QStringList{"Reseting the device, entering bootloader", "", "Erasing first page",
+                                                 "", "First page erased", ""}));
+        QCOMPARE(console.at(6), QString("2 out of 122"));
+        QCOMPARE(console.at(126), QString("122 out of 122"));
+        QCOMPARE(console.mid(127), (QStringList{"Programming first page...", "", "FW upload successful"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBootloadProtocol)
+#include "tst_bootload_protocol.moc"
