@@ -17,6 +17,8 @@ constexpr int LOCK_POLL_MS = 1;                // monitor's bus-lock polling
 constexpr int CONSOLE_RESUME_SETTLE_MS = 200;  // after re-activating the console on a resumed converter
 constexpr int BOOTLOADER_ANSWER_TIMEOUT_MS = 5000;
 constexpr int BUS_LOCK_TRY_MS = 500;              // workers try the bus lock this long at a time
+constexpr int LATE_ANSWER_SETTLE_MS = 100;        // after an exchange that needed retries, for a late answer to come
+constexpr int SERIAL_WRITE_TIMEOUT_MS = 2000;     // for a frame to leave the port
 
 constexpr int ACK_ATTEMPTS = 60;
 constexpr int CHECKSUMED_RETRIES = 20;
