@@ -27,6 +27,10 @@ QList<StoredRequest> walkRequestTable(int blockSize, const BlockPartReader &read
         const std::optional<QByteArray> body = read(at + 1, n);
         if (!body)
             break;
+        if (body->size() < n) {
+            print(QStringLiteral("[Request table] Request at %1 has only %2 of its %3 bytes").arg(at).arg(body->size()).arg(n));
+            break;
+        }
         rows << StoredRequest{rows.size(), toHexString(body->left(n))};
         at += n + 1;
     }
