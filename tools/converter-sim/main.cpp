@@ -88,7 +88,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption configOption(QStringLiteral("config"), QStringLiteral("Initial state (JSON)."), QStringLiteral("FILE"));
     const QCommandLineOption dumpOption(QStringLiteral("dump"), QStringLiteral("Write the state (JSON) here on exit."), QStringLiteral("FILE"));
     const QCommandLineOption faultOption(QStringLiteral("fault"), QStringLiteral("Fault: %1.").arg(faultNames().keys().join(QStringLiteral(", "))), QStringLiteral("NAME"));
-    parser.addOptions({modeOption, nbiotOption, buildDateOption, linkOption, configOption, dumpOption, faultOption});
+    const QCommandLineOption delayOption(QStringLiteral("answer-delay"), QStringLiteral("Send every answer this many milliseconds after its frame."), QStringLiteral("MS"));
+    parser.addOptions({modeOption, nbiotOption, buildDateOption, linkOption, configOption, dumpOption, faultOption, delayOption});
 
     if (!parser.parse(QCoreApplication::arguments()))
         return usageError(parser, parser.errorText());
@@ -101,6 +102,10 @@ int main(int argc, char *argv[])
     const QString faultName = parser.value(faultOption);
     if (parser.isSet(faultOption) && !faultNames().contains(faultName))
         return usageError(parser, QStringLiteral("unknown fault ") + faultName);
+    bool delayValid = true;
+    const int answerDelayMs = parser.isSet(delayOption) ? parser.value(delayOption).toInt(&delayValid) : 0;
+    if (!delayValid || answerDelayMs < 0)
+        return usageError(parser, QStringLiteral("the answer delay must be a number of milliseconds"));
 
     sim::SimOptions options;
     if (parser.isSet(modeOption))
@@ -122,6 +127,7 @@ int main(int argc, char *argv[])
         }
     }
     simulator.setFault(faultNames().value(faultName, sim::Fault::None));
+    simulator.setAnswerDelay(answerDelayMs);
 
     // Signals are taken by sigwait below; block them before the answering
     // thread starts so that it inherits the mask.
