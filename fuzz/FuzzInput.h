@@ -11,10 +11,9 @@
 // functions under test log what they find, which is not what is tested here.
 inline QByteArray fuzzBytes(const std::uint8_t *data, std::size_t size)
 {
-    static const bool quiet = [] {
+    [[maybe_unused]] static const bool quiet = [] {
         runlog::setEcho(runlog::Echo::None);
         return true;
     }();
-    (void)quiet;
     return QByteArray(reinterpret_cast<const char *>(data), static_cast<int>(size));
 }
