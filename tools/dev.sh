@@ -3,13 +3,20 @@
 #   tools/dev.sh run    install what is missing, build, start the tool
 #                       (against converter-sim when no converter is attached)
 #   tools/dev.sh test   install what is missing, build, run every test
-# Environment: BUILD_DIR (default build), SANITIZE (e.g. address,undefined or thread).
+#   tools/dev.sh fuzz   install clang too, build the fuzz targets under
+#                       AddressSanitizer + UndefinedBehaviorSanitizer, run each
+#                       for FUZZ_SECONDS (default 12) from an empty corpus
+# Environment: BUILD_DIR (default build; build-fuzz for fuzz), SANITIZE (e.g.
+# address,undefined or thread).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${BUILD_DIR:-$root/build}
 packages=(g++ cmake ninja-build git qtbase5-dev qttools5-dev qttools5-dev-tools libqt5serialport5-dev
           nlohmann-json3-dev libyaml-cpp-dev liblua5.3-dev pkg-config xauth xvfb)
+
+fuzz_packages=(clang libclang-rt-14-dev)
+fuzz_targets=(fuzz_answer_text fuzz_pong fuzz_identity fuzz_block_records fuzz_table_walks)
 
 install_missing() {
     local missing=()
@@ -26,6 +33,25 @@ install_missing() {
 build() {
     cmake -S "$root" -B "$build_dir" -G Ninja -DMOVRANT_SANITIZE="${SANITIZE:-}" >/dev/null
     cmake --build "$build_dir" -- --quiet
+}
+
+fuzz() {
+    local dir=${BUILD_DIR:-$root/build-fuzz}
+    CXX=clang++ cmake -S "$root" -B "$dir" -G Ninja -DMOVRANT_FUZZ=ON -DMOVRANT_SANITIZE=address,undefined >/dev/null
+    cmake --build "$dir" --target "${fuzz_targets[@]}" -- --quiet
+    local work
+    work=$(mktemp -d)
+    for target in "${fuzz_targets[@]}"; do
+        mkdir -p "$work/$target"
+        echo "fuzzing $target for ${FUZZ_SECONDS:-12} s"
+        if ! "$dir/fuzz/$target" -max_total_time="${FUZZ_SECONDS:-12}" -artifact_prefix="$work/$target/" \
+                "$work/$target" >"$work/$target.log" 2>&1; then
+            tail -n 40 "$work/$target.log"
+            echo "$target failed; the input that shows it is in $work/$target/" >&2
+            return 1
+        fi
+    done
+    rm -rf "$work"
 }
 
 run_tool() {
@@ -52,5 +78,6 @@ run_tool() {
 case "${1:-}" in
     run) shift; install_missing; build; run_tool "$@" ;;
     test) install_missing; build; cd "$build_dir" && ctest --output-on-failure --timeout 300 ;;
-    *) echo "usage: $0 run|test" >&2; exit 2 ;;
+    fuzz) packages+=("${fuzz_packages[@]}"); install_missing; fuzz ;;
+    *) echo "usage: $0 run|test|fuzz" >&2; exit 2 ;;
 esac

@@ -29,6 +29,8 @@ constexpr int BUS_LOCK_TRY_MS = 500;              // workers try the bus lock th
 constexpr int CONSOLE_POLL_MS = 1;                // the console worker's turn
 constexpr int CONSOLE_START_QUIET_MS = 10;        // silence that ends the console's start-up text
 constexpr int CONSOLE_CHAR_PAUSE_US = 500;        // after each character of code sent to the console
+constexpr int LATE_ANSWER_SETTLE_MS = 100;        // after an exchange that needed retries, for a late answer to come
+constexpr int SERIAL_WRITE_TIMEOUT_MS = 2000;     // for a frame to leave the port
 
 constexpr int ACK_ATTEMPTS = 60;
 constexpr int CHECKSUMED_RETRIES = 20;

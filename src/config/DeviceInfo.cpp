@@ -5,6 +5,12 @@
 
 bool isMissing(const QByteArray &block) { return block.count('\xFF') == block.size(); }
 
+bool nothingRead(const DeviceInfo &info)
+{
+    return !info.compat && info.connection.isEmpty() && info.requests.isEmpty() && info.responses.isEmpty()
+           && info.timing.isEmpty() && info.lora.isEmpty() && info.nbiot.isEmpty();
+}
+
 QStringList missingConfiguration(const DeviceInfo &info, bool useOnlyLua, bool isNBIoT)
 {
     QStringList missing;

@@ -41,6 +41,10 @@ Q_DECLARE_METATYPE(DeviceInfo)
 // A block counts as missing when it is empty or holds nothing but 0xFF.
 bool isMissing(const QByteArray &block);
 
+// Not one read of the configuration got an answer: no compatibility value,
+// no block, no table record. (Blocks that read as 0xFF did get one.)
+bool nothingRead(const DeviceInfo &info);
+
 // The blocks a configured converter must hold and this one does not, in
 // check order: "timing", "connection" (unless useOnlyLua), "lora" or "nbiot".
 QStringList missingConfiguration(const DeviceInfo &info, bool useOnlyLua, bool isNBIoT);

@@ -5,8 +5,8 @@
 #include "LuaReadBack.h"
 #include "LuaStatusRecord.h"
 #include "ReadRequests.h"
-#include "TableRecords.h"
-#include "TextRules.h"
+#include "TableWalks.h"
+#include "base/ProtocolTiming.h"
 #include "base/RunLog.h"
 #include "base/StopRequest.h"
 #include "link/FrameExchange.h"
@@ -20,9 +20,11 @@ constexpr int LUA_PROGRESS_START = 50;
 // 100 would hide the progress bar in the middle of a long read-back.
 constexpr int LUA_PROGRESS_LAST = 99;
 
+// Answers of any other length than asked for belong to some other request.
 std::optional<QByteArray> readPart(const ConfigEntry &block, int offset, int count)
 {
-    return sendChecksumed(CFGMGR_FRAME_CMD_GET_FRAME, blockReadRequest(block.id, offset, count));
+    return sendChecksumed(CFGMGR_FRAME_CMD_GET_FRAME, blockReadRequest(block.id, offset, count),
+                          timing::CHECKSUMED_RETRIES, count);
 }
 
 } // namespace
@@ -31,7 +33,8 @@ QByteArray readIdentity(const Progress &progress)
 {
     QByteArray identity;
     for (int piece = 0; piece < IDENTITY_PIECES; ++piece) {
-        const std::optional<QByteArray> bytes = sendChecksumed(CFGMGR_FRAME_CMD_IDS, identityPieceRequest(piece));
+        const std::optional<QByteArray> bytes = sendChecksumed(
+            CFGMGR_FRAME_CMD_IDS, identityPieceRequest(piece), timing::CHECKSUMED_RETRIES, IDENTITY_PIECE_SIZE);
         if (isDebug())
             print("Fragment id ", piece, ": ", bytes ? identityPieceLogText(piece, *bytes) : QStringLiteral("-1"));
         if (!bytes)
@@ -59,54 +62,12 @@ QByteArray readWholeBlock(const ConfigEntry &block) { return readPart(block, 0, 
 
 QList<StoredRequest> walkRequests(const ConfigEntry &table)
 {
-    QList<StoredRequest> rows;
-    for (int at = 0; at < table.size;) {
-        const std::optional<QByteArray> length = readPart(table, at, 1);
-        if (!length)
-            break;
-        if (length->isEmpty()) {
-            print("[Request table] No request received!");
-            break;
-        }
-        const int n = static_cast<quint8>(length->at(0));
-        if (n == 0 || n > MAX_STORED_REQUEST_LENGTH) {
-            print(QStringLiteral("[Request table] Request length %1 out of range <1; %2>").arg(n).arg(MAX_STORED_REQUEST_LENGTH));
-            break;
-        }
-        if (at + 1 + n > table.size) {
-            print(QStringLiteral("[Request table] Request length %1 at %2 reaches past the end of the table").arg(n).arg(at));
-            break;
-        }
-        const std::optional<QByteArray> body = readPart(table, at + 1, n);
-        if (!body)
-            break;
-        rows << StoredRequest{rows.size(), toHexString(*body)};
-        at += n + 1;
-    }
-    return rows;
+    return walkRequestTable(table.size, [&table](int offset, int count) { return readPart(table, offset, count); });
 }
 
 std::optional<QList<StoredResponse>> walkResponses(const ConfigEntry &list)
 {
-    QList<StoredResponse> rows;
-    for (int at = 0; at + RESPONSE_RECORD_SIZE <= list.size; at += RESPONSE_RECORD_SIZE) {
-        const std::optional<QByteArray> record = readPart(list, at, RESPONSE_RECORD_SIZE);
-        if (!record)
-            break;
-        if (record->isEmpty()) {
-            print("Exception while loading responses: ", QStringLiteral("no data for the record at %1").arg(at));
-            return std::nullopt;
-        }
-        if (static_cast<quint8>(record->at(0)) > LAST_REQUEST_NUMBER)
-            break;
-        if (record->size() < RESPONSE_RECORD_SIZE) {
-            print("Exception while loading responses: ",
-                  QStringLiteral("the record at %1 has only %2 bytes").arg(at).arg(record->size()));
-            return std::nullopt;
-        }
-        rows << StoredResponse{rows.size(), *record};
-    }
-    return rows;
+    return walkResponseList(list.size, [&list](int offset, int count) { return readPart(list, offset, count); });
 }
 
 QByteArray readLuaStatus()
@@ -119,17 +80,27 @@ std::optional<QByteArray> readLuaCode(const Progress &progress, const Status &st
 {
     LuaSourceCollector collector;
     bool readFailed = false;
-    for (int pad = 0; pad < MAX_LUA_SCRATCHPADS && !readFailed && !collector.ended(); ++pad) {
+    int unloadedInARow = 0;
+    int pad = 0;
+    for (; pad < MAX_LUA_SCRATCHPADS && !readFailed && !collector.ended(); ++pad) {
         if (stoprequest::stopRequested()) {
             print("Lua read-back stopped at scratchpad ", pad);
             return std::nullopt;
         }
-        // The scratchpad may hold this part all the same: read it anyway.
-        if (!sendAcked(CFGMGR_FRAME_CMD_READ_LUA, luaScratchpadRequest(pad)))
+        // The scratchpad may hold this part all the same: read it anyway,
+        // unless the converter has stopped loading scratchpads at all.
+        if (sendAcked(CFGMGR_FRAME_CMD_READ_LUA, luaScratchpadRequest(pad))) {
+            unloadedInARow = 0;
+        } else {
             status(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Request not sent!")));
+            if (++unloadedInARow == MAX_UNLOADED_SCRATCHPADS_IN_A_ROW) {
+                print("Lua read-back ends: scratchpads ", pad - unloadedInARow + 1, " to ", pad, " were not loaded");
+                break;
+            }
+        }
         for (int chunk = 0; chunk < CHUNKS_PER_SCRATCHPAD && !collector.ended(); ++chunk) {
-            const std::optional<QByteArray> bytes =
-                sendChecksumed(CFGMGR_FRAME_CMD_READ_SCRATCHPAD, scratchpadChunkRequest(chunk));
+            const std::optional<QByteArray> bytes = sendChecksumed(
+                CFGMGR_FRAME_CMD_READ_SCRATCHPAD, scratchpadChunkRequest(chunk), timing::CHECKSUMED_RETRIES, CHUNK_SIZE);
             if (!bytes) {
                 readFailed = true;
                 break;
@@ -142,6 +113,8 @@ std::optional<QByteArray> readLuaCode(const Progress &progress, const Status &st
         }
         progress(qMin(LUA_PROGRESS_START + pad, LUA_PROGRESS_LAST));
     }
+    if (pad == MAX_LUA_SCRATCHPADS && !collector.ended())
+        print("Lua read-back ends at the size of the converter's flash without the end of the script");
     return collector.source();
 }
 

@@ -4,6 +4,7 @@
 #include "DeviceReads.h"
 #include "LuaStatusRecord.h"
 #include "base/RunLog.h"
+#include "link/FrameExchange.h"
 #include "link/Session.h"
 
 using namespace devicereads;
@@ -26,33 +27,59 @@ LoadFromDeviceThread::~LoadFromDeviceThread()
 void LoadFromDeviceThread::work()
 {
     DeviceInfo info;
-    const BusLockHold hold(m_busLock, [this, &info] {
-        emit setProgress(100);
-        emit setLoadedDeviceInfo(info);
-        emit enableGUI(true);
-    });
-    if (!hold.held())
+    std::optional<UiText> failure;
+    const BusLockHold hold(m_busLock, [this, &info, &failure] { handOver(info, failure); });
+    if (!hold.held()) {
+        failure = interruption();
         return;
+    }
     // NB-IoT converters keep no LoRaWAN identity.
     if (!session().isNBIoT.load())
-        loadIdentity();
-    if (!isStopRequested())
-        loadConfiguration(info);
-    if (isStopRequested())
-        print("Load stopped; what was read so far is handed over");
+        failure = loadIdentity();
+    if (!failure)
+        failure = loadConfiguration(info);
+    if (!failure && nothingRead(info))
+        failure = UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "The device did not answer."));
 }
 
-void LoadFromDeviceThread::loadIdentity()
+std::optional<UiText> LoadFromDeviceThread::interruption() const
+{
+    if (lineLost())
+        return UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "UART disconnected!"));
+    if (isStopRequested())
+        return UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Loading stopped."));
+    return std::nullopt;
+}
+
+void LoadFromDeviceThread::handOver(const DeviceInfo &info, const std::optional<UiText> &failure)
+{
+    emit setProgress(100);
+    if (failure) {
+        print("Loading failed: ", failure->source());
+        emit setStatusLabel(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Loading failed:")) + QStringLiteral(" ")
+                            + *failure);
+        emit loadFailed(*failure);
+    } else {
+        emit setLoadedDeviceInfo(info);
+    }
+    emit enableGUI(true);
+}
+
+std::optional<UiText> LoadFromDeviceThread::loadIdentity()
 {
     emit enableGUI(false);
     emit setStatusLabel(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Loading device information")));
     emit setProgress(0);
     const QByteArray identity = readIdentity([this](int percent) { emit setProgress(percent); });
+    // Pieces read before the line went may be no more than the first of them.
+    if (const std::optional<UiText> why = interruption())
+        return why;
     emit setDeviceInfo(identity);
     emit setProgress(100);
+    return std::nullopt;
 }
 
-void LoadFromDeviceThread::loadConfiguration(DeviceInfo &info)
+std::optional<UiText> LoadFromDeviceThread::loadConfiguration(DeviceInfo &info)
 {
     const bool onlyLua = session().useOnlyLua.load();
     const bool nbiot = session().isNBIoT.load();
@@ -65,12 +92,16 @@ void LoadFromDeviceThread::loadConfiguration(DeviceInfo &info)
     if (!onlyLua) {
         info.connection = readWholeBlock(CFGMGR_FRAME());
         emit setProgress(15);
+        if (const std::optional<UiText> why = interruption())
+            return why;
         info.requests = walkRequests(CFGMGR_FRAME_REQS());
         emit setProgress(20);
         if (const std::optional<QList<StoredResponse>> responses = walkResponses(CFGMGR_FRAME_ANS_SCATTER_LIST())) {
             info.responses = *responses;
             emit setProgress(25);
         }
+        if (const std::optional<UiText> why = interruption())
+            return why;
     }
     info.timing = readWholeBlock(CFGMGR_FRAME_TIMING);
     emit setProgress(30);
@@ -82,12 +113,17 @@ void LoadFromDeviceThread::loadConfiguration(DeviceInfo &info)
 
     info.luaStatus = onlyLua ? QByteArray("\x01\x00", LUA_STATUS_SIZE) : readLuaStatus();
     emit setProgress(40);
+    if (const std::optional<UiText> why = interruption())
+        return why;
     if (luaUseFlag(info.luaStatus) == 1) {
         const std::optional<QByteArray> code = readLuaCode(
             [this](int percent) { emit setProgress(percent); }, [this](const UiText &text) { emit setStatusLabel(text); });
+        if (const std::optional<UiText> why = interruption())
+            return why;
         if (!code)
-            return;
+            return std::nullopt;
         info.luaCode = *code;
     }
     emit setProgress(100);
+    return std::nullopt;
 }

@@ -8,10 +8,22 @@
 #include <QMutex>
 #include <QString>
 
+#include <optional>
+
 // Loads the converter's identity and configuration under the bus lock and
-// hands them to the window: the identity bytes through setDeviceInfo, then
-// one snapshot through setLoadedDeviceInfo, which is sent on every path,
-// followed by the interface enabled again. Never touches widgets.
+// hands them to the window. Never touches widgets.
+//
+// Results, exactly one per load, each followed by progress 100 before it and
+// the interface enabled again after it:
+// - setDeviceInfo: the identity bytes, once the identity has been read (not
+//   for NB-IoT converters, nor when the load failed during the identity).
+// - setLoadedDeviceInfo: the snapshot, when the load went through. Blocks it
+//   could not read are empty; blocks that read as 0xFF are not configured.
+// - loadFailed: instead of the snapshot, when the load cannot be trusted:
+//   the line was lost ("UART disconnected!"), not one configuration read got
+//   an answer, or the load was stopped. The status then already says
+//   "Loading failed: " and the reason; the window keeps its controls as they
+//   are and shows no not-configured message.
 class LoadFromDeviceThread : public WorkerThread {
     Q_OBJECT
 public:
@@ -24,13 +36,17 @@ signals:
     void setProgress(int percent);
     void setDeviceInfo(const QByteArray &identity);
     void setLoadedDeviceInfo(const DeviceInfo &info);
+    void loadFailed(const UiText &reason);
 
 protected:
     void work() override;
 
 private:
-    void loadIdentity();
-    void loadConfiguration(DeviceInfo &info);
+    // Why the load cannot go on: the line is lost or a stop was asked for.
+    std::optional<UiText> interruption() const;
+    std::optional<UiText> loadIdentity();
+    std::optional<UiText> loadConfiguration(DeviceInfo &info);
+    void handOver(const DeviceInfo &info, const std::optional<UiText> &failure);
 
     QMutex *m_busLock;
 };

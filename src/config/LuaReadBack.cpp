@@ -11,6 +11,11 @@ constexpr int HEADER_SIZE = 8;
 
 bool LuaSourceCollector::take(const QByteArray &chunk, QString *problem)
 {
+    if (!m_firstTaken && !chunk.isEmpty() && chunk.count('\xFF') == chunk.size()) {
+        m_firstTaken = true;
+        m_ended = true;
+        return true;
+    }
     // An image without the escape header is all source, from its first byte.
     if (!m_firstTaken && chunk.startsWith(ESCAPE_HEADER)) {
         const std::optional<quint32> bytecodeLength = unsignedField(chunk, ESCAPE_HEADER.size(), 4);
@@ -19,6 +24,11 @@ bool LuaSourceCollector::take(const QByteArray &chunk, QString *problem)
             return false;
         }
         m_skip = HEADER_SIZE + quint64{*bytecodeLength};
+        if (m_skip > CONVERTER_FLASH_SIZE) {
+            *problem = QStringLiteral("the image header gives %1 bytes of bytecode, more than the converter's flash holds")
+                           .arg(*bytecodeLength);
+            return false;
+        }
     }
     m_firstTaken = true;
     for (const char byte : chunk) {

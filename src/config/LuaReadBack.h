@@ -8,17 +8,22 @@
 // The Lua source kept in the converter's Lua image (escape header FE FE FE FE,
 // bytecode length, bytecode, source text, NUL), read back in scratchpads.
 
-// Scratchpad numbers are 16-bit, so no image the converter holds reaches
-// past this many scratchpads; a read-back that finds no NUL stops here.
-constexpr int MAX_LUA_SCRATCHPADS = 0x10000;
+// No image is larger than the converter's whole application flash (122 pages
+// of 2048 bytes), so a read-back that finds no NUL stops after this many
+// scratchpads at the latest.
+constexpr int CONVERTER_FLASH_SIZE = 122 * 2048;
+constexpr int MAX_LUA_SCRATCHPADS = CONVERTER_FLASH_SIZE / SCRATCHPAD_SIZE;
 constexpr int CHUNKS_PER_SCRATCHPAD = SCRATCHPAD_SIZE / CHUNK_SIZE;
+// A converter that loads none of these scratchpads in a row has no more to give.
+constexpr int MAX_UNLOADED_SCRATCHPADS_IN_A_ROW = 3;
 
 // Gathers the source text from the image's chunks, in order.
 class LuaSourceCollector {
 public:
     // False, with the reason in `problem`, for a chunk that cannot be used.
     bool take(const QByteArray &chunk, QString *problem);
-    // The NUL after the source has been reached.
+    // The NUL after the source has been reached, or the first chunk was
+    // erased flash (all 0xFF): no script is stored.
     bool ended() const { return m_ended; }
     QByteArray source() const { return m_source; }
 

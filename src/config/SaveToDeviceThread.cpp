@@ -42,10 +42,18 @@ void SaveToDeviceThread::work()
         const BlockWrite &block = sequence.at(b);
         for (const QByteArray &payload : block.payloads) {
             if (isStopRequested()) {
-                reportStopped(sequence.mid(b), unacknowledged);
+                reportNotWritten(QStringLiteral("Write stopped"), sequence.mid(b), unacknowledged);
                 return;
             }
-            if (!sendAcked(block.entry, payload) && !unacknowledged.contains(block.entry.name))
+            if (sendAcked(block.entry, payload))
+                continue;
+            // Nothing more can reach the converter, nor restart it.
+            if (lineLost()) {
+                reportNotWritten(QStringLiteral("Serial line lost"), sequence.mid(b), unacknowledged);
+                emit saveFailed(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "UART disconnected!")));
+                return;
+            }
+            if (!unacknowledged.contains(block.entry.name))
                 unacknowledged << block.entry.name;
         }
         emit setProgress(block.progress);
@@ -60,14 +68,15 @@ void SaveToDeviceThread::work()
     emit finishedWithUnacknowledged(unacknowledged);
 }
 
-void SaveToDeviceThread::reportStopped(const QList<BlockWrite> &notWritten, const QStringList &unacknowledged)
+void SaveToDeviceThread::reportNotWritten(const QString &why, const QList<BlockWrite> &notWritten,
+                                          const QStringList &unacknowledged)
 {
     QStringList names;
     for (const BlockWrite &block : notWritten) {
         if (!names.contains(block.entry.name))
             names << block.entry.name;
     }
-    print("Write stopped before: ", names.join(QStringLiteral(", ")), "; the converter was not restarted");
+    print(why, "; not written: ", names.join(QStringLiteral(", ")), "; the converter was not restarted");
     if (!unacknowledged.isEmpty())
         print("Not acknowledged by the device: ", unacknowledged.join(QStringLiteral(", ")));
     emit setStatusLabel(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Configuration not saved completely!")));

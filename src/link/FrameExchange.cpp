@@ -10,17 +10,52 @@
 #include "base/RunLog.h"
 #include "base/StopRequest.h"
 
-#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
 
 namespace {
 
 const QString CONSOLE_ECHO = QStringLiteral("CONIGFFFFFF");
 const QString BUILD_DATE_MARK = QStringLiteral("SYS: build date / time - ");
 
-// An identity answer that comes late is read as the start of the next
-// exchange's answer, so the exchange after one that carried session keys is
-// traced masked too.
-std::atomic<bool> previousWasMasked{false};
+// What one exchange leaves to the next on the same open line. A new open
+// starts afresh: nothing of an earlier connection reaches into the next.
+struct Carry {
+    quint64 openId = 0;
+    // The last answer carried session keys. Its late part would show in the
+    // next exchange, so that is traced masked too.
+    bool masked = false;
+    // An exchange needed more than one attempt: the answer to its last copy
+    // may still be on its way.
+    bool unsettled = false;
+    std::chrono::steady_clock::time_point endedAt;
+};
+std::mutex carryLock;
+Carry carry;
+
+Carry carryFor(const SerialLine &line)
+{
+    const std::lock_guard<std::mutex> locker(carryLock);
+    if (carry.openId == line.openId())
+        return carry;
+    Carry fresh;
+    fresh.openId = line.openId();
+    return fresh;
+}
+
+void storeCarry(const Carry &next)
+{
+    const std::lock_guard<std::mutex> locker(carryLock);
+    carry = next;
+}
+
+void markUnsettled()
+{
+    const std::lock_guard<std::mutex> locker(carryLock);
+    carry.unsettled = true;
+    carry.endedAt = std::chrono::steady_clock::now();
+}
 
 std::optional<QByteArray> fail(const QString &reason)
 {
@@ -92,6 +127,31 @@ void noteBuildDate(const QString &text)
     print(QStringLiteral("Build date: ") + build);
 }
 
+// Bytes that arrived after an earlier exchange had read its answer belong to
+// that exchange, never to the next one. After retries the last copy's answer
+// gets a moment to arrive first. What is dropped is traced: it shows a slow
+// converter.
+bool discardLateBytes(SerialLine &line, const Carry &previous, QString *error)
+{
+    if (previous.unsettled) {
+        const auto settled = previous.endedAt + std::chrono::milliseconds(timing::scaled(timing::LATE_ANSWER_SETTLE_MS));
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(settled - std::chrono::steady_clock::now());
+        if (left.count() > 0)
+            std::this_thread::sleep_for(left);
+    }
+    QByteArray late;
+    if (!readWaiting(line, &late, error))
+        return false;
+    if (late.isEmpty())
+        return true;
+    const QString text = decodeAnswer(late);
+    noteBuildDate(text);
+    print(QStringLiteral("Discarded %1 late bytes: \"%2\"")
+              .arg(late.size())
+              .arg(previous.masked ? frametrace::masked(late) : text));
+    return true;
+}
+
 QString commandLine(const ConfigEntry &entry, const QByteArray &payload)
 {
     return QStringLiteral("cmd - %1 - ").arg(entry.id) + hexBytes(payload, QStringLiteral(" "));
@@ -118,24 +178,53 @@ void traceChecksumed(const ConfigEntry &entry, const QByteArray &payload, const 
     }
 }
 
-// A stopped operation makes no further attempt.
-bool stoppedBetweenAttempts()
+// A stopped operation, or one whose line is gone, makes no further attempt.
+bool noFurtherAttempt()
 {
-    if (!stoprequest::stopRequested())
-        return false;
-    print("Stopped before the next attempt");
-    return true;
+    if (stoprequest::stopRequested()) {
+        print("Stopped before the next attempt");
+        return true;
+    }
+    if (lineLost()) {
+        print("The serial line is lost: no further attempt");
+        return true;
+    }
+    return false;
+}
+
+// The data of a valid checksummed answer, when it has the length asked for.
+std::optional<QByteArray> checksumedData(const std::optional<QByteArray> &answer, std::optional<int> dataLength)
+{
+    if (!answer || !checksumedAnswerValid(*answer))
+        return std::nullopt;
+    const QByteArray data = answer->left(answer->size() - 2);
+    if (dataLength && data.size() != *dataLength) {
+        print(QStringLiteral("Answer of %1 data bytes where %2 were asked for").arg(data.size()).arg(*dataLength));
+        return std::nullopt;
+    }
+    return data;
 }
 
 } // namespace
 
-std::optional<QByteArray> sendFrame(const ConfigEntry &entry, const QByteArray &payload)
+namespace {
+
+// One attempt. A repeated attempt of the same frame keeps what arrived since
+// the last one: a late answer to an earlier copy answers this one just as well.
+std::optional<QByteArray> exchange(const ConfigEntry &entry, const QByteArray &payload, bool repeated)
 {
     const QByteArray frame = buildFrame(entry.id, payload);
     QString error;
     const std::shared_ptr<SerialLine> line = openLine(&error);
     if (!line)
         return fail(error);
+    Carry next = carryFor(*line);
+    if (!repeated) {
+        if (!discardLateBytes(*line, next, &error))
+            return fail(error);
+        next.unsettled = false;
+        storeCarry(next);
+    }
 
     print(frametrace::timeLineNow());
     print(QStringLiteral("REQ: \"%1\"").arg(hexBytes(frame)));
@@ -155,13 +244,21 @@ std::optional<QByteArray> sendFrame(const ConfigEntry &entry, const QByteArray &
     }
     noteBuildDate(text);
 
-    const bool mask = frametrace::isMaskedExchange(entry) || previousWasMasked.load();
-    previousWasMasked.store(frametrace::isMaskedExchange(entry));
+    const bool mask = frametrace::isMaskedExchange(entry) || next.masked;
+    next.masked = frametrace::isMaskedExchange(entry);
+    storeCarry(next);
     const QString noted = mask ? frametrace::masked(answer) : frametrace::withAckNote(text);
     print(QStringLiteral("REQ ID: \"%1%2\"").arg(entry.name, frametrace::getFrameDetail(entry, payload)));
     print(QStringLiteral("ANS (HEX): \"%1\"").arg(mask ? noted : frametrace::hexOfText(noted)));
     print(QStringLiteral("ANS: \"%1\"\n").arg(noted));
     return answer;
+}
+
+} // namespace
+
+std::optional<QByteArray> sendFrame(const ConfigEntry &entry, const QByteArray &payload)
+{
+    return exchange(entry, payload, false);
 }
 
 QString sendFrameDryRun(const ConfigEntry &entry, const QByteArray &payload) { return renderFrame(entry, payload); }
@@ -171,7 +268,9 @@ bool sendAcked(const ConfigEntry &entry, QByteArray payload)
     payload.append(static_cast<char>(frameChecksum(entry.id, payload)));
     const QString expected = QStringLiteral("ACK%1").arg(entry.id);
     for (int attempt = 1;; ++attempt) {
-        const std::optional<QByteArray> answer = sendFrame(entry, payload);
+        const std::optional<QByteArray> answer = exchange(entry, payload, attempt > 1);
+        if (attempt > 1)
+            markUnsettled();
         if (isDebug() || (answer && decodeAnswer(*answer) == expected)) {
             if (isDebug())
                 print(commandLine(entry, payload));
@@ -181,28 +280,37 @@ bool sendAcked(const ConfigEntry &entry, QByteArray payload)
             print(QStringLiteral("No reply after %1 retries!").arg(timing::ACK_ATTEMPTS));
             return false;
         }
-        if (stoppedBetweenAttempts())
+        if (noFurtherAttempt())
             return false;
         timing::sleepMs(timing::ACK_RETRY_PAUSE_MS);
     }
 }
 
-std::optional<QByteArray> sendChecksumed(const ConfigEntry &entry, QByteArray payload, int retries)
+std::optional<QByteArray> sendChecksumed(const ConfigEntry &entry, QByteArray payload, int retries,
+                                         std::optional<int> dataLength)
 {
     payload.append(static_cast<char>(frameChecksum(entry.id, payload)));
     for (int failures = 0;; ++failures) {
-        const std::optional<QByteArray> answer = sendFrame(entry, payload);
+        const std::optional<QByteArray> answer = exchange(entry, payload, failures > 0);
+        if (failures > 0)
+            markUnsettled();
         if (answer && isDebug() && checksumedSumValid(*answer))
             traceChecksumed(entry, payload, *answer);
-        if (answer && checksumedAnswerValid(*answer))
-            return answer->left(answer->size() - 2);
+        if (const std::optional<QByteArray> data = checksumedData(answer, dataLength))
+            return data;
         if (failures == retries) {
             print(QStringLiteral("No reply after %1 retries!").arg(retries));
             return std::nullopt;
         }
-        if (stoppedBetweenAttempts())
+        if (noFurtherAttempt())
             return std::nullopt;
     }
+}
+
+bool lineLost()
+{
+    const std::shared_ptr<SerialLine> line = session().serialLine();
+    return !line || line->isLost();
 }
 
 TimeAndDate currentTimeAndDate()

@@ -13,7 +13,12 @@
 // Live exchanges of CONFIG frames with the converter on the session's serial
 // line. The caller must hold the bus lock for the whole exchange or sequence;
 // nothing here takes it. A failed exchange is std::nullopt, never an exception.
-// Once the calling worker is asked to stop, no further attempt is made.
+// Once the calling worker is asked to stop, or the line is lost, no further
+// attempt is made.
+//
+// An answer belongs to its own frame: bytes that arrive too late for one
+// exchange are dropped (and traced) before the next frame is sent, and after
+// an attempt without a valid answer the line first gets a moment to settle.
 
 // Sends the frame as built (no checksum added) and returns the raw answer,
 // possibly empty, after writing the frame trace to the run log.
@@ -26,10 +31,15 @@ QString sendFrameDryRun(const ConfigEntry &entry, const QByteArray &payload);
 // at most 60 times; in debug mode the first attempt succeeds.
 bool sendAcked(const ConfigEntry &entry, QByteArray payload);
 
-// Appends the checksum and sends until the answer carries valid check bytes,
-// at most retries + 1 times. Returns the answer's data bytes.
+// Appends the checksum and sends until the answer carries valid check bytes
+// (and exactly dataLength data bytes, when given), at most retries + 1 times.
+// Returns the answer's data bytes.
 std::optional<QByteArray> sendChecksumed(const ConfigEntry &entry, QByteArray payload,
-                                         int retries = 20);
+                                         int retries = 20, std::optional<int> dataLength = std::nullopt);
+
+// The session's line is gone (none was opened, or its device vanished):
+// nothing sent on it can be answered.
+bool lineLost();
 
 struct TimeAndDate {
     QDateTime time;

@@ -125,11 +125,14 @@ void PingThread::exitLuaSequence()
 PingThread::Outcome PingThread::pingAndReact()
 {
     const std::optional<QByteArray> answer = sendFrame(CFGMGR_FRAME_CMD_PING);
-    if (!answer) {
+    if (!answer && isStopRequested())
+        return Outcome::Invalid;
+    if (!answer && lineLost()) {
         emit stopPingThread(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "UART disconnected!")));
         return Outcome::LineLost;
     }
-    const QString text = decodeAnswer(*answer);
+    // A ping that could not be sent for a moment counts as one without an answer.
+    const QString text = decodeAnswer(answer.value_or(QByteArray()));
     const std::optional<Pong> pong = parsePong(text);
     m_connectedTo = pong ? pong->mode : QString();
     if (!pong) {

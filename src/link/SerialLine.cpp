@@ -1,11 +1,18 @@
 #include "SerialLine.h"
 
+#include "base/ProtocolTiming.h"
+#include "base/RunLog.h"
+
 #include <QMetaObject>
 #include <QSerialPort>
 #include <QThread>
 
+#ifdef Q_OS_UNIX
+#include <termios.h>
+#endif
+
 namespace {
-constexpr int WRITE_TIMEOUT_MS = 2000;
+std::atomic<quint64> lastOpenId{0};
 }
 
 SerialLine::SerialLine()
@@ -19,10 +26,9 @@ SerialLine::SerialLine()
         m_port = new QSerialPort(m_ioContext);
         QObject::connect(m_port, &QSerialPort::readyRead, m_port, [this] { collectArrivedBytes(); });
         QObject::connect(m_port, &QSerialPort::errorOccurred, m_port, [this](QSerialPort::SerialPortError e) {
-            // A vanished device shows as a resource error; a read error alone
-            // can be a spurious zero-byte notification and is not the end of the line.
-            if ((e == QSerialPort::ResourceError || e == QSerialPort::PermissionError) && m_port->isOpen())
-                noteFailure(m_port->errorString());
+            // Timeouts come only from write(), which handles its own.
+            if (e != QSerialPort::NoError && e != QSerialPort::TimeoutError && m_port->isOpen())
+                handlePortError(m_port->errorString());
         });
     });
 }
@@ -80,6 +86,7 @@ bool SerialLine::open(const QString &portName, QString *error)
         m_arrived.clear();
         m_failure.clear();
         m_portName = portName;
+        m_openId.store(++lastOpenId);
     }
     m_open.store(ok);
     return ok;
@@ -98,6 +105,14 @@ void SerialLine::close()
 }
 
 bool SerialLine::isOpen() const { return m_open.load(); }
+
+bool SerialLine::isLost() const
+{
+    const std::lock_guard<std::mutex> locker(m_lock);
+    return m_open.load() && !m_failure.isEmpty();
+}
+
+quint64 SerialLine::openId() const { return m_openId.load(); }
 
 QString SerialLine::portName() const
 {
@@ -118,6 +133,30 @@ bool SerialLine::failed(QString *error) const
     return true;
 }
 
+// A device that is gone answers no terminal request any more; one that is
+// still there does, whatever went wrong a moment ago.
+bool SerialLine::deviceGone() const
+{
+#ifdef Q_OS_UNIX
+    termios settings{};
+    return ::tcgetattr(static_cast<int>(m_port->handle()), &settings) != 0;
+#else
+    return m_port->error() == QSerialPort::ResourceError || m_port->error() == QSerialPort::PermissionError;
+#endif
+}
+
+void SerialLine::handlePortError(const QString &text)
+{
+    if (deviceGone()) {
+        noteFailure(text);
+        return;
+    }
+    print("Serial line: passing error (", text, "), the line stays open");
+    // After a resource error the port stops watching for input until it is
+    // read again; reading once the error report is over watches again.
+    QMetaObject::invokeMethod(m_port, [this] { collectArrivedBytes(); }, Qt::QueuedConnection);
+}
+
 void SerialLine::noteFailure(const QString &text)
 {
     const std::lock_guard<std::mutex> locker(m_lock);
@@ -136,20 +175,29 @@ bool SerialLine::write(const QByteArray &bytes, QString *error)
 {
     if (failed(error))
         return false;
-    bool ok = true;
+    QString problem;
     runOnIoThread([&] {
-        if (m_port->write(bytes) != bytes.size()) {
-            noteFailure(m_port->errorString());
-            ok = false;
+        bool ok = m_port->write(bytes) == bytes.size();
+        while (ok && m_port->bytesToWrite() > 0)
+            ok = m_port->waitForBytesWritten(timing::scaled(timing::SERIAL_WRITE_TIMEOUT_MS));
+        if (ok)
+            return;
+        problem = m_port->errorString();
+        if (deviceGone()) {
+            noteFailure(problem);
             return;
         }
-        while (ok && m_port->bytesToWrite() > 0) {
-            ok = m_port->waitForBytesWritten(WRITE_TIMEOUT_MS);
-            if (!ok)
-                noteFailure(m_port->errorString());
-        }
+        // Whatever did not leave now must not go out later, as an answer to nothing.
+        m_port->clear(QSerialPort::Output);
+        m_port->clearError();
     });
-    return !failed(error);
+    if (failed(error))
+        return false;
+    if (problem.isEmpty())
+        return true;
+    print("Serial line: write failed (", problem, "), the line stays open");
+    *error = problem;
+    return false;
 }
 
 qint64 SerialLine::bytesWaiting(QString *error) const

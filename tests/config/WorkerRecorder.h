@@ -17,6 +17,7 @@ struct WorkerRecorder : WorkerEvents {
     std::optional<QByteArray> identity;
     std::optional<DeviceInfo> info;
     std::optional<QStringList> unacknowledged;
+    std::optional<QString> failure;
 
     void watch(LoadFromDeviceThread *reader)
     {
@@ -29,6 +30,7 @@ struct WorkerRecorder : WorkerEvents {
             events << QStringLiteral("snapshot");
             info = loaded;
         }, Qt::DirectConnection);
+        watchFailure(reader, &LoadFromDeviceThread::loadFailed);
     }
 
     void watch(SaveToDeviceThread *writer)
@@ -39,5 +41,16 @@ struct WorkerRecorder : WorkerEvents {
                              events << QStringLiteral("unacknowledged ") + names.join(QStringLiteral(", "));
                              unacknowledged = names;
                          }, Qt::DirectConnection);
+        watchFailure(writer, &SaveToDeviceThread::saveFailed);
+    }
+
+private:
+    template <typename Worker>
+    void watchFailure(Worker *worker, void (Worker::*signal)(const UiText &))
+    {
+        QObject::connect(worker, signal, worker, [this](const UiText &reason) {
+            events << QStringLiteral("failed ") + reason.source();
+            failure = reason.source();
+        }, Qt::DirectConnection);
     }
 };

@@ -8,8 +8,11 @@
 #include "base/ProtocolTiming.h"
 #include "link/Session.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QtTest>
+
+#include <functional>
 
 // The reader against the simulated converter on a real pseudo-terminal.
 namespace {
@@ -70,14 +73,23 @@ class TestLoadFromDevice : public QObject {
     QMutex busLock;
     WorkerRecorder recorded;
 
-    bool load()
+    // True when the reader handed over a snapshot; a reader still running
+    // after the deadline is stopped and counts as a failure of the test.
+    bool load(const std::function<void(LoadFromDeviceThread &)> &prepare = {}, int deadlineMs = 60000)
     {
         recorded = {};
         LoadFromDeviceThread reader(&busLock);
         recorded.watch(&reader);
+        if (prepare)
+            prepare(reader);
         reader.start();
+        const bool inTime = reader.wait(static_cast<unsigned long>(deadlineMs));
+        if (!inTime)
+            reader.requestStop();
         reader.waitForEnd();
-        return recorded.info.has_value();
+        if (!inTime)
+            qWarning("the load took longer than %d ms", deadlineMs);
+        return inTime && recorded.info.has_value();
     }
 
     void startSim(const sim::SimOptions &options, const QJsonObject &state)
@@ -285,20 +297,22 @@ private slots:
         const QByteArray firstChunk = QByteArray::fromHex("FEFEFEFE03000000AABBCC") + "print('x')\n" + QByteArray(10, ' ');
         for (const QByteArray &answer : {checksummed("HW_0030_V1"), checksummed(QByteArray::fromHex("0F00")),
                                          checksummed(QByteArray::fromHex("0A00000133160100")), QByteArray("ACK17"),
-                                         checksummed(firstChunk), checksummed("-- second chunk, no NUL yet  ")})
+                                         checksummed(firstChunk), checksummed("-- second chunk, no NUL yet     ")})
             peer.queueAnswer(answer);
         auto line = std::make_shared<SerialLine>();
         QVERIFY2(line->open(peer.slavePath(), &error), qPrintable(error));
         session().setSerialLine(line);
         QVERIFY(load());
-        QCOMPARE(recorded.info->luaCode, QByteArray("print('x')\n          -- second chunk, no NUL yet  "));
+        QCOMPARE(recorded.info->luaCode, QByteArray("print('x')\n          -- second chunk, no NUL yet     "));
         QCOMPARE(recorded.progress.mid(recorded.progress.size() - 4), (QList<int>{40, 50, 100, 100}));
         session().setSerialLine(nullptr);
     }
 
-    // A converter that answers every read with no data at all.
-    void emptyAnswersEndTheirSections()
+    // A converter that answers every read with no data at all: no read that
+    // asks for bytes gets any, so nothing was loaded.
+    void emptyAnswersAreNoAnswers()
     {
+        timing::setTimingScaleForTests(0.1);
         PtyPeer peer;
         QString error;
         QVERIFY2(peer.start(&error), qPrintable(error));
@@ -306,18 +320,135 @@ private slots:
         auto line = std::make_shared<SerialLine>();
         QVERIFY2(line->open(peer.slavePath(), &error), qPrintable(error));
         session().setSerialLine(line);
-        QVERIFY(load());
+        QVERIFY(!load());
         QCOMPARE(recorded.identity->size(), 0);
-        QVERIFY(!recorded.info->compat);
+        QCOMPARE(recorded.failure, std::optional<QString>("The device did not answer."));
         const QStringList lines = log->lines();
         QVERIFY(lines.contains("CFGMGR_FRAME_CMD_GET_COMPATIBILITY: no \"_\" in the answer"));
-        QVERIFY(lines.contains("[Request table] No request received!"));
-        QVERIFY(lines.contains("Exception while loading responses: no data for the record at 0"));
-        // The response section ends without its progress value.
-        const QStringList tail = recorded.events.mid(recorded.events.indexOf("status Loading device configuration") + 1);
-        QCOMPARE(tail, (QStringList{"progress 0", "progress 15", "progress 20", "progress 30", "progress 35",
-                                    "progress 40", "progress 100", "progress 100", "snapshot", "enable 1"}));
+        QVERIFY(lines.contains("Answer of 0 data bytes where 1 were asked for"));
+        QCOMPARE(recorded.events.mid(recorded.events.size() - 4),
+                 (QStringList{"progress 100", "status Loading failed: The device did not answer.",
+                              "failed The device did not answer.", "enable 1"}));
         session().setSerialLine(nullptr);
+    }
+
+    // A converter that answers late: what is shown is what it holds, or the
+    // load fails; a value of one block is never shown as another's.
+    void lateConverterNeverShowsShiftedValues_data()
+    {
+        QTest::addColumn<int>("delayMs");
+        QTest::newRow("within the answer wait") << 8;
+        QTest::newRow("after the answer wait") << 30;
+    }
+    void lateConverterNeverShowsShiftedValues()
+    {
+        QFETCH(int, delayMs);
+        QJsonObject state = mbusState();
+        QJsonObject blocks = state.value("blocks").toObject();
+        blocks.insert("19", "0100");
+        state.insert("blocks", blocks);
+        state.insert("lua", luaImage("x=1"));
+        startSim({}, state);
+        sim.converter->setAnswerDelay(delayMs);  // the answer wait is 20 ms
+        if (!load()) {
+            QVERIFY(recorded.failure);
+            return;
+        }
+        const DeviceInfo &info = *recorded.info;
+        QCOMPARE(QString::fromLatin1(recorded.identity->toHex().toUpper()), IDENTITY);
+        QCOMPARE(info.compat, std::optional<quint32>(0x9));
+        QCOMPARE(info.connection.toHex().toUpper(), QByteArray("600900000201B80B0308"));
+        QCOMPARE(requestTexts(info), (QStringList{"0:105B015C16", "1:107B017C16"}));
+        QCOMPARE(responseTexts(info), (QStringList{"0:001304", "1:011304"}));
+        QCOMPARE(info.timing.toHex(), QByteArray("0f00"));
+        QCOMPARE(info.lora.toHex(), QByteArray("0001050e"));
+        // A shifted status would make the window clear an error flag the converter never set.
+        QCOMPARE(info.luaStatus.toHex(), QByteArray("0100"));
+        QCOMPARE(info.luaCode, QByteArray("x=1"));
+    }
+
+    // A stored image the read-back cannot end by its NUL ends all the same, and soon.
+    void luaReadBackEndsWithoutTheEndOfAScript_data()
+    {
+        QTest::addColumn<QString>("image");
+        QTest::addColumn<QByteArray>("code");
+        QTest::addColumn<bool>("oneScratchpad");
+        QTest::addColumn<QString>("logLine");
+        QTest::newRow("no script: erased flash") << "" << QByteArray() << true << "";
+        QTest::newRow("header with more bytecode than the flash holds")
+            << "FEFEFEFE00001000" + QString(48, 'A') << QByteArray() << true
+            << "Exception while loading Lua code: the image header gives 1048576 bytes of bytecode, "
+               "more than the converter's flash holds";
+        // The simulated converter keeps 128 scratchpads and refuses to load more.
+        QTest::newRow("no NUL in all the scratchpads the converter loads")
+            << QString(QByteArray(128 * 128, 'x').toHex()) << QByteArray(128 * 128, 'x') << false
+            << "Lua read-back ends: scratchpads 128 to 130 were not loaded";
+    }
+    void luaReadBackEndsWithoutTheEndOfAScript()
+    {
+        QFETCH(QString, image);
+        QFETCH(QByteArray, code);
+        QFETCH(bool, oneScratchpad);
+        QFETCH(QString, logLine);
+        timing::setTimingScaleForTests(0.1);
+        session().useOnlyLua = true;
+        sim::SimOptions options;
+        options.mode = QStringLiteral("S0");
+        startSim(options, QJsonObject{{"blocks", QJsonObject{{"2", "0F00"}, {"3", "0001050E"}}}, {"lua", image}});
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(load({}, 30000));
+        QVERIFY(recorded.info->luaCode.startsWith(code));
+        if (!logLine.isEmpty())
+            QVERIFY2(log->lines().contains(logLine), qPrintable(logLine));
+        if (oneScratchpad) {
+            QCOMPARE(sim.frameIds().count(CFGMGR_FRAME_CMD_READ_LUA.id), 1);
+            QVERIFY(clock.elapsed() < 3000);
+        }
+    }
+
+    // The line goes while the load runs: the load says so at once, and hands
+    // over nothing that would replace what the window shows.
+    void lostLineFailsTheLoad_data()
+    {
+        QTest::addColumn<QString>("unplugAt");
+        QTest::addColumn<bool>("identityDelivered");
+        QTest::newRow("during the identity") << "progress 10" << false;
+        QTest::newRow("during the configuration") << "status Loading device configuration" << true;
+    }
+    void lostLineFailsTheLoad()
+    {
+        QFETCH(QString, unplugAt);
+        QFETCH(bool, identityDelivered);
+        startSim({}, mbusState());
+        QElapsedTimer clock;
+        clock.start();
+        const auto unplugOnce = [this, unplugAt] {
+            if (recorded.events.count(unplugAt) == 1 && recorded.events.last() == unplugAt)
+                sim.converter->unplug();
+        };
+        QVERIFY(!load([unplugOnce](LoadFromDeviceThread &reader) {
+            connect(&reader, &LoadFromDeviceThread::setProgress, &reader, unplugOnce, Qt::DirectConnection);
+            connect(&reader, &LoadFromDeviceThread::setStatusLabel, &reader, unplugOnce, Qt::DirectConnection);
+        }));
+        QVERIFY(clock.elapsed() < 5000);
+        QCOMPARE(recorded.failure, std::optional<QString>("UART disconnected!"));
+        QCOMPARE(recorded.identity.has_value(), identityDelivered);
+        QCOMPARE(recorded.events.mid(recorded.events.size() - 3),
+                 (QStringList{"status Loading failed: UART disconnected!", "failed UART disconnected!", "enable 1"}));
+        QVERIFY(log->lines().filter("sendFrame exception: ").size() <= 3);
+        QVERIFY(busLock.tryLock());
+        busLock.unlock();
+    }
+
+    void garbageAnswersFailTheLoad()
+    {
+        timing::setTimingScaleForTests(0.1);
+        startSim({}, mbusState());
+        sim.converter->setFault(sim::Fault::Garbage);
+        QVERIFY(!load());
+        QCOMPARE(recorded.failure, std::optional<QString>("The device did not answer."));
+        QVERIFY(!recorded.events.contains("snapshot"));
     }
 };
 

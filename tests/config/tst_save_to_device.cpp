@@ -10,7 +10,10 @@
 #include "base/ProtocolTiming.h"
 #include "link/Session.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
+
+#include <functional>
 
 // The writer against the simulated converter on a real pseudo-terminal.
 namespace {
@@ -44,11 +47,13 @@ class TestSaveToDevice : public QObject {
         QVERIFY2(sim.start(options, {}, &error), qPrintable(error));
     }
 
-    void save(const PreparedConfig &configuration)
+    void save(const PreparedConfig &configuration, const std::function<void(SaveToDeviceThread &)> &prepare = {})
     {
         recorded = {};
         SaveToDeviceThread writer(&busLock, configuration);
         recorded.watch(&writer);
+        if (prepare)
+            prepare(writer);
         writer.start();
         writer.waitForEnd();
     }
@@ -156,6 +161,30 @@ private slots:
         QCOMPARE(sim.frameIds().mid(sim.frameIds().size() - 4), RESETS);
     }
 
+
+    // The adapter is pulled while the requests are written: the write ends at
+    // once, names what it did not write, and restarts nothing.
+    void unplugDuringTheWriteEndsItAtOnce()
+    {
+        startSim("MBUS", false);
+        QElapsedTimer clock;
+        clock.start();
+        save(prepared(sampleMbusValues(), false), [this](SaveToDeviceThread &writer) {
+            connect(&writer, &SaveToDeviceThread::setProgress, &writer, [this](int percent) {
+                if (percent == 35)
+                    sim.converter->unplug();
+            }, Qt::DirectConnection);
+        });
+        QVERIFY(clock.elapsed() < 3000);
+        QCOMPARE(recorded.failure, std::optional<QString>("UART disconnected!"));
+        QVERIFY(!recorded.events.contains("status Restarting...") && !recorded.events.contains("status Done!"));
+        QCOMPARE(recorded.events.mid(recorded.events.size() - 4),
+                 (QStringList{"status Configuration not saved completely!", "failed UART disconnected!",
+                              "progress 100", "enable 1"}));
+        QVERIFY(log->lines().contains("Serial line lost; not written: MBUS requests, MBUS responses, Timing, LoRa, "
+                                      "Set time and date, Lua status; the converter was not restarted"));
+        QVERIFY(log->lines().filter("sendFrame exception: ").size() <= 2);
+    }
 
     void writtenConfigurationReadsBackTheSame()
     {

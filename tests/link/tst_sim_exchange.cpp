@@ -2,6 +2,7 @@
 #include "TestLog.h"
 #include "link/FrameCatalogue.h"
 #include "link/FrameExchange.h"
+#include "link/PingThread.h"
 #include "base/ProtocolTiming.h"
 #include "link/SerialLine.h"
 #include "link/Session.h"
@@ -19,11 +20,17 @@ class TestSimExchange : public QObject {
     SimOnLine sim;
     sim::ConverterSim *converter = nullptr;
 
-    void connectTo(const sim::SimOptions &options)
+    void connectTo(const sim::SimOptions &options, const QJsonObject &state = {})
     {
         QString error;
-        QVERIFY2(sim.start(options, {}, &error), qPrintable(error));
+        QVERIFY2(sim.start(options, state, &error), qPrintable(error));
         converter = sim.converter.get();
+    }
+
+    static std::optional<QByteArray> readBlock(int id, int offset, int count)
+    {
+        const QByteArray request = QByteArray() + char(id) + char(offset) + '\0' + char(count) + '\0';
+        return sendChecksumed(CFGMGR_FRAME_CMD_GET_FRAME, request, timing::CHECKSUMED_RETRIES, count);
     }
 
 private slots:
@@ -107,6 +114,94 @@ private slots:
         QTRY_COMPARE(converter->receivedFrames().size(), 71);
     }
 
+    // Answers that come after the answer wait: each read gets its own block's
+    // bytes (from a repeated request, when late), never those of the read before it.
+    void lateAnswersNeverCountForTheNextFrame_data()
+    {
+        QTest::addColumn<int>("delayMs");
+        QTest::addColumn<bool>("late");
+        QTest::newRow("within the wait") << 8 << false;
+        QTest::newRow("after the wait") << 30 << true;
+    }
+    void lateAnswersNeverCountForTheNextFrame()
+    {
+        QFETCH(int, delayMs);
+        QFETCH(bool, late);
+        const QMap<int, QByteArray> blocks{{2, QByteArray::fromHex("0F00")}, {3, QByteArray::fromHex("0001050E")}};
+        const QByteArray responses = QByteArray::fromHex("001304011304020506FF0000");
+        connectTo({}, QJsonObject{{"blocks", QJsonObject{{"2", "0F00"}, {"3", "0001050E"}, {"6", QString(responses.toHex())}}}});
+        timing::setTimingScaleForTests(0.5);  // a 20 ms answer wait
+        converter->setAnswerDelay(delayMs);
+        int read = 0;
+        for (int round = 0; round < 2; ++round) {
+            for (int id : {2, 3}) {
+                const auto data = readBlock(id, 0, blocks[id].size());
+                read += data.has_value();
+                QVERIFY(!data || *data == blocks[id]);
+            }
+            // Records of one size, so only their bytes tell them apart.
+            for (int at = 0; at < 9; at += 3) {
+                const auto record = readBlock(6, at, 3);
+                read += record.has_value();
+                QVERIFY(!record || *record == responses.mid(at, 3));
+            }
+        }
+        QCOMPARE(read, 10);
+        QCOMPARE(!log->lines().filter(QRegularExpression("^Discarded \\d+ late bytes: ")).isEmpty(), late);
+    }
+
+    // A late acknowledgement of one request entry is no acknowledgement of the
+    // next one, which the converter never got.
+    void eachEntryEarnsItsOwnAcknowledgement()
+    {
+        connectTo({});
+        timing::setTimingScaleForTests(0.25);  // a 10 ms answer wait
+        converter->setAnswerDelay(15);
+        const QByteArray first = QByteArray::fromHex("0005107B017C16");
+        const QByteArray second = QByteArray::fromHex("01041103006B");
+        converter->loseFrames(CFGMGR_FRAME_REQS().id, second, timing::ACK_ATTEMPTS);
+        QVERIFY(sendAcked(CFGMGR_FRAME_REQS(), first));
+        QVERIFY(!sendAcked(CFGMGR_FRAME_REQS(), second));
+    }
+
+    // The run log shows the answer after an identity read masked, since late
+    // key bytes would be in it; a new connection owes nothing to the last one.
+    void identityMaskingEndsWithTheConnection()
+    {
+        connectTo({}, QJsonObject{{"identity", QString(88, 'A')}});
+        QVERIFY(sendChecksumed(CFGMGR_FRAME_CMD_IDS, QByteArray::fromHex("0004000000")));
+        converter->unplug();
+        QVERIFY(!sendFrame(CFGMGR_FRAME_CMD_PING));
+
+        sim = SimOnLine();
+        connectTo({});
+        const int mark = log->mark();
+        QVERIFY(sendFrame(CFGMGR_FRAME_CMD_PING));
+        QVERIFY(log->linesAfter(mark).contains(QStringLiteral("ANS (HEX): \"504F4E47204D4255530D0A\"")));
+    }
+
+    // Another program holds the port for a moment: the frame sent meanwhile
+    // fails, the line stays, and the connection goes on.
+    void portHeldForAMomentKeepsTheConnection()
+    {
+        connectTo({});
+        timing::setTimingScaleForTests(0.25);  // writes time out after 500 ms
+        QMutex busLock;
+        PingThread monitor(&busLock);
+        QStringList events;
+        connect(&monitor, &PingThread::setConnectedTo, this, [&] { events << "connected"; });
+        connect(&monitor, &PingThread::stopPingThread, this, [&](const UiText &text) { events << text.source(); });
+        monitor.start();
+        QTRY_COMPARE_WITH_TIMEOUT(events.count("connected"), 1, 5000);
+        converter->holdPort(1500);
+        QTRY_VERIFY_WITH_TIMEOUT(!log->lines().filter("sendFrame exception: ").isEmpty(), 5000);
+        QVERIFY(!lineLost());
+        QTRY_VERIFY_WITH_TIMEOUT(events.count("connected") >= 3, 10000);
+        QVERIFY(!events.contains("UART disconnected!"));
+        monitor.stop();
+        monitor.waitForEnd();
+    }
+
     void unpluggedLineFailsWithoutHanging()
     {
         connectTo({});
@@ -115,6 +210,9 @@ private slots:
         QVERIFY(!sendAcked(CFGMGR_FRAME_TIMING, QByteArray(2, 0)));
         QVERIFY(!sendChecksumed(CFGMGR_FRAME_CMD_GET_FRAME, QByteArray::fromHex("0200000200")));
         QVERIFY(!log->lines().filter(QRegularExpression("^sendFrame exception: .+")).isEmpty());
+        QVERIFY(lineLost());
+        // Nothing is tried again on a line that is gone.
+        QVERIFY(log->lines().filter("sendFrame exception: ").size() <= 2);
     }
 };
 

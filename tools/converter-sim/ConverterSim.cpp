@@ -47,6 +47,7 @@ struct ConverterSim::Private {
     std::atomic<bool> running{false};
     std::atomic<bool> unplugged{false};
     bool started = false;
+    std::optional<TimePoint> portReleaseAt; // guarded by mutex
 };
 
 void ConverterSim::Private::run()
@@ -73,6 +74,10 @@ void ConverterSim::Private::run()
         {
             const std::lock_guard<std::mutex> lock(mutex);
             const TimePoint now = Clock::now();
+            if (portReleaseAt && now >= *portReleaseAt) {
+                portReleaseAt.reset();
+                pty.resumeOutput();
+            }
             if (!input.isEmpty())
                 device.receive(input, now);
             device.tick(now);
@@ -131,6 +136,25 @@ void ConverterSim::setFault(Fault fault)
 {
     const std::lock_guard<std::mutex> lock(d->mutex);
     d->device.setFault(fault);
+}
+
+void ConverterSim::setAnswerDelay(int ms)
+{
+    const std::lock_guard<std::mutex> lock(d->mutex);
+    d->device.setAnswerDelay(std::chrono::milliseconds(ms));
+}
+
+void ConverterSim::loseFrames(quint8 id, const QByteArray &payloadStart, int count)
+{
+    const std::lock_guard<std::mutex> lock(d->mutex);
+    d->device.loseFrames(id, ownCopy(payloadStart), count);
+}
+
+void ConverterSim::holdPort(int ms)
+{
+    const std::lock_guard<std::mutex> lock(d->mutex);
+    d->pty.stopOutput();
+    d->portReleaseAt = Clock::now() + std::chrono::milliseconds(ms);
 }
 
 void ConverterSim::setMode(const QString &mode, bool nbiot)

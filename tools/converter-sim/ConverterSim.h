@@ -83,6 +83,16 @@ public:
 
     void setFault(Fault fault);
     void setBootloaderFault(BootloaderFault fault);
+    // Every answer leaves this long after its frame arrived (0: at once), as
+    // from a converter that is slow to answer.
+    void setAnswerDelay(int ms);
+    // The next `count` CONFIG frames with this id whose payload starts with
+    // these bytes are taken but not answered, as if lost on the way.
+    void loseFrames(quint8 id, const QByteArray &payloadStart, int count = 1);
+    // Another program holds the port for ms: it switches on software flow
+    // control and stops the tool's output, so the tool's writes time out,
+    // then lets go and puts the settings back.
+    void holdPort(int ms);
     // The firmware now reports this mode; BOOT drops to the bootloader, any
     // other mode leaves it for the firmware.
     void setMode(const QString &mode, bool nbiot);

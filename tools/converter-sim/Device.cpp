@@ -101,6 +101,20 @@ void Device::setFault(Fault fault)
     }
 }
 
+void Device::loseFrames(quint8 id, const QByteArray &payloadStart, int count)
+{
+    lostFrames_ = LostFrames{id, payloadStart, count};
+}
+
+bool Device::takeIfLost(quint8 id, const QByteArray &frame)
+{
+    if (lostFrames_.count <= 0 || lostFrames_.id != id
+        || !frame.mid(protocol::PayloadPosition).startsWith(lostFrames_.payloadStart))
+        return false;
+    --lostFrames_.count;
+    return true;
+}
+
 void Device::setMode(const QString &mode, bool nbiot)
 {
     const bool valid = mode != BootMode;
@@ -181,6 +195,8 @@ void Device::runFirmware(TimePoint now)
             continue;
         }
         const QByteArray frame = takeFrame();
+        if (takeIfLost(id, frame))
+            continue;
         if (id == protocol::PingId) {
             sendFromFirmware(pong(firmwareMode_, nbiot_), now);
         } else if (id == protocol::ConsoleId) {
@@ -338,9 +354,9 @@ void Device::send(const QByteArray &bytes, TimePoint now)
     if (bytes.isEmpty() || fault_ == Fault::Silent)
         return;
     if (fault_ == Fault::SplitAnswers)
-        outbox_.pushSplit(now, bytes, SplitGap);
+        outbox_.pushSplit(now + answerDelay_, bytes, SplitGap);
     else
-        outbox_.push(now, bytes);
+        outbox_.push(now + answerDelay_, bytes);
 }
 
 void Device::sendFromFirmware(const QByteArray &bytes, TimePoint now)

@@ -33,6 +33,8 @@ public:
 
     void setFault(Fault fault);
     void setBootloaderFault(const BootloaderFault &fault) { bootloader_.setFault(fault); }
+    void setAnswerDelay(Clock::duration delay) { answerDelay_ = delay; }
+    void loseFrames(quint8 id, const QByteArray &payloadStart, int count);
     void setMode(const QString &mode, bool nbiot);
     void restart(TimePoint now);
 
@@ -65,6 +67,7 @@ private:
     void finishRestart(TimePoint now);
     void powerUp();
 
+    bool takeIfLost(quint8 id, const QByteArray &frame);
     bool waitForMore(TimePoint now);
     QByteArray take(int count);
     QByteArray takeFrame();
@@ -76,6 +79,13 @@ private:
     QString firmwareMode_;
     bool nbiot_;
     Fault fault_ = Fault::None;
+    Clock::duration answerDelay_{};
+    struct LostFrames {
+        quint8 id = 0;
+        QByteArray payloadStart;
+        int count = 0;
+    };
+    LostFrames lostFrames_;
 
     Memory memory_;
     ConfigHandler config_{memory_};

@@ -82,6 +82,38 @@ void Pty::write(const QByteArray &bytes) const
     }
 }
 
+namespace {
+
+// Terminal settings set on the master apply to the slave, the tool's end.
+void setSoftwareFlowControl(int master, bool on)
+{
+    termios settings{};
+    if (::tcgetattr(master, &settings) != 0)
+        return;
+    if (on)
+        settings.c_iflag |= IXON;
+    else
+        settings.c_iflag &= ~tcflag_t{IXON};
+    ::tcsetattr(master, TCSANOW, &settings);
+}
+
+constexpr char XOFF = 0x13;
+constexpr char XON = 0x11;
+
+} // namespace
+
+void Pty::stopOutput() const
+{
+    setSoftwareFlowControl(master_, true);
+    write(QByteArray(1, XOFF));
+}
+
+void Pty::resumeOutput() const
+{
+    write(QByteArray(1, XON));
+    setSoftwareFlowControl(master_, false);
+}
+
 bool Pty::fail(QString *error, const QString &what)
 {
     if (error)

@@ -27,6 +27,11 @@ public:
     // reader does not keep up.
     void write(const QByteArray &bytes) const;
 
+    // Stops the output of the tool's end with software flow control, as
+    // another program that holds the port may; resumeOutput undoes it.
+    void stopOutput() const;
+    void resumeOutput() const;
+
 private:
     bool fail(QString *error, const QString &what);
 

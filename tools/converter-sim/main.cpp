@@ -119,10 +119,11 @@ int main(int argc, char *argv[])
     const QCommandLineOption configOption(QStringLiteral("config"), QStringLiteral("Initial state (JSON)."), QStringLiteral("FILE"));
     const QCommandLineOption dumpOption(QStringLiteral("dump"), QStringLiteral("Write the state (JSON) here on exit."), QStringLiteral("FILE"));
     const QCommandLineOption faultOption(QStringLiteral("fault"), QStringLiteral("Fault: %1.").arg(faultNames().keys().join(QStringLiteral(", "))), QStringLiteral("NAME"));
+    const QCommandLineOption delayOption(QStringLiteral("answer-delay"), QStringLiteral("Send every answer this many milliseconds after its frame."), QStringLiteral("MS"));
     const QCommandLineOption dumpFlashOption(QStringLiteral("dump-flash"), QStringLiteral("Write the application flash (122 pages of 2048 bytes) here on exit."), QStringLiteral("FILE"));
     const QCommandLineOption bootFaultOption(QStringLiteral("boot-fault"), QStringLiteral("Bootloader fault for every page or page N: %1, as NAME or NAME:N.").arg(bootloaderFaultNames().keys().join(QStringLiteral(", "))), QStringLiteral("NAME[:N]"));
     parser.addOptions({modeOption, nbiotOption, buildDateOption, linkOption, configOption, dumpOption, dumpFlashOption,
-                       faultOption, bootFaultOption});
+                       faultOption, bootFaultOption, delayOption});
 
     if (!parser.parse(QCoreApplication::arguments()))
         return usageError(parser, parser.errorText());
@@ -138,6 +139,10 @@ int main(int argc, char *argv[])
     const std::optional<sim::BootloaderFault> bootFault = bootloaderFaultOf(parser.value(bootFaultOption));
     if (parser.isSet(bootFaultOption) && !bootFault)
         return usageError(parser, QStringLiteral("unknown bootloader fault ") + parser.value(bootFaultOption));
+    bool delayValid = true;
+    const int answerDelayMs = parser.isSet(delayOption) ? parser.value(delayOption).toInt(&delayValid) : 0;
+    if (!delayValid || answerDelayMs < 0)
+        return usageError(parser, QStringLiteral("the answer delay must be a number of milliseconds"));
 
     sim::SimOptions options;
     if (parser.isSet(modeOption))
@@ -161,6 +166,7 @@ int main(int argc, char *argv[])
     simulator.setFault(faultNames().value(faultName, sim::Fault::None));
     if (bootFault)
         simulator.setBootloaderFault(*bootFault);
+    simulator.setAnswerDelay(answerDelayMs);
 
     // Signals are taken by sigwait below; block them before the answering
     // thread starts so that it inherits the mask.
