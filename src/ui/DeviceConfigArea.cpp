@@ -70,11 +70,15 @@ void DeviceConfigArea::pbLoadDevice_clicked()
             Qt::QueuedConnection);
     connect(reader, &LoadFromDeviceThread::enableGUI, this,
             [this](bool enable) { m_services.interface().enableGUI(enable, false); }, Qt::QueuedConnection);
+    // Disconnect stays at hand during a load: it ends the load at its next exchange.
     connect(reader, &LoadFromDeviceThread::setProgress, this,
-            [this](int percent) { m_services.setProgress(percent); }, Qt::QueuedConnection);
+            [this](int percent) { m_services.setProgress(percent, WindowServices::LineSwitchable); },
+            Qt::QueuedConnection);
     connect(reader, &LoadFromDeviceThread::setStatusLabel, this,
             [this](const UiText &text) { m_services.setStatusLabel(text.translated()); }, Qt::QueuedConnection);
     connect(reader, &LoadFromDeviceThread::setDeviceInfo, this, &DeviceConfigArea::setDeviceIds,
+            Qt::QueuedConnection);
+    connect(reader, &LoadFromDeviceThread::loadFailed, this, &DeviceConfigArea::reportLoadFailure,
             Qt::QueuedConnection);
     reader->start();
 }
@@ -187,6 +191,10 @@ void DeviceConfigArea::saveDataToDevice()
             [this](const UiText &text) { m_services.setStatusLabel(text.translated()); }, Qt::QueuedConnection);
     connect(writer, &SaveToDeviceThread::finishedWithUnacknowledged, this, &DeviceConfigArea::reportUnacknowledged,
             Qt::QueuedConnection);
+    connect(writer, &SaveToDeviceThread::saveFailed, this, [this](const UiText &reason) {
+        m_services.displayMessage(QCoreApplication::translate("MainWindow", "Configuration not saved completely!"),
+                                  reason.translated(), ICON_ERROR);
+    }, Qt::QueuedConnection);
     writer->start(QThread::NormalPriority);
 }
 
@@ -200,6 +208,14 @@ std::optional<PreparedConfig> DeviceConfigArea::prepareDataForSaving()
     m_services.displayMessage(preparation.refusal.text.translated(), preparation.refusal.informativeText.translated(),
                               ICON_ERROR);
     return std::nullopt;
+}
+
+// The controls keep what they showed: a failed load says nothing about the converter.
+void DeviceConfigArea::reportLoadFailure(const UiText &reason)
+{
+    m_services.displayMessage(QCoreApplication::translate("MainWindow", "Loading failed:") + QLatin1Char(' ')
+                                  + reason.translated(),
+                              QString(), ICON_ERROR);
 }
 
 void DeviceConfigArea::reportUnacknowledged(const QStringList &blockNames)

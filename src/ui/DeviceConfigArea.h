@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/UiText.h"
 #include "config/DeviceInfo.h"
 
 #include <QObject>
@@ -46,6 +47,7 @@ private:
     bool busy() const;
     std::optional<PreparedConfig> prepareDataForSaving();
     void reportUnacknowledged(const QStringList &blockNames);
+    void reportLoadFailure(const UiText &reason);
     void reportMissingConfiguration(const DeviceInfo &info);
     void clearLuaError(const QByteArray &luaStatus);
     void showLoadedValues(const DeviceInfo &info);

@@ -116,13 +116,12 @@ QString WindowServices::saveFileName(const QString &caption, const QString &filt
     return QFileDialog::getSaveFileName(m_window, caption, QString(), filter);
 }
 
-void WindowServices::setProgress(int progress)
+void WindowServices::setProgress(int progress, LineWhileRunning line)
 {
     m_ui.Progress->setValue(progress);
-    // While an operation runs the line must not be switched under it.
     const bool running = progress >= 0 && progress < 100;
     m_ui.Progress->setVisible(running);
-    m_ui.pbConnect->setEnabled(!running);
+    m_ui.pbConnect->setEnabled(!running || line == LineSwitchable);
 }
 
 // The monitor repeats its status with every answer: log a text once until another comes between.

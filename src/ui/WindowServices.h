@@ -40,7 +40,10 @@ public:
     QString openFileName(const QString &caption, const QString &filter);
     QString saveFileName(const QString &caption, const QString &filter);
 
-    void setProgress(int progress);
+    // While an operation runs the line is not to be switched under it,
+    // except where the operation ends cleanly on a disconnect.
+    enum LineWhileRunning { LineLocked, LineSwitchable };
+    void setProgress(int progress, LineWhileRunning line = LineLocked);
     void setStatusLabel(const QString &msg);
     void appendLog(const QString &text, bool hide);
 

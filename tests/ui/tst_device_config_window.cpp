@@ -349,8 +349,8 @@ private slots:
         w.reset();
         QVERIFY2(ending.elapsed() < 1000, qPrintable(QString::number(ending.elapsed())));
         WindowServices::setQuestionHookForTests({});
-        QVERIFY(!env->log->lines().filter(QRegularExpression("^Write stopped before: .*Lua status; the converter was "
-                                                             "not restarted$")).isEmpty());
+        QVERIFY(!env->log->lines().filter(QRegularExpression("^Write stopped; not written: .*Lua status; the converter "
+                                                             "was not restarted$")).isEmpty());
         QCOMPARE(frameIdsFrom(frames).count(CFGMGR_FRAME_CMD_RESET.id), 0);
     }
 
@@ -372,7 +372,22 @@ private slots:
         QVERIFY(w->close());
         w.reset();
         QVERIFY2(ending.elapsed() < 1000, qPrintable(QString::number(ending.elapsed())));
-        QVERIFY(env->log->lines().contains("Load stopped; what was read so far is handed over"));
+        QVERIFY(env->log->lines().contains("Loading failed: Loading stopped."));
+    }
+
+    // A load that could read nothing says so and leaves the controls alone,
+    // so that a later save cannot write empty tables over the converter's.
+    void aFailedLoadKeepsTheControls()
+    {
+        startConverter(sampleState());
+        connectAndLoad();
+        const QStringList before = shown(false);
+        converter->setFault(sim::Fault::Silent);
+        timing::setTimingScaleForTests(0.05);
+        w->pbLoadDevice->click();
+        QTRY_COMPARE_WITH_TIMEOUT(env->messageTexts(), QStringList{"Loading failed: The device did not answer."}, 30000);
+        QCOMPARE(env->messages[0].kind, ConfigGuiApp::ICON_ERROR);
+        QCOMPARE(shown(false), before);
     }
 
     void unacknowledgedBlocksAreNamed()
