@@ -70,7 +70,9 @@ run_tool() {
         fi
         trap '[ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null; [ -n "$stand_in" ] && rm -f "$stand_in"' EXIT
         for _ in $(seq 50); do [ -e "$link" ] && break; sleep 0.1; done
-        echo "No converter attached: the simulator is running, pick $link in the port box and press Connect."
+        # The window offers this port first and has it chosen.
+        export MOVRANT_PORT=$link
+        echo "No converter attached: the simulator is running on $link (already chosen); press Connect."
     fi
     "$build_dir/src/movrant-config" "$@"
 }
