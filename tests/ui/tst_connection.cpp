@@ -257,6 +257,25 @@ private slots:
         QVERIFY(monitor() && !monitor()->isRunning());
         QTest::qWait(200);
         QVERIFY(converter->receivedFrames().isEmpty());
+
+        // A second press on the same port keeps the line it opened: the port's lock would refuse another.
+        const std::shared_ptr<SerialLine> first = session().serialLine();
+        setDebug(true);
+        pressConnect(converter->slavePath());
+        setDebug(false);
+        QCOMPARE(session().serialLine(), first);
+        QVERIFY(first->isOpen());
+        QVERIFY(monitor());
+    }
+
+    void aPresetPortIsOfferedAndChosen()
+    {
+        w.reset();
+        qputenv("MOVRANT_PORT", "/tmp/movrant-sim-tty");
+        w = std::make_unique<ConfigGuiApp>();
+        qunsetenv("MOVRANT_PORT");
+        QCOMPARE(w->cbSerial->itemText(0), QStringLiteral("/tmp/movrant-sim-tty"));
+        QCOMPARE(w->cbSerial->currentText(), QStringLiteral("/tmp/movrant-sim-tty"));
     }
 
     void closingWhileConnectedEndsPromptly()
