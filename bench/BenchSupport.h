@@ -13,23 +13,18 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fcntl.h>
 #include <memory>
-#include <unistd.h>
 #include <vector>
 
-// What the benchmarks share: figures on standard output while the frame
-// trace, which also goes there, is sent to /dev/null.
+// What the benchmarks share: figures on standard output, the run log (and
+// its frame trace) in its file only.
 namespace bench {
 
-// Standard output for the figures; everything else written to it is dropped.
+// Standard output for the figures; the run log stops echoing there.
 inline FILE *figuresOnlyOnStdout()
 {
-    FILE *figures = fdopen(dup(1), "w");
-    const int devNull = open("/dev/null", O_WRONLY);
-    dup2(devNull, 1);
-    close(devNull);
-    return figures;
+    runlog::setEcho(runlog::Echo::None);
+    return stdout;
 }
 
 inline double median(std::vector<double> values)

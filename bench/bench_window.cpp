@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
 
@@ -56,6 +57,42 @@ bool waitForStatus(ConfigGuiApp &window, const QString &text, int timeoutMs)
     return window.lblStatus->text().contains(text);
 }
 
+// The longest time the GUI thread's event loop went without serving a
+// timer that asks to run every few milliseconds, beyond that interval.
+class StallWatch {
+public:
+    StallWatch()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 gap = m_sinceTick.restart();
+            m_longest = std::max(m_longest, gap - TICK_MS);
+        });
+        reset();
+        m_timer.start(TICK_MS);
+    }
+    void reset()
+    {
+        m_longest = 0;
+        m_sinceTick.start();
+    }
+    void stop() { m_timer.stop(); }
+    qint64 longestMs() const { return m_longest; }
+
+private:
+    static constexpr int TICK_MS = 5;
+    QTimer m_timer;
+    QElapsedTimer m_sinceTick;
+    qint64 m_longest = 0;
+};
+
+int countLoads(const QString &logFile)
+{
+    QFile file(logFile);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll().count("Loaded device info: ");
+}
+
 int countPings(const QString &logFile)
 {
     QFile file(logFile);
@@ -82,6 +119,8 @@ int main(int argc, char **argv)
         return 1;
     const QString logFile = runlog::fileName();
     QApplication app(argc, argv);
+    // A message box would wait for a click: the benchmark only logs them.
+    ConfigGuiApp::setMessageBoxHookForTests([](ConfigGuiApp::MessageKind, const QString &, const QString &) {});
     auto window = std::make_unique<ConfigGuiApp>();
     window->show();
     QCoreApplication::processEvents();
@@ -95,12 +134,26 @@ int main(int argc, char **argv)
     if (!simulator.waitForReadyRead(5000))
         return 1;
     window->cbSerial->setCurrentText(link);
+    StallWatch stalls;
     window->pbConnect_clicked();
     if (!waitForStatus(*window, QStringLiteral("connected"), 10000)) {
         std::fprintf(stderr, "bench-window: the simulator did not connect\n");
         return 1;
     }
     runEventLoopFor(5000);  // let the automatic load finish
+    const qint64 loadStall = stalls.longestMs();
+
+    // Save To Device, the restart and the automatic reload that follows it.
+    stalls.reset();
+    const int loadsBefore = countLoads(logFile);
+    window->pbSaveDevice_clicked();
+    QElapsedTimer saving;
+    saving.start();
+    while (countLoads(logFile) == loadsBefore && saving.elapsed() < 30000)
+        runEventLoopFor(100);
+    runEventLoopFor(1000);
+    const qint64 saveStall = stalls.longestMs();
+    stalls.stop();
 
     const double cpuBefore = cpuSeconds();
     const int pingsBefore = countPings(logFile);
@@ -127,6 +180,10 @@ int main(int argc, char **argv)
     std::fprintf(results, "start-up to a shown window (offscreen): %lld ms\n", startUpMs);
     std::fprintf(results, "resident memory: %ld KiB after start, %ld KiB connected, %ld KiB after 1800 more pings%s\n",
                  rssAfterStart, rssConnected, rssAfterHour, stillConnected ? "" : " (connection lost on the way)");
+    std::fprintf(results,
+                 "longest stall of the GUI thread's event loop: %lld ms during connect and automatic load, "
+                 "%lld ms during save, restart and reload (target under 50 ms)\n",
+                 loadStall, saveStall);
     std::fprintf(results, "connected and idle for 60 s: %d pings, %.2f s CPU = %.2f%% of one core\n", idlePings,
                  idleCpu, 100.0 * idleCpu / 60.0);
     return 0;
