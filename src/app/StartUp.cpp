@@ -22,6 +22,7 @@ void toStandardError(const QString &text)
 StartUpResult startUp(const QStringList &arguments, const QDateTime &startTime)
 {
     QString error;
+    runlog::setEcho(runlog::Echo::StandardOutput);
     if (!runlog::open(QStringLiteral("log"), startTime, buildIdentifier(), &error)) {
         toStandardError(error);
         return {false, 1};

@@ -28,7 +28,7 @@ QFile *&logFile()
 }
 
 std::atomic<bool> debugFlag{false};
-std::atomic<Echo> echoStream{Echo::StandardOutput};
+std::atomic<Echo> echoStream{Echo::None};
 
 void writeLine(QFile &file, const QString &line)
 {

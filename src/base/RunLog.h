@@ -12,9 +12,9 @@
 // The front end that owns the process opens and closes it.
 namespace runlog {
 
-// Where every message is echoed besides the file: the window echoes to
-// standard output, a command line that prints results there uses standard
-// error or nothing.
+// Where every message is echoed besides the file: nowhere until the front end
+// says; the window echoes to standard output, a command line that prints
+// results there uses standard error or nothing.
 enum class Echo { StandardOutput, StandardError, None };
 
 // Text form of one value of a log message.

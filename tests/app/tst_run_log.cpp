@@ -1,4 +1,6 @@
+#include "base/Clock.h"
 #include "base/RunLog.h"
+#include "link/FrameTrace.h"
 #include "app/StartUp.h"
 
 #include <QDir>
@@ -43,7 +45,13 @@ class TestRunLog : public QObject {
     const QDateTime start{QDate(2019, 12, 3), QTime(14, 5, 9)};
 
 private slots:
-    void cleanup() { runlog::close(); }
+    void init() { runlog::setEcho(runlog::Echo::StandardOutput); }
+    void cleanup()
+    {
+        runlog::close();
+        runlog::setEcho(runlog::Echo::None);
+        wallclock::setForTests({});
+    }
 
     void headerAndFileName()
     {
@@ -70,6 +78,37 @@ private slots:
         QCOMPARE(fileLines(runlog::fileName()).value(4), QStringLiteral("CRC1642true"));
         print("ends with a break\n");
         QCOMPARE(fileLines(runlog::fileName()).mid(5, 3), (QStringList{"ends with a break", "", ""}));
+    }
+
+    // A command line printing results on standard output echoes elsewhere or nowhere.
+    void echoGoesWhereTheFrontEndSays()
+    {
+        runlog::setEcho(runlog::Echo::StandardError);
+        QCOMPARE(captureStdout([] { print("to stderr"); }), QByteArray());
+        runlog::setEcho(runlog::Echo::None);
+        QCOMPARE(captureStdout([] { print("nowhere"); }), QByteArray());
+    }
+
+    // Processes started in the same second each get a file of their own.
+    void uniqueFilesForTheSameStart()
+    {
+        QTemporaryDir dir;
+        QString error;
+        QStringList names;
+        for (int n = 0; n < 3; ++n) {
+            QVERIFY2(runlog::openUnique(dir.path(), start, "x", &error), qPrintable(error));
+            names << QFileInfo(runlog::fileName()).fileName();
+            print("run ", n);
+        }
+        QCOMPARE(names, (QStringList{"20191203140509.txt", "20191203140509-2.txt", "20191203140509-3.txt"}));
+        QVERIFY(fileLines(dir.filePath("20191203140509.txt")).contains("run 0"));
+    }
+
+    void traceTimesComeFromTheClock()
+    {
+        wallclock::fixForTests(QDateTime(QDate(2019, 12, 24), QTime(8, 5, 9, 250)));
+        QCOMPARE(frametrace::timeLineNow(), QStringLiteral("[08:05.09.250000]"));
+        QCOMPARE(wallclock::now().toString("yyyy-MM-dd hh:mm:ss.zzz"), QStringLiteral("2019-12-24 08:05:09.250"));
     }
 
     void secondStartInTheSameSecondEmptiesTheFile()
