@@ -183,7 +183,7 @@
     </message>
     <message>
         <source>Transmit Power Settings</source>
-        <translation>Nastavení vysílacího výkonu</translation>
+        <translation>Vysílací výkon</translation>
     </message>
     <message>
         <source>Confirmed:</source>
@@ -199,7 +199,7 @@
     </message>
     <message>
         <source>Data Rate:</source>
-        <translation>Datová rychlost:</translation>
+        <translation>Rychlost dat:</translation>
     </message>
     <message>
         <source>Period:</source>
@@ -207,7 +207,7 @@
     </message>
     <message>
         <source>Device Tx Power:</source>
-        <translation>Vysílací výkon:</translation>
+        <translation>Výkon vysílače:</translation>
     </message>
     <message>
         <source>Losses:</source>

@@ -183,11 +183,11 @@
     </message>
     <message>
         <source>Transmit Power Settings</source>
-        <translation>Postavke snage odašiljanja</translation>
+        <translation>Snaga odašiljanja</translation>
     </message>
     <message>
         <source>Confirmed:</source>
-        <translation>Potvrda prijema:</translation>
+        <translation>Potvrda:</translation>
     </message>
     <message>
         <source>Disabled</source>
@@ -199,7 +199,7 @@
     </message>
     <message>
         <source>Data Rate:</source>
-        <translation>Brzina podataka:</translation>
+        <translation>Protok:</translation>
     </message>
     <message>
         <source>Period:</source>
@@ -207,7 +207,7 @@
     </message>
     <message>
         <source>Device Tx Power:</source>
-        <translation>Snaga odašiljanja:</translation>
+        <translation>Snaga uređaja:</translation>
     </message>
     <message>
         <source>Losses:</source>
