@@ -113,9 +113,21 @@ private slots:
         QCOMPARE(w->pbConnect->text(), QStringLiteral("Connect"));
     }
 
-    void missingFileLeavesEnglish()
+    void unusableFileLeavesEnglish_data()
     {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::newRow("missing") << QByteArray();
+        QTest::newRow("not a translation") << QByteArray("PK\x03\x04 not a compiled translation", 36);
+    }
+    void unusableFileLeavesEnglish()
+    {
+        QFETCH(QByteArray, contents);
         provideTranslations({"cs_CZ"});
+        if (!contents.isEmpty()) {
+            QFile file(QStringLiteral("i18n/hr_HR.qm"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(contents);
+        }
         startWindow("cs_CZ");
         QCOMPARE(w->twMain->tabText(TABKEY::ABOUT), QStringLiteral("O aplikaci"));
 
