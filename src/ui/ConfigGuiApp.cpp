@@ -9,7 +9,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QLocale>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -27,11 +26,10 @@ ConfigGuiApp::ConfigGuiApp(QWidget *parent)
     requestTables = std::make_unique<RequestTablesArea>(*this, this, [this] { return connection->connectedTo(); });
     deviceConfig = std::make_unique<DeviceConfigArea>(*this, *services, *connection, *requestTables);
 
-    cbLanguage->clear();
-    cbLanguage->addItems({QStringLiteral("en_US"), QStringLiteral("cs_CZ"), QStringLiteral("hr_HR")});
-    print(QStringLiteral("System locale: ") + QLocale::system().name());
+    language = std::make_unique<LanguageArea>(*this, this, *services);
 
     connectControls();
+    language->startInSystemLanguage();
     _enableGUI(false);
     Progress->hide();
 
@@ -71,6 +69,9 @@ void ConfigGuiApp::connectControls()
     connect(pbLogWindow, &QPushButton::clicked, this, &ConfigGuiApp::openLoggerWindow);
     connect(connection.get(), &ConnectionArea::loadRequested, this, &ConfigGuiApp::pbLoadDevice_clicked);
     connect(connection.get(), &ConnectionArea::disconnected, deviceConfig.get(), &DeviceConfigArea::stopRunning);
+    connect(cbLanguage, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ConfigGuiApp::changeLanguage_indexChanged);
+    connect(language.get(), &LanguageArea::languageChanged, connection.get(), &ConnectionArea::retranslate);
 }
 
 ConfigGuiApp::~ConfigGuiApp()

@@ -2,6 +2,7 @@
 
 #include "ConnectionArea.h"
 #include "DeviceConfigArea.h"
+#include "LanguageArea.h"
 #include "RequestTablesArea.h"
 #include "WindowServices.h"
 #include "config/DeviceInfo.h"
@@ -77,6 +78,10 @@ public slots:
 
     void openWebPage();
 
+    // Localisation
+    void changeLanguage(const QString &lang) { language->changeLanguage(lang); }
+    void changeLanguage_indexChanged() { language->changeLanguage_indexChanged(); }
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
@@ -90,4 +95,5 @@ private:
     std::unique_ptr<RequestTablesArea> requestTables;
     std::unique_ptr<DeviceConfigArea> deviceConfig;
     std::unique_ptr<Logger> dlgLogger;
+    std::unique_ptr<LanguageArea> language;
 };

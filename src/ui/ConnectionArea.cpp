@@ -88,7 +88,7 @@ void ConnectionArea::pbConnect_clicked()
         return;
     }
     session().setSerialLine(line);
-    m_services.setStatusLabel(QCoreApplication::translate("MainWindow", "Waiting for device to respond..."));
+    m_services.setStatusLabel(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Waiting for device to respond...")));
     startMonitor();
 }
 
@@ -104,7 +104,7 @@ void ConnectionArea::startMonitor()
     });
     forwardFromMonitor(monitor, &PingThread::noFirmware, [this] { noFirmware(); });
     forwardFromMonitor(monitor, &PingThread::setStatusLabel,
-                                       [this](const UiText &text) { m_services.setStatusLabel(text.translated()); });
+                                       [this](const UiText &text) { m_services.setStatusLabel(text); });
     forwardFromMonitor(monitor, &PingThread::appendLog, [this](const QString &text, bool hide) {
         m_services.appendLog(text, hide);
     });
@@ -146,7 +146,7 @@ void ConnectionArea::stopPingThread(const QString &errMsg)
 {
     m_monitorStopped = true;
     m_connectedTo.clear();
-    m_services.setStatusLabel(QCoreApplication::translate("MainWindow", "Disconnected"));
+    m_services.setStatusLabel(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Disconnected")));
     m_ui.pbConnect->setText(QCoreApplication::translate("MainWindow", "Connect"));
     m_ui.cbSerial->setEnabled(true);
     m_services.interface().enableGUI(false, false);
@@ -161,6 +161,13 @@ void ConnectionArea::stopPingThread(const QString &errMsg)
     print("Closing serial line");
     if (const std::shared_ptr<SerialLine> line = session().serialLine())
         line->close();
+}
+
+// The form's retranslation has put back "Connect".
+void ConnectionArea::retranslate()
+{
+    m_ui.pbConnect->setText(m_ui.cbSerial->isEnabled() ? QCoreApplication::translate("MainWindow", "Connect")
+                                                       : QCoreApplication::translate("MainWindow", "Disconnect"));
 }
 
 void ConnectionArea::stopForClose()
@@ -179,11 +186,12 @@ void ConnectionArea::setConnectedTo(const QString &mode)
     if (!converter)
         return;
     if (converter->isBoot) {
-        m_services.setStatusLabel(QCoreApplication::translate("MainWindow", "No valid firmware has been found in device"));
+        m_services.setStatusLabel(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "No valid firmware has been found in device")));
         return;
     }
     const QString nbiot = session().isNBIoT.load() ? QStringLiteral(" (NB IoT)") : QString();
-    m_services.setStatusLabel(mode + nbiot + QLatin1Char(' ') + QCoreApplication::translate("MainWindow", "connected"));
+    m_services.setStatusLabel(UiText::plain(mode + nbiot + QLatin1Char(' '))
+                              + UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "connected")));
     m_ui.twMain->setTabText(TABKEY::MBUS_RS485, mode);
     applyConverterMode(*converter);
 

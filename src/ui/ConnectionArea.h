@@ -28,6 +28,8 @@ public:
     QString connectedTo() const { return m_connectedTo; }
     // Why no port can be listed on this platform, or empty.
     QString portListError() const { return m_portListError; }
+    // Sets the connect button's text again after a change of language.
+    void retranslate();
     // Stops the monitor and waits for its end (window close).
     void stopForClose();
 

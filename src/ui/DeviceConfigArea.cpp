@@ -75,7 +75,7 @@ void DeviceConfigArea::pbLoadDevice_clicked()
             [this](int percent) { m_services.setProgress(percent, WindowServices::LineSwitchable); },
             Qt::QueuedConnection);
     connect(reader, &LoadFromDeviceThread::setStatusLabel, this,
-            [this](const UiText &text) { m_services.setStatusLabel(text.translated()); }, Qt::QueuedConnection);
+            [this](const UiText &text) { m_services.setStatusLabel(text); }, Qt::QueuedConnection);
     connect(reader, &LoadFromDeviceThread::setDeviceInfo, this, &DeviceConfigArea::setDeviceIds,
             Qt::QueuedConnection);
     connect(reader, &LoadFromDeviceThread::loadFailed, this, &DeviceConfigArea::reportLoadFailure,
@@ -188,7 +188,7 @@ void DeviceConfigArea::saveDataToDevice()
     connect(writer, &SaveToDeviceThread::setProgress, this, [this](int percent) { m_services.setProgress(percent); },
             Qt::QueuedConnection);
     connect(writer, &SaveToDeviceThread::setStatusLabel, this,
-            [this](const UiText &text) { m_services.setStatusLabel(text.translated()); }, Qt::QueuedConnection);
+            [this](const UiText &text) { m_services.setStatusLabel(text); }, Qt::QueuedConnection);
     connect(writer, &SaveToDeviceThread::finishedWithUnacknowledged, this, &DeviceConfigArea::reportUnacknowledged,
             Qt::QueuedConnection);
     connect(writer, &SaveToDeviceThread::saveFailed, this, [this](const UiText &reason) {

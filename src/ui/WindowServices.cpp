@@ -62,6 +62,7 @@ WindowServices::WindowServices(QWidget *window, Ui_MainWindow &ui)
     : m_window(window)
     , m_ui(ui)
     , m_interface(ui)
+    , m_status(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Disconnected")))
 {
 }
 
@@ -127,12 +128,22 @@ void WindowServices::setProgress(int progress, LineWhileRunning line)
 // The monitor repeats its status with every answer: log a text once until another comes between.
 void WindowServices::setStatusLabel(const QString &msg)
 {
+    m_status = UiText::plain(msg);
     if (msg != session().prevStatusMsg()) {
         print(QStringLiteral("Status: ") + msg);
         session().setPrevStatusMsg(msg);
     }
     m_ui.lblStatus->setText(msg);
 }
+
+void WindowServices::setStatusLabel(const UiText &msg)
+{
+    setStatusLabel(msg.translated());
+    m_status = msg;
+}
+
+// Not a new status: the run log gets it when it is next sent, in the new language.
+void WindowServices::retranslateStatus() { m_ui.lblStatus->setText(m_status.translated()); }
 
 void WindowServices::appendLog(const QString &text, bool hide)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "InterfaceState.h"
+#include "base/UiText.h"
 
 #include <QMutex>
 #include <QString>
@@ -45,6 +46,11 @@ public:
     enum LineWhileRunning { LineLocked, LineSwitchable };
     void setProgress(int progress, LineWhileRunning line = LineLocked);
     void setStatusLabel(const QString &msg);
+    // A status text that follows a change of language while it shows.
+    void setStatusLabel(const UiText &msg);
+    // Shows the status text again in the language now installed (the form's
+    // retranslation has put back its own text).
+    void retranslateStatus();
     void appendLog(const QString &text, bool hide);
 
     using MessageBoxHook = std::function<void(MessageKind kind, const QString &text, const QString &infoText)>;
@@ -59,4 +65,5 @@ private:
     Ui_MainWindow &m_ui;
     QMutex m_busLock;
     InterfaceState m_interface;
+    UiText m_status;
 };

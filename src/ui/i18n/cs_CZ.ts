@@ -1,0 +1,725 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="cs_CZ">
+<context>
+    <name>AddRequestDialogMBUS</name>
+    <message>
+        <source>Add Request Dialog</source>
+        <translation>Přidat požadavek</translation>
+    </message>
+    <message>
+        <source>C field</source>
+        <translation>Pole C</translation>
+    </message>
+    <message>
+        <source>A field</source>
+        <translation>Pole A</translation>
+    </message>
+    <message>
+        <source>Checksum</source>
+        <translation>Kontrolní součet</translation>
+    </message>
+</context>
+<context>
+    <name>AddRequestDialogRS485</name>
+    <message>
+        <source>Add Request Dialog</source>
+        <translation>Přidat požadavek</translation>
+    </message>
+    <message>
+        <source>Slave ID</source>
+        <translation>Adresa slave</translation>
+    </message>
+    <message>
+        <source>Function Code</source>
+        <translation>Kód funkce</translation>
+    </message>
+    <message>
+        <source>Data Address</source>
+        <translation>Adresa dat</translation>
+    </message>
+    <message>
+        <source>Num of registers</source>
+        <translation>Počet registrů</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Load From File</source>
+        <translation>Načíst ze souboru</translation>
+    </message>
+    <message>
+        <source>Save To File</source>
+        <translation>Uložit do souboru</translation>
+    </message>
+    <message>
+        <source>Load From Device</source>
+        <translation>Načíst ze zařízení</translation>
+    </message>
+    <message>
+        <source>Save To Device</source>
+        <translation>Uložit do zařízení</translation>
+    </message>
+    <message>
+        <source>Export configuration to YAML</source>
+        <translation>Exportovat konfiguraci do YAML</translation>
+    </message>
+    <message>
+        <source>Show Logger window</source>
+        <translation>Zobrazit okno záznamu</translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation>Připojit</translation>
+    </message>
+    <message>
+        <source> General Settings</source>
+        <translation> Obecná nastavení</translation>
+    </message>
+    <message>
+        <source>Use LUA:</source>
+        <translation>Použít LUA:</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Ne</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Ano</translation>
+    </message>
+    <message>
+        <source>Baudrate:</source>
+        <translation>Přenosová rychlost:</translation>
+    </message>
+    <message>
+        <source>Parity:</source>
+        <translation>Parita:</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Žádná</translation>
+    </message>
+    <message>
+        <source>Odd</source>
+        <translation>Lichá</translation>
+    </message>
+    <message>
+        <source>Even</source>
+        <translation>Sudá</translation>
+    </message>
+    <message>
+        <source>Stop Bits:</source>
+        <translation>Stop bity:</translation>
+    </message>
+    <message>
+        <source>Data Bits:</source>
+        <translation>Datové bity:</translation>
+    </message>
+    <message>
+        <source>Timeout:</source>
+        <translation>Časový limit:</translation>
+    </message>
+    <message>
+        <source>Retry:</source>
+        <translation>Opakování:</translation>
+    </message>
+    <message>
+        <source>times</source>
+        <translation>krát</translation>
+    </message>
+    <message>
+        <source>Requests</source>
+        <translation>Požadavky</translation>
+    </message>
+    <message>
+        <source>Requests&apos; body (hex)</source>
+        <translation>Obsah požadavků (hex)</translation>
+    </message>
+    <message>
+        <source>Remove request</source>
+        <translation>Odebrat požadavek</translation>
+    </message>
+    <message>
+        <source>Add new line</source>
+        <translation>Přidat řádek</translation>
+    </message>
+    <message>
+        <source>Add request</source>
+        <translation>Přidat požadavek</translation>
+    </message>
+    <message>
+        <source>Responses</source>
+        <translation>Odpovědi</translation>
+    </message>
+    <message>
+        <source>Request</source>
+        <translation>Požadavek</translation>
+    </message>
+    <message>
+        <source>Offset (B)</source>
+        <translation>Posun (B)</translation>
+    </message>
+    <message>
+        <source>Length (B)</source>
+        <translation>Délka (B)</translation>
+    </message>
+    <message>
+        <source>Default response</source>
+        <translation>Výchozí odpověď</translation>
+    </message>
+    <message>
+        <source>Remove response</source>
+        <translation>Odebrat odpověď</translation>
+    </message>
+    <message>
+        <source>Add response</source>
+        <translation>Přidat odpověď</translation>
+    </message>
+    <message>
+        <source>General Settings</source>
+        <translation>Obecná nastavení</translation>
+    </message>
+    <message>
+        <source>Transmit Power Settings</source>
+        <translation>Vysílací výkon</translation>
+    </message>
+    <message>
+        <source>Confirmed:</source>
+        <translation>Potvrzování:</translation>
+    </message>
+    <message>
+        <source>Disabled</source>
+        <translation>Vypnuto</translation>
+    </message>
+    <message>
+        <source>Enabled</source>
+        <translation>Zapnuto</translation>
+    </message>
+    <message>
+        <source>Data Rate:</source>
+        <translation>Rychlost dat:</translation>
+    </message>
+    <message>
+        <source>Period:</source>
+        <translation>Interval:</translation>
+    </message>
+    <message>
+        <source>Device Tx Power:</source>
+        <translation>Výkon vysílače:</translation>
+    </message>
+    <message>
+        <source>Losses:</source>
+        <translation>Ztráty:</translation>
+    </message>
+    <message>
+        <source>Antenna Gain:</source>
+        <translation>Zisk antény:</translation>
+    </message>
+    <message>
+        <source>&lt;div style=&quot;color: lime;&quot;&gt;Settings Compliant with&lt;/div&gt;</source>
+        <translation>&lt;div style=&quot;color: lime;&quot;&gt;Nastavení vyhovuje normě&lt;/div&gt;</translation>
+    </message>
+    <message>
+        <source>IP address:</source>
+        <translation>IP adresa:</translation>
+    </message>
+    <message>
+        <source>Port:</source>
+        <translation>Port:</translation>
+    </message>
+    <message>
+        <source>Protocol:</source>
+        <translation>Protokol:</translation>
+    </message>
+    <message>
+        <source>Scripts</source>
+        <translation>Skripty</translation>
+    </message>
+    <message>
+        <source>Load</source>
+        <translation>Načíst</translation>
+    </message>
+    <message>
+        <source>Load file</source>
+        <translation>Načíst soubor</translation>
+    </message>
+    <message>
+        <source>Save file</source>
+        <translation>Uložit soubor</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Odeslat</translation>
+    </message>
+    <message>
+        <source>Interactive console</source>
+        <translation>Interaktivní konzole</translation>
+    </message>
+    <message>
+        <source>Interactive console:</source>
+        <translation>Interaktivní konzole:</translation>
+    </message>
+    <message>
+        <source>Send chunk of code:</source>
+        <translation>Odeslat část kódu:</translation>
+    </message>
+    <message>
+        <source>Debug ON</source>
+        <translation>Zapnout ladění</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Vymazat</translation>
+    </message>
+    <message>
+        <source>Device info</source>
+        <translation>Info o zařízení</translation>
+    </message>
+    <message>
+        <source>Copy Lora Query Add</source>
+        <translation>Kopírovat příkaz Přidat</translation>
+    </message>
+    <message>
+        <source>Copy Lora Query Delete</source>
+        <translation>Kopírovat příkaz Smazat</translation>
+    </message>
+    <message>
+        <source>Update Firmware:</source>
+        <translation>Aktualizace firmwaru:</translation>
+    </message>
+    <message>
+        <source>Browse</source>
+        <translation>Procházet</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>O aplikaci</translation>
+    </message>
+    <message>
+        <source>Status:</source>
+        <translation>Stav:</translation>
+    </message>
+    <message>
+        <source>FW build:</source>
+        <translation>Sestavení FW:</translation>
+    </message>
+    <message>
+        <source> Status:</source>
+        <translation> Stav:</translation>
+    </message>
+    <message>
+        <source>Disconnected</source>
+        <translation>Odpojeno</translation>
+    </message>
+    <message>
+        <source>Firmware not flashed</source>
+        <translation>Firmware nebyl nahrán</translation>
+    </message>
+    <message>
+        <source>Not compatible!</source>
+        <translation>Není kompatibilní!</translation>
+    </message>
+    <message>
+        <source>Firmware not compatible with connected hardware!</source>
+        <translation>Firmware není kompatibilní s připojeným hardwarem!</translation>
+    </message>
+    <message>
+        <source>New fw config:</source>
+        <translation>Konfigurace nového FW:</translation>
+    </message>
+    <message>
+        <source>Current fw config:</source>
+        <translation>Konfigurace současného FW:</translation>
+    </message>
+    <message>
+        <source>Do you want to force-flash this firmware?</source>
+        <translation>Chcete tento firmware přesto nahrát?</translation>
+    </message>
+    <message>
+        <source>The file has %1 bytes: no firmware besides the 4 bytes of its compatibility value.</source>
+        <translation>Soubor má %1 bajtů: kromě 4 bajtů hodnoty kompatibility neobsahuje žádný firmware.</translation>
+    </message>
+    <message>
+        <source>The firmware has %1 bytes; the converter&apos;s flash holds at most %2 bytes (%3 pages of %4 bytes).</source>
+        <translation>Firmware má %1 bajtů; paměť flash převodníku pojme nejvýše %2 bajtů (%3 stránek po %4 bajtech).</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Chyba</translation>
+    </message>
+    <message>
+        <source>Saving</source>
+        <translation>Ukládání</translation>
+    </message>
+    <message>
+        <source>Sending new firmware...</source>
+        <translation>Odesílání nového firmwaru...</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Hotovo</translation>
+    </message>
+    <message>
+        <source>The application key must be 32 hexadecimal digits.</source>
+        <translation>Aplikační klíč musí mít 32 šestnáctkových číslic.</translation>
+    </message>
+    <message>
+        <source>The application key could not be stored.</source>
+        <translation>Aplikační klíč se nepodařilo uložit.</translation>
+    </message>
+    <message>
+        <source>Invalid connection settings</source>
+        <translation>Neplatné nastavení komunikace</translation>
+    </message>
+    <message>
+        <source>The baud rate is not a whole number: &quot;%1&quot;</source>
+        <translation>Přenosová rychlost není celé číslo: „%1“</translation>
+    </message>
+    <message>
+        <source>The stop bits are not a whole number: &quot;%1&quot;</source>
+        <translation>Počet stop bitů není celé číslo: „%1“</translation>
+    </message>
+    <message>
+        <source>The data bits are not a whole number: &quot;%1&quot;</source>
+        <translation>Počet datových bitů není celé číslo: „%1“</translation>
+    </message>
+    <message>
+        <source>Request not sent!</source>
+        <translation>Požadavek nebyl odeslán!</translation>
+    </message>
+    <message>
+        <source>The device did not answer.</source>
+        <translation>Zařízení neodpovědělo.</translation>
+    </message>
+    <message>
+        <source>UART disconnected!</source>
+        <translation>UART odpojen!</translation>
+    </message>
+    <message>
+        <source>Loading stopped.</source>
+        <translation>Načítání zastaveno.</translation>
+    </message>
+    <message>
+        <source>Loading failed:</source>
+        <translation>Načítání selhalo:</translation>
+    </message>
+    <message>
+        <source>Loading device information</source>
+        <translation>Načítání informací o zařízení</translation>
+    </message>
+    <message>
+        <source>Loading device configuration</source>
+        <translation>Načítání konfigurace zařízení</translation>
+    </message>
+    <message>
+        <source>&lt;div style=&quot;color: red;&quot;&gt;Settings NOT Compliant with&lt;/div&gt;</source>
+        <translation>&lt;div style=&quot;color: red;&quot;&gt;Nastavení NEVYHOVUJE normě&lt;/div&gt;</translation>
+    </message>
+    <message>
+        <source>DEVADDR has to be 8 bytes long.</source>
+        <translation>DEVADDR musí mít 8 znaků.</translation>
+    </message>
+    <message>
+        <source>Copied to clipboard!</source>
+        <translation>Zkopírováno do schránky!</translation>
+    </message>
+    <message>
+        <source>Invalid NB-IoT server address</source>
+        <translation>Neplatná adresa serveru NB-IoT</translation>
+    </message>
+    <message>
+        <source>IP address part %1 is not a number</source>
+        <translation>Část %1 IP adresy není číslo</translation>
+    </message>
+    <message>
+        <source>IP address part %1 is above 255</source>
+        <translation>Část %1 IP adresy je větší než 255</translation>
+    </message>
+    <message>
+        <source>Invalid NB-IoT server port</source>
+        <translation>Neplatný port serveru NB-IoT</translation>
+    </message>
+    <message>
+        <source>The port is not a whole number: &quot;%1&quot;</source>
+        <translation>Port není celé číslo: „%1“</translation>
+    </message>
+    <message>
+        <source>The port %1 is outside 0 to 65535</source>
+        <translation>Port %1 je mimo rozsah 0 až 65535</translation>
+    </message>
+    <message>
+        <source>Please, enter only hexadecimal numbers!</source>
+        <translation>Zadávejte prosím jen šestnáctková čísla!</translation>
+    </message>
+    <message>
+        <source>Error in requests list for </source>
+        <translation>Chyba v seznamu požadavků pro </translation>
+    </message>
+    <message>
+        <source>Request in row %1: </source>
+        <translation>Požadavek na řádku %1: </translation>
+    </message>
+    <message>
+        <source>Maximum length of a request exceeded</source>
+        <translation>Překročena maximální délka požadavku</translation>
+    </message>
+    <message>
+        <source>Maximum length of all requests exceeded</source>
+        <translation>Překročena maximální celková délka požadavků</translation>
+    </message>
+    <message>
+        <source>The response in row %1 refers to no request</source>
+        <translation>Odpověď na řádku %1 neodkazuje na žádný požadavek</translation>
+    </message>
+    <message>
+        <source>The response in row %1 refers to request row %2, which is empty</source>
+        <translation>Odpověď na řádku %1 odkazuje na řádek požadavku %2, který je prázdný</translation>
+    </message>
+    <message>
+        <source>The response in row %1 refers to request row %2, which does not exist</source>
+        <translation>Odpověď na řádku %1 odkazuje na řádek požadavku %2, který neexistuje</translation>
+    </message>
+    <message>
+        <source>Error in responses list for </source>
+        <translation>Chyba v seznamu odpovědí pro </translation>
+    </message>
+    <message>
+        <source>Response in row %1: request, offset and length must be whole numbers</source>
+        <translation>Odpověď na řádku %1: požadavek, posun a délka musí být celá čísla</translation>
+    </message>
+    <message>
+        <source>Maximum number of all responses exceeded</source>
+        <translation>Překročen maximální počet odpovědí</translation>
+    </message>
+    <message>
+        <source>DEVADDR %1 is not a hexadecimal number of up to 8 digits</source>
+        <translation>DEVADDR %1 není šestnáctkové číslo o nejvýše 8 číslicích</translation>
+    </message>
+    <message>
+        <source>Configuration not saved completely!</source>
+        <translation>Konfigurace nebyla uložena celá!</translation>
+    </message>
+    <message>
+        <source>no pair of hexadecimal digits at character %1</source>
+        <translation>na znaku %1 není dvojice šestnáctkových číslic</translation>
+    </message>
+    <message>
+        <source>Backup not written: %1</source>
+        <translation>Záloha nebyla zapsána: %1</translation>
+    </message>
+    <message>
+        <source>Wrong format of configuration file:</source>
+        <translation>Chybný formát konfiguračního souboru:</translation>
+    </message>
+    <message>
+        <source>Member &apos;%1&apos; has the wrong type</source>
+        <translation>Položka „%1“ má nesprávný typ</translation>
+    </message>
+    <message>
+        <source>The file does not hold a JSON object</source>
+        <translation>Soubor neobsahuje objekt JSON</translation>
+    </message>
+    <message>
+        <source>The file cannot be read: %1</source>
+        <translation>Soubor nelze přečíst: %1</translation>
+    </message>
+    <message>
+        <source>The file is larger than %1 MiB, too large for a configuration</source>
+        <translation>Soubor je větší než %1 MiB, na konfiguraci je příliš velký</translation>
+    </message>
+    <message>
+        <source>The file is not JSON: error at byte %1</source>
+        <translation>Soubor není ve formátu JSON: chyba na bajtu %1</translation>
+    </message>
+    <message>
+        <source>The file nests values deeper than %1 levels</source>
+        <translation>Soubor vnořuje hodnoty hlouběji než do %1 úrovní</translation>
+    </message>
+    <message>
+        <source>The file cannot be written: %1</source>
+        <translation>Soubor nelze zapsat: %1</translation>
+    </message>
+    <message>
+        <source>Failed to save YAML file!</source>
+        <translation>Soubor YAML se nepodařilo uložit!</translation>
+    </message>
+    <message>
+        <source>Restarting...</source>
+        <translation>Restartování...</translation>
+    </message>
+    <message>
+        <source>Done!</source>
+        <translation>Hotovo!</translation>
+    </message>
+    <message>
+        <source>Waiting for device to connect</source>
+        <translation>Čekání na připojení zařízení</translation>
+    </message>
+    <message>
+        <source>Device not responding!</source>
+        <translation>Zařízení neodpovídá!</translation>
+    </message>
+    <message>
+        <source>Entering LUA interactive console...</source>
+        <translation>Spouštění interaktivní konzole LUA...</translation>
+    </message>
+    <message>
+        <source>-- LUA Interactive Console Active --</source>
+        <translation>-- Interaktivní konzole LUA je aktivní --</translation>
+    </message>
+    <message>
+        <source>Device has been reset!</source>
+        <translation>Zařízení bylo resetováno!</translation>
+    </message>
+    <message>
+        <source>Loading file</source>
+        <translation>Načítání souboru</translation>
+    </message>
+    <message>
+        <source>File loaded successfully</source>
+        <translation>Soubor byl úspěšně načten</translation>
+    </message>
+    <message>
+        <source>Could not load file</source>
+        <translation>Nelze načíst soubor</translation>
+    </message>
+    <message>
+        <source>Missing functions in your Lua script</source>
+        <translation>Ve vašem skriptu Lua chybí funkce</translation>
+    </message>
+    <message>
+        <source>Failed to read fragments file!</source>
+        <translation>Soubor fragmentů se nepodařilo přečíst!</translation>
+    </message>
+    <message>
+        <source>Compiling Lua code...</source>
+        <translation>Překlad kódu Lua...</translation>
+    </message>
+    <message>
+        <source>Error compiling Lua code!</source>
+        <translation>Chyba při překladu kódu Lua!</translation>
+    </message>
+    <message>
+        <source>The Lua cross compiler did not finish within %1 s</source>
+        <translation>Křížový překladač Lua neskončil do %1 s</translation>
+    </message>
+    <message>
+        <source>Unsupported operating system!</source>
+        <translation>Nepodporovaný operační systém!</translation>
+    </message>
+    <message>
+        <source>Missing lua cross binary</source>
+        <translation>Chybí křížový překladač Lua</translation>
+    </message>
+    <message>
+        <source>No binary output from Lua cross compiler!</source>
+        <translation>Křížový překladač Lua nevytvořil žádný binární výstup!</translation>
+    </message>
+    <message>
+        <source>Failed to save lua file!</source>
+        <translation>Soubor Lua se nepodařilo uložit!</translation>
+    </message>
+    <message>
+        <source>The script holds characters that the system&apos;s encoding cannot store</source>
+        <translation>Skript obsahuje znaky, které kódování systému neumí uložit</translation>
+    </message>
+    <message>
+        <source>Line %1: </source>
+        <translation>Řádek %1: </translation>
+    </message>
+    <message>
+        <source>Writing Lua code...</source>
+        <translation>Zápis kódu Lua...</translation>
+    </message>
+    <message>
+        <source>Request written successfully</source>
+        <translation>Požadavek byl úspěšně zapsán</translation>
+    </message>
+    <message>
+        <source>Lua script not uploaded</source>
+        <translation>Skript Lua nebyl nahrán</translation>
+    </message>
+    <message>
+        <source>Not acknowledged by the device: %1</source>
+        <translation>Zařízení nepotvrdilo: %1</translation>
+    </message>
+    <message>
+        <source>Num of coils</source>
+        <translation>Počet cívek</translation>
+    </message>
+    <message>
+        <source>Num of inputs</source>
+        <translation>Počet vstupů</translation>
+    </message>
+    <message>
+        <source>Num of registers</source>
+        <translation>Počet registrů</translation>
+    </message>
+    <message>
+        <source>can be max</source>
+        <translation>může být nejvýše</translation>
+    </message>
+    <message>
+        <source>A write to the converter is in progress.</source>
+        <translation>Probíhá zápis do převodníku.</translation>
+    </message>
+    <message>
+        <source>Closing now stops it at the next frame and leaves the converter partly written and not restarted.</source>
+        <translation>Zavřením se zápis zastaví na dalším rámci; převodník zůstane zapsaný jen částečně a nerestartovaný.</translation>
+    </message>
+    <message>
+        <source>Close anyway</source>
+        <translation>Přesto zavřít</translation>
+    </message>
+    <message>
+        <source>Could not open port</source>
+        <translation>Nelze otevřít port</translation>
+    </message>
+    <message>
+        <source>Waiting for device to respond...</source>
+        <translation>Čekání na odpověď zařízení...</translation>
+    </message>
+    <message>
+        <source>Disconnect</source>
+        <translation>Odpojit</translation>
+    </message>
+    <message>
+        <source>No valid firmware has been found in device</source>
+        <translation>V zařízení nebyl nalezen platný firmware</translation>
+    </message>
+    <message>
+        <source>connected</source>
+        <translation>připojen</translation>
+    </message>
+    <message>
+        <source>Not available</source>
+        <translation>Není k dispozici</translation>
+    </message>
+    <message>
+        <source>Please, flash the newest firmware.</source>
+        <translation>Nahrajte prosím nejnovější firmware.</translation>
+    </message>
+    <message>
+        <source>Device is not yet configured.</source>
+        <translation>Zařízení ještě není nakonfigurováno.</translation>
+    </message>
+    <message>
+        <source>Missing configuration of</source>
+        <translation>Chybí konfigurace</translation>
+    </message>
+    <message>
+        <source>Lua script had an error and has been replaced with previous one.</source>
+        <translation>Skript Lua obsahoval chybu a byl nahrazen předchozím.</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Upozornění</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>Informace</translation>
+    </message>
+</context>
+</TS>

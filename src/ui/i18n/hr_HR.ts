@@ -1,0 +1,725 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="hr_HR">
+<context>
+    <name>AddRequestDialogMBUS</name>
+    <message>
+        <source>Add Request Dialog</source>
+        <translation>Dodaj zahtjev</translation>
+    </message>
+    <message>
+        <source>C field</source>
+        <translation>Polje C</translation>
+    </message>
+    <message>
+        <source>A field</source>
+        <translation>Polje A</translation>
+    </message>
+    <message>
+        <source>Checksum</source>
+        <translation>Kontrolni zbroj</translation>
+    </message>
+</context>
+<context>
+    <name>AddRequestDialogRS485</name>
+    <message>
+        <source>Add Request Dialog</source>
+        <translation>Dodaj zahtjev</translation>
+    </message>
+    <message>
+        <source>Slave ID</source>
+        <translation>Adresa slave uređaja</translation>
+    </message>
+    <message>
+        <source>Function Code</source>
+        <translation>Kod funkcije</translation>
+    </message>
+    <message>
+        <source>Data Address</source>
+        <translation>Adresa podataka</translation>
+    </message>
+    <message>
+        <source>Num of registers</source>
+        <translation>Broj registara</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Load From File</source>
+        <translation>Učitaj iz datoteke</translation>
+    </message>
+    <message>
+        <source>Save To File</source>
+        <translation>Spremi u datoteku</translation>
+    </message>
+    <message>
+        <source>Load From Device</source>
+        <translation>Učitaj iz uređaja</translation>
+    </message>
+    <message>
+        <source>Save To Device</source>
+        <translation>Spremi u uređaj</translation>
+    </message>
+    <message>
+        <source>Export configuration to YAML</source>
+        <translation>Izvezi konfiguraciju u YAML</translation>
+    </message>
+    <message>
+        <source>Show Logger window</source>
+        <translation>Prikaži prozor dnevnika</translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation>Spoji</translation>
+    </message>
+    <message>
+        <source> General Settings</source>
+        <translation> Opće postavke</translation>
+    </message>
+    <message>
+        <source>Use LUA:</source>
+        <translation>Koristi LUA:</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Ne</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Da</translation>
+    </message>
+    <message>
+        <source>Baudrate:</source>
+        <translation>Brzina prijenosa:</translation>
+    </message>
+    <message>
+        <source>Parity:</source>
+        <translation>Paritet:</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Bez</translation>
+    </message>
+    <message>
+        <source>Odd</source>
+        <translation>Neparni</translation>
+    </message>
+    <message>
+        <source>Even</source>
+        <translation>Parni</translation>
+    </message>
+    <message>
+        <source>Stop Bits:</source>
+        <translation>Stop bitovi:</translation>
+    </message>
+    <message>
+        <source>Data Bits:</source>
+        <translation>Podatkovni bitovi:</translation>
+    </message>
+    <message>
+        <source>Timeout:</source>
+        <translation>Istek vremena:</translation>
+    </message>
+    <message>
+        <source>Retry:</source>
+        <translation>Ponavljanja:</translation>
+    </message>
+    <message>
+        <source>times</source>
+        <translation>puta</translation>
+    </message>
+    <message>
+        <source>Requests</source>
+        <translation>Zahtjevi</translation>
+    </message>
+    <message>
+        <source>Requests&apos; body (hex)</source>
+        <translation>Sadržaj zahtjeva (hex)</translation>
+    </message>
+    <message>
+        <source>Remove request</source>
+        <translation>Ukloni zahtjev</translation>
+    </message>
+    <message>
+        <source>Add new line</source>
+        <translation>Dodaj novi redak</translation>
+    </message>
+    <message>
+        <source>Add request</source>
+        <translation>Dodaj zahtjev</translation>
+    </message>
+    <message>
+        <source>Responses</source>
+        <translation>Odgovori</translation>
+    </message>
+    <message>
+        <source>Request</source>
+        <translation>Zahtjev</translation>
+    </message>
+    <message>
+        <source>Offset (B)</source>
+        <translation>Pomak (B)</translation>
+    </message>
+    <message>
+        <source>Length (B)</source>
+        <translation>Duljina (B)</translation>
+    </message>
+    <message>
+        <source>Default response</source>
+        <translation>Zadani odgovor</translation>
+    </message>
+    <message>
+        <source>Remove response</source>
+        <translation>Ukloni odgovor</translation>
+    </message>
+    <message>
+        <source>Add response</source>
+        <translation>Dodaj odgovor</translation>
+    </message>
+    <message>
+        <source>General Settings</source>
+        <translation>Opće postavke</translation>
+    </message>
+    <message>
+        <source>Transmit Power Settings</source>
+        <translation>Snaga odašiljanja</translation>
+    </message>
+    <message>
+        <source>Confirmed:</source>
+        <translation>Potvrda:</translation>
+    </message>
+    <message>
+        <source>Disabled</source>
+        <translation>Isključeno</translation>
+    </message>
+    <message>
+        <source>Enabled</source>
+        <translation>Uključeno</translation>
+    </message>
+    <message>
+        <source>Data Rate:</source>
+        <translation>Protok:</translation>
+    </message>
+    <message>
+        <source>Period:</source>
+        <translation>Interval:</translation>
+    </message>
+    <message>
+        <source>Device Tx Power:</source>
+        <translation>Snaga uređaja:</translation>
+    </message>
+    <message>
+        <source>Losses:</source>
+        <translation>Gubici:</translation>
+    </message>
+    <message>
+        <source>Antenna Gain:</source>
+        <translation>Dobitak antene:</translation>
+    </message>
+    <message>
+        <source>&lt;div style=&quot;color: lime;&quot;&gt;Settings Compliant with&lt;/div&gt;</source>
+        <translation>&lt;div style=&quot;color: lime;&quot;&gt;Postavke su u skladu s normom&lt;/div&gt;</translation>
+    </message>
+    <message>
+        <source>IP address:</source>
+        <translation>IP adresa:</translation>
+    </message>
+    <message>
+        <source>Port:</source>
+        <translation>Port:</translation>
+    </message>
+    <message>
+        <source>Protocol:</source>
+        <translation>Protokol:</translation>
+    </message>
+    <message>
+        <source>Scripts</source>
+        <translation>Skripte</translation>
+    </message>
+    <message>
+        <source>Load</source>
+        <translation>Učitaj</translation>
+    </message>
+    <message>
+        <source>Load file</source>
+        <translation>Učitaj datoteku</translation>
+    </message>
+    <message>
+        <source>Save file</source>
+        <translation>Spremi datoteku</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Pošalji</translation>
+    </message>
+    <message>
+        <source>Interactive console</source>
+        <translation>Interaktivna konzola</translation>
+    </message>
+    <message>
+        <source>Interactive console:</source>
+        <translation>Interaktivna konzola:</translation>
+    </message>
+    <message>
+        <source>Send chunk of code:</source>
+        <translation>Pošalji dio koda:</translation>
+    </message>
+    <message>
+        <source>Debug ON</source>
+        <translation>Uključi debug</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Očisti</translation>
+    </message>
+    <message>
+        <source>Device info</source>
+        <translation>Podaci o uređaju</translation>
+    </message>
+    <message>
+        <source>Copy Lora Query Add</source>
+        <translation>Kopiraj naredbu Dodaj</translation>
+    </message>
+    <message>
+        <source>Copy Lora Query Delete</source>
+        <translation>Kopiraj naredbu Obriši</translation>
+    </message>
+    <message>
+        <source>Update Firmware:</source>
+        <translation>Ažuriranje firmwarea:</translation>
+    </message>
+    <message>
+        <source>Browse</source>
+        <translation>Pregledaj</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>O programu</translation>
+    </message>
+    <message>
+        <source>Status:</source>
+        <translation>Stanje:</translation>
+    </message>
+    <message>
+        <source>FW build:</source>
+        <translation>Verzija FW:</translation>
+    </message>
+    <message>
+        <source> Status:</source>
+        <translation> Stanje:</translation>
+    </message>
+    <message>
+        <source>Disconnected</source>
+        <translation>Odspojeno</translation>
+    </message>
+    <message>
+        <source>Firmware not flashed</source>
+        <translation>Firmware nije upisan</translation>
+    </message>
+    <message>
+        <source>Not compatible!</source>
+        <translation>Nije kompatibilno!</translation>
+    </message>
+    <message>
+        <source>Firmware not compatible with connected hardware!</source>
+        <translation>Firmware nije kompatibilan s priključenim hardverom!</translation>
+    </message>
+    <message>
+        <source>New fw config:</source>
+        <translation>Konfiguracija novog FW:</translation>
+    </message>
+    <message>
+        <source>Current fw config:</source>
+        <translation>Konfiguracija trenutnog FW:</translation>
+    </message>
+    <message>
+        <source>Do you want to force-flash this firmware?</source>
+        <translation>Želite li ipak prisilno upisati ovaj firmware?</translation>
+    </message>
+    <message>
+        <source>The file has %1 bytes: no firmware besides the 4 bytes of its compatibility value.</source>
+        <translation>Datoteka ima %1 bajtova: osim 4 bajta vrijednosti kompatibilnosti ne sadrži firmware.</translation>
+    </message>
+    <message>
+        <source>The firmware has %1 bytes; the converter&apos;s flash holds at most %2 bytes (%3 pages of %4 bytes).</source>
+        <translation>Firmware ima %1 bajtova; flash memorija pretvarača prima najviše %2 bajtova (%3 stranica po %4 bajta).</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Greška</translation>
+    </message>
+    <message>
+        <source>Saving</source>
+        <translation>Spremanje</translation>
+    </message>
+    <message>
+        <source>Sending new firmware...</source>
+        <translation>Slanje novog firmwarea...</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Gotovo</translation>
+    </message>
+    <message>
+        <source>The application key must be 32 hexadecimal digits.</source>
+        <translation>Aplikacijski ključ mora imati 32 heksadecimalne znamenke.</translation>
+    </message>
+    <message>
+        <source>The application key could not be stored.</source>
+        <translation>Aplikacijski ključ nije moguće spremiti.</translation>
+    </message>
+    <message>
+        <source>Invalid connection settings</source>
+        <translation>Neispravne postavke komunikacije</translation>
+    </message>
+    <message>
+        <source>The baud rate is not a whole number: &quot;%1&quot;</source>
+        <translation>Brzina prijenosa nije cijeli broj: „%1”</translation>
+    </message>
+    <message>
+        <source>The stop bits are not a whole number: &quot;%1&quot;</source>
+        <translation>Broj stop bitova nije cijeli broj: „%1”</translation>
+    </message>
+    <message>
+        <source>The data bits are not a whole number: &quot;%1&quot;</source>
+        <translation>Broj podatkovnih bitova nije cijeli broj: „%1”</translation>
+    </message>
+    <message>
+        <source>Request not sent!</source>
+        <translation>Zahtjev nije poslan!</translation>
+    </message>
+    <message>
+        <source>The device did not answer.</source>
+        <translation>Uređaj nije odgovorio.</translation>
+    </message>
+    <message>
+        <source>UART disconnected!</source>
+        <translation>UART odspojen!</translation>
+    </message>
+    <message>
+        <source>Loading stopped.</source>
+        <translation>Učitavanje zaustavljeno.</translation>
+    </message>
+    <message>
+        <source>Loading failed:</source>
+        <translation>Učitavanje nije uspjelo:</translation>
+    </message>
+    <message>
+        <source>Loading device information</source>
+        <translation>Učitavanje podataka o uređaju</translation>
+    </message>
+    <message>
+        <source>Loading device configuration</source>
+        <translation>Učitavanje konfiguracije uređaja</translation>
+    </message>
+    <message>
+        <source>&lt;div style=&quot;color: red;&quot;&gt;Settings NOT Compliant with&lt;/div&gt;</source>
+        <translation>&lt;div style=&quot;color: red;&quot;&gt;Postavke NISU u skladu s normom&lt;/div&gt;</translation>
+    </message>
+    <message>
+        <source>DEVADDR has to be 8 bytes long.</source>
+        <translation>DEVADDR mora imati 8 znakova.</translation>
+    </message>
+    <message>
+        <source>Copied to clipboard!</source>
+        <translation>Kopirano u međuspremnik!</translation>
+    </message>
+    <message>
+        <source>Invalid NB-IoT server address</source>
+        <translation>Neispravna adresa NB-IoT poslužitelja</translation>
+    </message>
+    <message>
+        <source>IP address part %1 is not a number</source>
+        <translation>Dio %1 IP adrese nije broj</translation>
+    </message>
+    <message>
+        <source>IP address part %1 is above 255</source>
+        <translation>Dio %1 IP adrese veći je od 255</translation>
+    </message>
+    <message>
+        <source>Invalid NB-IoT server port</source>
+        <translation>Neispravan port NB-IoT poslužitelja</translation>
+    </message>
+    <message>
+        <source>The port is not a whole number: &quot;%1&quot;</source>
+        <translation>Port nije cijeli broj: „%1”</translation>
+    </message>
+    <message>
+        <source>The port %1 is outside 0 to 65535</source>
+        <translation>Port %1 izvan je raspona od 0 do 65535</translation>
+    </message>
+    <message>
+        <source>Please, enter only hexadecimal numbers!</source>
+        <translation>Molimo unesite samo heksadecimalne brojeve!</translation>
+    </message>
+    <message>
+        <source>Error in requests list for </source>
+        <translation>Greška u popisu zahtjeva za </translation>
+    </message>
+    <message>
+        <source>Request in row %1: </source>
+        <translation>Zahtjev u retku %1: </translation>
+    </message>
+    <message>
+        <source>Maximum length of a request exceeded</source>
+        <translation>Premašena najveća duljina zahtjeva</translation>
+    </message>
+    <message>
+        <source>Maximum length of all requests exceeded</source>
+        <translation>Premašena najveća ukupna duljina zahtjeva</translation>
+    </message>
+    <message>
+        <source>The response in row %1 refers to no request</source>
+        <translation>Odgovor u retku %1 ne upućuje ni na jedan zahtjev</translation>
+    </message>
+    <message>
+        <source>The response in row %1 refers to request row %2, which is empty</source>
+        <translation>Odgovor u retku %1 upućuje na redak zahtjeva %2, koji je prazan</translation>
+    </message>
+    <message>
+        <source>The response in row %1 refers to request row %2, which does not exist</source>
+        <translation>Odgovor u retku %1 upućuje na redak zahtjeva %2, koji ne postoji</translation>
+    </message>
+    <message>
+        <source>Error in responses list for </source>
+        <translation>Greška u popisu odgovora za </translation>
+    </message>
+    <message>
+        <source>Response in row %1: request, offset and length must be whole numbers</source>
+        <translation>Odgovor u retku %1: zahtjev, pomak i duljina moraju biti cijeli brojevi</translation>
+    </message>
+    <message>
+        <source>Maximum number of all responses exceeded</source>
+        <translation>Premašen najveći ukupni broj odgovora</translation>
+    </message>
+    <message>
+        <source>DEVADDR %1 is not a hexadecimal number of up to 8 digits</source>
+        <translation>DEVADDR %1 nije heksadecimalni broj od najviše 8 znamenki</translation>
+    </message>
+    <message>
+        <source>Configuration not saved completely!</source>
+        <translation>Konfiguracija nije u potpunosti spremljena!</translation>
+    </message>
+    <message>
+        <source>no pair of hexadecimal digits at character %1</source>
+        <translation>na znaku %1 nema para heksadecimalnih znamenki</translation>
+    </message>
+    <message>
+        <source>Backup not written: %1</source>
+        <translation>Sigurnosna kopija nije zapisana: %1</translation>
+    </message>
+    <message>
+        <source>Wrong format of configuration file:</source>
+        <translation>Pogrešan format konfiguracijske datoteke:</translation>
+    </message>
+    <message>
+        <source>Member &apos;%1&apos; has the wrong type</source>
+        <translation>Stavka „%1” ima pogrešan tip</translation>
+    </message>
+    <message>
+        <source>The file does not hold a JSON object</source>
+        <translation>Datoteka ne sadrži JSON objekt</translation>
+    </message>
+    <message>
+        <source>The file cannot be read: %1</source>
+        <translation>Datoteku nije moguće pročitati: %1</translation>
+    </message>
+    <message>
+        <source>The file is larger than %1 MiB, too large for a configuration</source>
+        <translation>Datoteka je veća od %1 MiB, prevelika za konfiguraciju</translation>
+    </message>
+    <message>
+        <source>The file is not JSON: error at byte %1</source>
+        <translation>Datoteka nije u formatu JSON: greška na bajtu %1</translation>
+    </message>
+    <message>
+        <source>The file nests values deeper than %1 levels</source>
+        <translation>Datoteka ugnježđuje vrijednosti dublje od %1 razina</translation>
+    </message>
+    <message>
+        <source>The file cannot be written: %1</source>
+        <translation>Datoteku nije moguće zapisati: %1</translation>
+    </message>
+    <message>
+        <source>Failed to save YAML file!</source>
+        <translation>Spremanje YAML datoteke nije uspjelo!</translation>
+    </message>
+    <message>
+        <source>Restarting...</source>
+        <translation>Ponovno pokretanje...</translation>
+    </message>
+    <message>
+        <source>Done!</source>
+        <translation>Gotovo!</translation>
+    </message>
+    <message>
+        <source>Waiting for device to connect</source>
+        <translation>Čekanje na spajanje uređaja</translation>
+    </message>
+    <message>
+        <source>Device not responding!</source>
+        <translation>Uređaj ne odgovara!</translation>
+    </message>
+    <message>
+        <source>Entering LUA interactive console...</source>
+        <translation>Ulazak u interaktivnu LUA konzolu...</translation>
+    </message>
+    <message>
+        <source>-- LUA Interactive Console Active --</source>
+        <translation>-- Interaktivna LUA konzola je aktivna --</translation>
+    </message>
+    <message>
+        <source>Device has been reset!</source>
+        <translation>Uređaj je resetiran!</translation>
+    </message>
+    <message>
+        <source>Loading file</source>
+        <translation>Učitavanje datoteke</translation>
+    </message>
+    <message>
+        <source>File loaded successfully</source>
+        <translation>Datoteka je uspješno učitana</translation>
+    </message>
+    <message>
+        <source>Could not load file</source>
+        <translation>Nije moguće učitati datoteku</translation>
+    </message>
+    <message>
+        <source>Missing functions in your Lua script</source>
+        <translation>U vašoj Lua skripti nedostaju funkcije</translation>
+    </message>
+    <message>
+        <source>Failed to read fragments file!</source>
+        <translation>Čitanje datoteke fragmenata nije uspjelo!</translation>
+    </message>
+    <message>
+        <source>Compiling Lua code...</source>
+        <translation>Prevođenje Lua koda...</translation>
+    </message>
+    <message>
+        <source>Error compiling Lua code!</source>
+        <translation>Greška pri prevođenju Lua koda!</translation>
+    </message>
+    <message>
+        <source>The Lua cross compiler did not finish within %1 s</source>
+        <translation>Lua križni prevoditelj nije završio unutar %1 s</translation>
+    </message>
+    <message>
+        <source>Unsupported operating system!</source>
+        <translation>Nepodržani operacijski sustav!</translation>
+    </message>
+    <message>
+        <source>Missing lua cross binary</source>
+        <translation>Nedostaje Lua križni prevoditelj</translation>
+    </message>
+    <message>
+        <source>No binary output from Lua cross compiler!</source>
+        <translation>Lua križni prevoditelj nije dao binarni izlaz!</translation>
+    </message>
+    <message>
+        <source>Failed to save lua file!</source>
+        <translation>Spremanje Lua datoteke nije uspjelo!</translation>
+    </message>
+    <message>
+        <source>The script holds characters that the system&apos;s encoding cannot store</source>
+        <translation>Skripta sadrži znakove koje kodiranje sustava ne može spremiti</translation>
+    </message>
+    <message>
+        <source>Line %1: </source>
+        <translation>Redak %1: </translation>
+    </message>
+    <message>
+        <source>Writing Lua code...</source>
+        <translation>Zapisivanje Lua koda...</translation>
+    </message>
+    <message>
+        <source>Request written successfully</source>
+        <translation>Zahtjev je uspješno zapisan</translation>
+    </message>
+    <message>
+        <source>Lua script not uploaded</source>
+        <translation>Lua skripta nije prenesena</translation>
+    </message>
+    <message>
+        <source>Not acknowledged by the device: %1</source>
+        <translation>Uređaj nije potvrdio: %1</translation>
+    </message>
+    <message>
+        <source>Num of coils</source>
+        <translation>Broj zavojnica</translation>
+    </message>
+    <message>
+        <source>Num of inputs</source>
+        <translation>Broj ulaza</translation>
+    </message>
+    <message>
+        <source>Num of registers</source>
+        <translation>Broj registara</translation>
+    </message>
+    <message>
+        <source>can be max</source>
+        <translation>može biti najviše</translation>
+    </message>
+    <message>
+        <source>A write to the converter is in progress.</source>
+        <translation>U tijeku je zapisivanje u pretvarač.</translation>
+    </message>
+    <message>
+        <source>Closing now stops it at the next frame and leaves the converter partly written and not restarted.</source>
+        <translation>Zatvaranje sada zaustavlja zapisivanje na sljedećem okviru; pretvarač ostaje djelomično zapisan i nije ponovno pokrenut.</translation>
+    </message>
+    <message>
+        <source>Close anyway</source>
+        <translation>Ipak zatvori</translation>
+    </message>
+    <message>
+        <source>Could not open port</source>
+        <translation>Nije moguće otvoriti port</translation>
+    </message>
+    <message>
+        <source>Waiting for device to respond...</source>
+        <translation>Čekanje odgovora uređaja...</translation>
+    </message>
+    <message>
+        <source>Disconnect</source>
+        <translation>Odspoji</translation>
+    </message>
+    <message>
+        <source>No valid firmware has been found in device</source>
+        <translation>U uređaju nije pronađen ispravan firmware</translation>
+    </message>
+    <message>
+        <source>connected</source>
+        <translation>spojen</translation>
+    </message>
+    <message>
+        <source>Not available</source>
+        <translation>Nije dostupno</translation>
+    </message>
+    <message>
+        <source>Please, flash the newest firmware.</source>
+        <translation>Molimo upišite najnoviji firmware.</translation>
+    </message>
+    <message>
+        <source>Device is not yet configured.</source>
+        <translation>Uređaj još nije konfiguriran.</translation>
+    </message>
+    <message>
+        <source>Missing configuration of</source>
+        <translation>Nedostaje konfiguracija</translation>
+    </message>
+    <message>
+        <source>Lua script had an error and has been replaced with previous one.</source>
+        <translation>Lua skripta imala je grešku i zamijenjena je prethodnom.</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Upozorenje</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>Informacija</translation>
+    </message>
+</context>
+</TS>

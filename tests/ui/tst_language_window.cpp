@@ -1,0 +1,156 @@
+#include "GuiTestEnvironment.h"
+
+#include "ConverterSim.h"
+#include "SampleStates.h"
+#include "ui/TabKey.h"
+
+#include <QtTest>
+
+#include <memory>
+
+// The window's language: the start from the system locale, switching with
+// cbLanguage, and what a missing translation file leaves.
+class TestLanguageWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<GuiTestEnvironment> env;
+    std::unique_ptr<ConfigGuiApp> w;
+
+    // The compiled files, under the working directory as in a build tree.
+    static void provideTranslations(const QStringList &languages)
+    {
+        QDir().mkpath(QStringLiteral("i18n"));
+        for (const QString &lang : languages)
+            QVERIFY(QFile::copy(QStringLiteral(MOVRANT_QM_DIR "/") + lang + ".qm", "i18n/" + lang + ".qm"));
+    }
+    void startWindow(const QString &systemLocale)
+    {
+        LanguageArea::setSystemLocaleForTests(systemLocale);
+        w = std::make_unique<ConfigGuiApp>();
+    }
+    int logCount(const QString &line) const { return env->log->lines().count(line); }
+
+private slots:
+    void init() { env = std::make_unique<GuiTestEnvironment>(0.5); }
+    void cleanup()
+    {
+        w.reset();
+        LanguageArea::setSystemLocaleForTests(QString());
+        env.reset();
+    }
+
+    void startsInTheSystemLanguage_data()
+    {
+        QTest::addColumn<QString>("systemLocale");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("connect");
+        QTest::addColumn<int>("filesLoaded");
+        QTest::newRow("German: English, no file") << "de_DE" << "en_US" << "Connect" << 0;
+        QTest::newRow("English") << "en_US" << "en_US" << "Connect" << 0;
+        QTest::newRow("Czech") << "cs_CZ" << "cs_CZ" << QString::fromUtf8("Připojit") << 1;
+        QTest::newRow("Croatian") << "hr_HR" << "hr_HR" << "Spoji" << 1;
+    }
+    void startsInTheSystemLanguage()
+    {
+        QFETCH(QString, systemLocale);
+        QFETCH(QString, language);
+        QFETCH(QString, connect);
+        QFETCH(int, filesLoaded);
+        provideTranslations({"cs_CZ", "hr_HR"});
+        startWindow(systemLocale);
+
+        QCOMPARE(w->cbLanguage->currentText(), language);
+        QCOMPARE(w->pbConnect->text(), connect);
+        QCOMPARE(logCount("System locale: " + systemLocale), 1);
+        QCOMPARE(logCount("Loaded locale file for: " + language), filesLoaded);
+        QCOMPARE(logCount("Changing locale to: " + language), 1);
+        QVERIFY(env->log->lines().filter("locale file").size() == filesLoaded);
+        QVERIFY(w->windowTitle().startsWith("Movrant Configuration Tool "));
+    }
+
+    // Connected, so that the connect button, the status text and the first
+    // tab show what the window set itself, not the form's texts.
+    void switchesWhileConnected()
+    {
+        provideTranslations({"cs_CZ", "hr_HR"});
+        startWindow("en_US");
+        sim::SimOptions options;
+        options.mode = QStringLiteral("MBUS");
+        sim::ConverterSim converter(options);
+        QString error;
+        QVERIFY2(converter.loadState(sampleState(), &error), qPrintable(error));
+        QVERIFY2(converter.start(&error), qPrintable(error));
+        w->cbSerial->setCurrentText(converter.slavePath());
+        w->pbConnect->click();
+        QTRY_COMPARE_WITH_TIMEOUT(w->lblStatus->text(), QStringLiteral("MBUS connected"), 5000);
+        w->cbParity->setCurrentIndex(2);
+        const QString title = w->windowTitle();
+
+        struct Step {
+            QString language, disconnect, status, deviceInfo, parity;
+        };
+        const QList<Step> steps = {
+            {"cs_CZ", QString::fromUtf8("Odpojit"), QString::fromUtf8("MBUS připojen"),
+             QString::fromUtf8("Info o zařízení"), QString::fromUtf8("Sudá")},
+            {"hr_HR", "Odspoji", "MBUS spojen", QString::fromUtf8("Podaci o uređaju"), "Parni"},
+            {"en_US", "Disconnect", "MBUS connected", "Device info", "Even"},
+        };
+        for (const Step &step : steps) {
+            const int mark = env->log->mark();
+            w->cbLanguage->setCurrentIndex(w->cbLanguage->findText(step.language));
+            QCOMPARE(w->pbConnect->text(), step.disconnect);
+            QCOMPARE(w->lblStatus->text(), step.status);
+            QCOMPARE(w->twMain->tabText(TABKEY::DEVICEINFO), step.deviceInfo);
+            QCOMPARE(w->twMain->tabText(TABKEY::MBUS_RS485), QStringLiteral("MBUS"));
+            QCOMPARE(w->cbParity->currentIndex(), 2);
+            QCOMPARE(w->cbParity->currentText(), step.parity);
+            QCOMPARE(w->windowTitle(), title);
+            const QStringList lines = env->log->linesAfter(mark);
+            QCOMPARE(lines.count("Changing locale to: " + step.language), 1);
+            QCOMPARE(lines.filter("locale file").size(), step.language == "en_US" ? 0 : 1);
+        }
+        w->pbConnect->click();
+        QCOMPARE(w->pbConnect->text(), QStringLiteral("Connect"));
+    }
+
+    void unusableFileLeavesEnglish_data()
+    {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::newRow("missing") << QByteArray();
+        QTest::newRow("not a translation") << QByteArray("PK\x03\x04 not a compiled translation", 36);
+    }
+    void unusableFileLeavesEnglish()
+    {
+        QFETCH(QByteArray, contents);
+        provideTranslations({"cs_CZ"});
+        if (!contents.isEmpty()) {
+            QFile file(QStringLiteral("i18n/hr_HR.qm"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(contents);
+        }
+        startWindow("cs_CZ");
+        QCOMPARE(w->twMain->tabText(TABKEY::ABOUT), QStringLiteral("O aplikaci"));
+
+        w->cbLanguage->setCurrentIndex(w->cbLanguage->findText("hr_HR"));
+        QCOMPARE(logCount("Could not load locale file for: hr_HR!"), 1);
+        QCOMPARE(w->cbLanguage->currentText(), QStringLiteral("hr_HR"));
+        QCOMPARE(w->twMain->tabText(TABKEY::ABOUT), QStringLiteral("About"));
+        QCOMPARE(w->pbConnect->text(), QStringLiteral("Connect"));
+        QCOMPARE(w->lblStatus->text(), QStringLiteral("Disconnected"));
+        QVERIFY(env->messages.isEmpty());
+    }
+
+    // Titles and texts are looked up when the message is made.
+    void messagesInTheLanguageOfTheMoment()
+    {
+        provideTranslations({"cs_CZ", "hr_HR"});
+        startWindow("hr_HR");
+        w->cbSerial->setCurrentText(QStringLiteral("/nonexistent/port"));
+        w->pbConnect->click();
+        QCOMPARE(env->messageTexts(), QStringList{QString::fromUtf8("Nije moguće otvoriti port /nonexistent/port!")});
+        QVERIFY(env->log->lines().filter(QString::fromUtf8("[Greška] Nije moguće otvoriti port")).size() == 1);
+    }
+};
+
+QTEST_MAIN(TestLanguageWindow)
+#include "tst_language_window.moc"
