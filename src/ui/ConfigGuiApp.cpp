@@ -26,6 +26,8 @@ ConfigGuiApp::ConfigGuiApp(QWidget *parent)
     connection = std::make_unique<ConnectionArea>(*this, *services);
     requestTables = std::make_unique<RequestTablesArea>(*this, this, [this] { return connection->connectedTo(); });
     deviceConfig = std::make_unique<DeviceConfigArea>(*this, *services, *connection, *requestTables);
+    files = std::make_unique<FilesArea>(*this, *services, *connection, *requestTables);
+    lora = std::make_unique<LoraArea>(*this, *services);
 
     cbLanguage->clear();
     cbLanguage->addItems({QStringLiteral("en_US"), QStringLiteral("cs_CZ"), QStringLiteral("hr_HR")});
@@ -43,6 +45,7 @@ ConfigGuiApp::ConfigGuiApp(QWidget *parent)
 
     leSetDevAddr->setInputMask(QStringLiteral(">HHHHHHHH"));
     leNBIOTIPAddress->setInputMask(QStringLiteral("009.009.009.009;_"));
+    recalculateCompliance();
 
     dlgLogger = std::make_unique<Logger>(this);
     pbLogWindow->setEnabled(true);
@@ -71,6 +74,18 @@ void ConfigGuiApp::connectControls()
     connect(pbLogWindow, &QPushButton::clicked, this, &ConfigGuiApp::openLoggerWindow);
     connect(connection.get(), &ConnectionArea::loadRequested, this, &ConfigGuiApp::pbLoadDevice_clicked);
     connect(connection.get(), &ConnectionArea::disconnected, deviceConfig.get(), &DeviceConfigArea::stopRunning);
+    connect(connection.get(), &ConnectionArea::disconnected, deviceConfig.get(),
+            &DeviceConfigArea::forgetLoadedSnapshot);
+    connect(pbSaveFile, &QPushButton::clicked, this, &ConfigGuiApp::saveToFile);
+    connect(pbLoadFile, &QPushButton::clicked, this, &ConfigGuiApp::loadFromFile);
+    connect(pbSaveYaml, &QPushButton::clicked, this, &ConfigGuiApp::saveConfIntoYAML);
+    connect(cbLORAPower, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ConfigGuiApp::recalculateCompliance);
+    connect(sbLosses, QOverload<int>::of(&QSpinBox::valueChanged), this, &ConfigGuiApp::recalculateCompliance);
+    connect(sbAntennaGain, QOverload<int>::of(&QSpinBox::valueChanged), this, &ConfigGuiApp::recalculateCompliance);
+    connect(leSetDevAddr, &QLineEdit::textEdited, this, &ConfigGuiApp::leSetDevAddr_textEdited);
+    connect(pbCopyLoraQueryAdd, &QPushButton::clicked, this, [this] { pbCopyLoraQuery_clicked(true); });
+    connect(pbCopyLoraQueryDelete, &QPushButton::clicked, this, [this] { pbCopyLoraQuery_clicked(false); });
 }
 
 ConfigGuiApp::~ConfigGuiApp()
@@ -120,6 +135,14 @@ void ConfigGuiApp::_setDeviceIds(const QByteArray &identity) { deviceConfig->set
 void ConfigGuiApp::_setLoadedDeviceInfo(const DeviceInfo &info) { deviceConfig->setLoadedDeviceInfo(info); }
 void ConfigGuiApp::pbSaveDevice_clicked() { deviceConfig->pbSaveDevice_clicked(); }
 void ConfigGuiApp::_saveDataToDevice() { deviceConfig->saveDataToDevice(); }
+
+void ConfigGuiApp::saveToFile() { files->saveToFile(); }
+void ConfigGuiApp::loadFromFile() { files->loadFromFile(); }
+void ConfigGuiApp::saveConfIntoYAML() { files->saveConfIntoYAML(); }
+
+void ConfigGuiApp::recalculateCompliance() { lora->recalculateCompliance(); }
+void ConfigGuiApp::leSetDevAddr_textEdited() { lora->leSetDevAddr_textEdited(); }
+void ConfigGuiApp::pbCopyLoraQuery_clicked(bool add) { lora->pbCopyLoraQuery_clicked(add); }
 
 void ConfigGuiApp::openWebPage()
 {
