@@ -45,7 +45,6 @@ ConfigGuiApp::ConfigGuiApp(QWidget *parent)
 
     leSetDevAddr->setInputMask(QStringLiteral(">HHHHHHHH"));
     leNBIOTIPAddress->setInputMask(QStringLiteral("009.009.009.009;_"));
-    recalculateCompliance();
 
     dlgLogger = std::make_unique<Logger>(this);
     pbLogWindow->setEnabled(true);

@@ -33,12 +33,21 @@ LoraArea::LoraArea(Ui_MainWindow &ui, WindowServices &services)
     , m_services(services)
 {
     for (QPushButton *button : {m_ui.pbCopyLoraQueryAdd, m_ui.pbCopyLoraQueryDelete}) {
-        auto *change = new QAction(QCoreApplication::translate("MainWindow", "Change application key..."), button);
+        auto *change = new QAction(button);
         connect(change, &QAction::triggered, this, &LoraArea::changeApplicationKey);
         button->addAction(change);
         button->setContextMenuPolicy(Qt::ActionsContextMenu);
+    }
+    retranslate();
+}
+
+void LoraArea::retranslate()
+{
+    for (QPushButton *button : {m_ui.pbCopyLoraQueryAdd, m_ui.pbCopyLoraQueryDelete}) {
+        button->actions().at(0)->setText(QCoreApplication::translate("MainWindow", "Change application key..."));
         button->setToolTip(QCoreApplication::translate("MainWindow", "Right-click to change the application key"));
     }
+    recalculateCompliance();
 }
 
 // A power text that names no number leaves the verdict as it was.

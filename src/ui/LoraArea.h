@@ -18,6 +18,8 @@ class LoraArea : public QObject {
 public:
     LoraArea(Ui_MainWindow &ui, WindowServices &services);
 
+    // The texts this area sets itself, and the verdict, after a change of language.
+    void retranslate();
     void recalculateCompliance();
     void leSetDevAddr_textEdited();
     void pbCopyLoraQuery_clicked(bool add);
