@@ -25,6 +25,8 @@ ConfigGuiApp::ConfigGuiApp(QWidget *parent)
     connection = std::make_unique<ConnectionArea>(*this, *services);
     requestTables = std::make_unique<RequestTablesArea>(*this, this, [this] { return connection->connectedTo(); });
     deviceConfig = std::make_unique<DeviceConfigArea>(*this, *services, *connection, *requestTables);
+    files = std::make_unique<FilesArea>(*this, *services, *connection, *requestTables);
+    lora = std::make_unique<LoraArea>(*this, *services);
 
     language = std::make_unique<LanguageArea>(*this, this, *services);
 
@@ -72,6 +74,19 @@ void ConfigGuiApp::connectControls()
     connect(cbLanguage, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &ConfigGuiApp::changeLanguage_indexChanged);
     connect(language.get(), &LanguageArea::languageChanged, connection.get(), &ConnectionArea::retranslate);
+    connect(connection.get(), &ConnectionArea::disconnected, deviceConfig.get(),
+            &DeviceConfigArea::forgetLoadedSnapshot);
+    connect(pbSaveFile, &QPushButton::clicked, this, &ConfigGuiApp::saveToFile);
+    connect(pbLoadFile, &QPushButton::clicked, this, &ConfigGuiApp::loadFromFile);
+    connect(pbSaveYaml, &QPushButton::clicked, this, &ConfigGuiApp::saveConfIntoYAML);
+    connect(cbLORAPower, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ConfigGuiApp::recalculateCompliance);
+    connect(sbLosses, QOverload<int>::of(&QSpinBox::valueChanged), this, &ConfigGuiApp::recalculateCompliance);
+    connect(sbAntennaGain, QOverload<int>::of(&QSpinBox::valueChanged), this, &ConfigGuiApp::recalculateCompliance);
+    connect(leSetDevAddr, &QLineEdit::textEdited, this, &ConfigGuiApp::leSetDevAddr_textEdited);
+    connect(pbCopyLoraQueryAdd, &QPushButton::clicked, this, [this] { pbCopyLoraQuery_clicked(true); });
+    connect(pbCopyLoraQueryDelete, &QPushButton::clicked, this, [this] { pbCopyLoraQuery_clicked(false); });
+    connect(language.get(), &LanguageArea::languageChanged, lora.get(), &LoraArea::retranslate);
 }
 
 ConfigGuiApp::~ConfigGuiApp()
@@ -121,6 +136,14 @@ void ConfigGuiApp::_setDeviceIds(const QByteArray &identity) { deviceConfig->set
 void ConfigGuiApp::_setLoadedDeviceInfo(const DeviceInfo &info) { deviceConfig->setLoadedDeviceInfo(info); }
 void ConfigGuiApp::pbSaveDevice_clicked() { deviceConfig->pbSaveDevice_clicked(); }
 void ConfigGuiApp::_saveDataToDevice() { deviceConfig->saveDataToDevice(); }
+
+void ConfigGuiApp::saveToFile() { files->saveToFile(); }
+void ConfigGuiApp::loadFromFile() { files->loadFromFile(); }
+void ConfigGuiApp::saveConfIntoYAML() { files->saveConfIntoYAML(); }
+
+void ConfigGuiApp::recalculateCompliance() { lora->recalculateCompliance(); }
+void ConfigGuiApp::leSetDevAddr_textEdited() { lora->leSetDevAddr_textEdited(); }
+void ConfigGuiApp::pbCopyLoraQuery_clicked(bool add) { lora->pbCopyLoraQuery_clicked(add); }
 
 void ConfigGuiApp::openWebPage()
 {

@@ -2,6 +2,8 @@
 
 #include "ConnectionArea.h"
 #include "DeviceConfigArea.h"
+#include "FilesArea.h"
+#include "LoraArea.h"
 #include "LanguageArea.h"
 #include "RequestTablesArea.h"
 #include "WindowServices.h"
@@ -72,6 +74,16 @@ public slots:
     void pbSaveDevice_clicked();
     void _saveDataToDevice();
 
+    // Configuration files
+    void saveToFile();
+    void loadFromFile();
+    void saveConfIntoYAML();
+
+    // LoRa radio panel
+    void recalculateCompliance();
+    void leSetDevAddr_textEdited();
+    void pbCopyLoraQuery_clicked(bool add);
+
     // Logger window
     void openLoggerWindow();
     void appendToLogger(const QString &message);
@@ -94,6 +106,8 @@ private:
     std::unique_ptr<ConnectionArea> connection;
     std::unique_ptr<RequestTablesArea> requestTables;
     std::unique_ptr<DeviceConfigArea> deviceConfig;
+    std::unique_ptr<FilesArea> files;
+    std::unique_ptr<LoraArea> lora;
     std::unique_ptr<Logger> dlgLogger;
     std::unique_ptr<LanguageArea> language;
 };

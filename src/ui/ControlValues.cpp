@@ -111,6 +111,8 @@ ConfigValues configValues(const Ui_MainWindow &ui, const QString &connectedTo)
     values.devAddrText = ui.leDevAddr->text();
     // Taken as it is: no selection is written as 255, not as "No".
     values.useLuaIndex = ui.cbUseLua->currentIndex();
+    values.luaCode = ui.teLuaCode->toPlainText();
+    values.devEuiText = ui.leDevEui->text();
     return values;
 }
 

@@ -91,6 +91,7 @@ void DeviceConfigArea::setDeviceIds(const QByteArray &identity)
         m_ui.leDevAddr->setText(*ids.devAddr);
         m_ui.leSetDevAddr->setText(*ids.devAddr);
     }
+    m_loadedIdentity = identity;
     if (ids.devEui)
         m_ui.leDevEui->setText(*ids.devEui);
     if (ids.nwsKey)
@@ -102,6 +103,7 @@ void DeviceConfigArea::setDeviceIds(const QByteArray &identity)
 void DeviceConfigArea::setLoadedDeviceInfo(const DeviceInfo &info)
 {
     m_compat = info.compat;
+    m_loaded = LoadedSnapshot{info, m_loadedIdentity, m_connection.connectedTo(), session().isNBIoT.load()};
     print("Loaded device info: ", renderDeviceInfo(info));
     reportMissingConfiguration(info);
     if (luaErrorFlag(info.luaStatus))
@@ -181,6 +183,7 @@ void DeviceConfigArea::saveDataToDevice()
     const std::optional<PreparedConfig> prepared = prepareDataForSaving();
     if (!prepared)
         return;
+    backUpLoadedConfiguration();
     m_saveThread = std::make_unique<SaveToDeviceThread>(&m_services.busLock(), *prepared);
     SaveToDeviceThread *writer = m_saveThread.get();
     connect(writer, &SaveToDeviceThread::enableGUI, this,
@@ -196,6 +199,25 @@ void DeviceConfigArea::saveDataToDevice()
                                   reason.translated(), ICON_ERROR);
     }, Qt::QueuedConnection);
     writer->start(QThread::NormalPriority);
+}
+
+void DeviceConfigArea::forgetLoadedSnapshot()
+{
+    m_loaded.reset();
+    m_loadedIdentity.clear();
+}
+
+// Before the first frame. A backup that cannot be written is reported and
+// does not hold the save back.
+void DeviceConfigArea::backUpLoadedConfiguration()
+{
+    if (!m_loaded) {
+        print("No backup: nothing was loaded from the converter since connecting");
+        return;
+    }
+    const BackupResult backup = writeConfigBackup(*m_loaded, QDir::current());
+    if (backup.failure)
+        m_services.setStatusLabel(backup.failure->translated());
 }
 
 // Nothing has been sent when this gives nothing.

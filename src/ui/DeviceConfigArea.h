@@ -2,6 +2,7 @@
 
 #include "base/UiText.h"
 #include "config/DeviceInfo.h"
+#include "files/ConfigBackup.h"
 
 #include <QObject>
 #include <QString>
@@ -39,6 +40,8 @@ public:
     void stopRunning();
     // Stops every worker and waits for its end, about one exchange (window close).
     void finishForClose();
+    // The line was closed: what was loaded says nothing about the next converter.
+    void forgetLoadedSnapshot();
 
     // The converter's hardware options, from the last load; none when it gave none.
     std::optional<quint32> compat() const { return m_compat; }
@@ -51,6 +54,7 @@ private:
     void reportMissingConfiguration(const DeviceInfo &info);
     void clearLuaError(const QByteArray &luaStatus);
     void showLoadedValues(const DeviceInfo &info);
+    void backUpLoadedConfiguration();
 
     Ui_MainWindow &m_ui;
     WindowServices &m_services;
@@ -60,4 +64,8 @@ private:
     std::unique_ptr<SaveToDeviceThread> m_saveThread;
     std::unique_ptr<LuaStatusWriteThread> m_luaStatusThread;
     std::optional<quint32> m_compat;
+    // What the converter held at the last load since connecting: backed up
+    // before a save replaces it.
+    std::optional<LoadedSnapshot> m_loaded;
+    QByteArray m_loadedIdentity;
 };

@@ -3,10 +3,10 @@
 #include "InterfaceState.h"
 
 #include "TabKey.h"
+#include "config/LoraPanel.h"
 #include "link/Session.h"
 #include "ui_mainWindow.h"
 
-#include <QRegularExpression>
 
 #include <vector>
 
@@ -26,12 +26,7 @@ struct LinkState {
 
     bool luaChosen() const { return window.cbUseLua->currentIndex() == USE_LUA_YES; }
     // An empty entry keeps the converter's address; a partial one may not be written.
-    bool devAddrAcceptable() const
-    {
-        static const QRegularExpression eightHexDigits(QStringLiteral("^[0-9A-Fa-f]{8}$"));
-        const QString text = window.leSetDevAddr->text();
-        return text.isEmpty() || eightHexDigits.match(text).hasMatch();
-    }
+    bool devAddrAcceptable() const { return !devAddrProblem(window.leSetDevAddr->text()); }
 };
 
 // A control, or one tab of a tab widget (which disables its whole page).

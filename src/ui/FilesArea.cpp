@@ -1,0 +1,182 @@
+#include "FilesArea.h"
+
+#include "ComboHelpers.h"
+#include "ConnectionArea.h"
+#include "ControlValues.h"
+#include "RequestTablesArea.h"
+#include "WindowServices.h"
+#include "base/Clock.h"
+#include "base/RunLog.h"
+#include "config/PrepareConfig.h"
+#include "files/ConfigDocument.h"
+#include "files/ConfigFileLoad.h"
+#include "files/ConfigFileSave.h"
+#include "files/FrameScript.h"
+#include "lua/LuaBuildThread.h"
+#include "link/Session.h"
+#include "ui_mainWindow.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace {
+
+const QString CONFIG_FILTER = QStringLiteral("Config files (*.cfg)");
+const QString YAML_FILTER = QStringLiteral("YAML files (*.yml)");
+
+// The dialog's default suffix, for a name typed without one.
+QString withSuffix(const QString &path, const QString &suffix)
+{
+    return QFileInfo(path).suffix().isEmpty() ? path + QLatin1Char('.') + suffix : path;
+}
+
+void showFailure(WindowServices &services, const FileFailure &failure)
+{
+    services.displayMessage(failure.text.translated(), failure.informativeText.translated(), ICON_ERROR);
+}
+
+} // namespace
+
+FilesArea::FilesArea(Ui_MainWindow &ui, WindowServices &services, const ConnectionArea &connection,
+                     RequestTablesArea &tables)
+    : m_ui(ui)
+    , m_services(services)
+    , m_connection(connection)
+    , m_tables(tables)
+{
+}
+
+FilesArea::~FilesArea() = default;
+
+ConfigValues FilesArea::shownValues() const { return controlvalues::configValues(m_ui, m_connection.connectedTo()); }
+
+// A text that gives no number ends the save silently, before the dialog.
+void FilesArea::saveToFile()
+{
+    const std::optional<nlohmann::json> document = buildConfigDocument(shownValues(), session().isNBIoT.load());
+    if (!document)
+        return;
+    const QString chosen = m_services.saveFileName(QCoreApplication::translate("MainWindow", "Save To File"),
+                                                   CONFIG_FILTER);
+    if (chosen.isEmpty())
+        return;
+    if (const std::optional<FileFailure> failure = saveConfigFile(withSuffix(chosen, QStringLiteral("cfg")), *document))
+        showFailure(m_services, *failure);
+}
+
+void FilesArea::loadFromFile()
+{
+    const QString path = m_services.openFileName(QCoreApplication::translate("MainWindow", "Load From File"),
+                                                 CONFIG_FILTER);
+    if (path.isEmpty())
+        return;
+    const ConfigLoad load = loadConfigFile(path, shownValues());
+    applyLoaded(load);
+    if (load.failure)
+        showFailure(m_services, *load.failure);
+}
+
+// Only what the file set reaches the controls: a load that failed halfway
+// leaves every later control as it was.
+void FilesArea::applyLoaded(const ConfigLoad &load)
+{
+    const ConfigValues &v = load.values;
+    for (const LoadedPart part : load.applied) {
+        switch (part) {
+        case LoadedPart::UseLua: m_ui.cbUseLua->setCurrentIndex(v.useLuaIndex); break;
+        case LoadedPart::Parity: m_ui.cbParity->setCurrentIndex(v.connection.parityIndex); break;
+        case LoadedPart::Baudrate:
+            m_ui.cbBaudrate->setCurrentIndex(findTextIndexSafely(m_ui.cbBaudrate, v.connection.baudText));
+            break;
+        case LoadedPart::StopBits:
+            m_ui.cbStopBits->setCurrentIndex(m_ui.cbStopBits->findText(v.connection.stopBitsText));
+            break;
+        case LoadedPart::DataBits:
+            m_ui.cbDataBits->setCurrentIndex(findTextIndexSafely(m_ui.cbDataBits, v.connection.dataBitsText));
+            break;
+        case LoadedPart::Timeout: m_ui.sbTimeout->setValue(v.connection.timeoutMs); break;
+        case LoadedPart::Retry: m_ui.sbRetry->setValue(v.connection.retries); break;
+        case LoadedPart::LuaCode: m_ui.teLuaCode->setPlainText(v.luaCode); break;
+        case LoadedPart::Requests:
+            m_ui.twRequests->setRowCount(0);
+            for (const QString &request : v.requests) {
+                const int row = m_ui.twRequests->rowCount();
+                m_ui.twRequests->insertRow(row);
+                m_ui.twRequests->setItem(row, 0, new QTableWidgetItem(request));
+            }
+            break;
+        case LoadedPart::Responses:
+            m_ui.twResponses->setRowCount(0);
+            for (const ResponseCells &cells : v.responses) {
+                const int row = m_ui.twResponses->rowCount();
+                m_tables.addResponseRow(row, cells.request.value_or(QString()).toInt());
+                m_ui.twResponses->setItem(row, 1, new QTableWidgetItem(cells.offset));
+                m_ui.twResponses->setItem(row, 2, new QTableWidgetItem(cells.length));
+            }
+            break;
+        case LoadedPart::Period: controlvalues::showTiming(m_ui, v.timing); break;
+        case LoadedPart::LoraConfirmed: m_ui.cbLORAConfirmed->setCurrentIndex(v.lora.confirmedIndex); break;
+        case LoadedPart::LoraDataRate: m_ui.cbLORADataRate->setCurrentIndex(v.lora.dataRateIndex); break;
+        case LoadedPart::LoraAdr: m_ui.cbLORAADR->setCurrentIndex(v.lora.adrIndex); break;
+        case LoadedPart::LoraPower:
+            m_ui.cbLORAPower->setCurrentIndex(findTextIndexSafely(m_ui.cbLORAPower, v.lora.powerText));
+            break;
+        case LoadedPart::NbiotIp: m_ui.leNBIOTIPAddress->setText(v.nbiot.ipText); break;
+        case LoadedPart::NbiotPort: m_ui.leNBIOTPort->setText(v.nbiot.portText); break;
+        case LoadedPart::NbiotProtocol: m_ui.cbNBIOTProtocol->setCurrentIndex(v.nbiot.protocolIndex); break;
+        }
+    }
+}
+
+// The time frame holds the moment of the click. A script in use is compiled
+// first, on a worker; its failure box ends the export without a dialog.
+void FilesArea::saveConfIntoYAML()
+{
+    if (m_luaBuild && m_luaBuild->isRunning()) {
+        print("YAML export not started: the previous one is compiling its Lua code");
+        return;
+    }
+    const ConfigValues values = shownValues();
+    const Preparation preparation = prepareDataForSaving(values, session().isNBIoT.load(), wallclock::now());
+    if (!preparation.config) {
+        m_services.displayMessage(preparation.refusal.text.translated(),
+                                  preparation.refusal.informativeText.translated(), ICON_ERROR);
+        return;
+    }
+    const PreparedConfig prepared = *preparation.config;
+    if (!usesLua(prepared)) {
+        writeFrameScript(prepared, values, {});
+        return;
+    }
+    m_luaBuild = std::make_unique<LuaBuildThread>(LuaBuildInput{values.luaCode, session().isNBIoT.load(), true});
+    connect(m_luaBuild.get(), &LuaBuildThread::setStatusLabel, this,
+            [this](const UiText &text) { m_services.setStatusLabel(text.translated()); }, Qt::QueuedConnection);
+    connect(m_luaBuild.get(), &LuaBuildThread::built, this,
+            [this, prepared, values](const LuaBuild &build) { luaDryRunEnded(prepared, values, build); },
+            Qt::QueuedConnection);
+    m_luaBuild->start();
+}
+
+void FilesArea::luaDryRunEnded(const PreparedConfig &prepared, const ConfigValues &values, const LuaBuild &build)
+{
+    m_services.setStatusLabel(QString());
+    if (build.refusal)
+        m_services.displayMessage(build.refusal->text.translated(), build.refusal->detail.translated(), ICON_ERROR);
+    if (build.succeeded())
+        writeFrameScript(prepared, values, build.dryRunList);
+}
+
+void FilesArea::writeFrameScript(const PreparedConfig &prepared, const ConfigValues &values,
+                                 const QStringList &luaItems)
+{
+    const std::optional<QByteArray> text = frameScriptText(prepared, values, session().useOnlyLua.load(),
+                                                           session().isNBIoT.load(), luaItems);
+    if (!text)
+        return;
+    const QString chosen = m_services.saveFileName(
+        QCoreApplication::translate("MainWindow", "Export configuration to YAML"), YAML_FILTER);
+    if (chosen.isEmpty())
+        return;
+    if (const std::optional<FileFailure> failure = saveFrameScript(withSuffix(chosen, QStringLiteral("yml")), *text))
+        showFailure(m_services, *failure);
+}

@@ -1,0 +1,260 @@
+#include "GuiTestEnvironment.h"
+
+#include "ConverterSim.h"
+#include "SampleStates.h"
+#include "base/Clock.h"
+
+#include <yaml-cpp/yaml.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QRegularExpression LOADED(QStringLiteral("^Loaded device info: "));
+constexpr quint8 PING_ID = 0;
+constexpr quint8 RESET_ID = 0xFE;
+const QString RESET_FRAME = QStringLiteral("434F4E464947FEFE") + QString(86, QLatin1Char('F'));
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The frame texts of a frame script in document order, comments left out.
+QStringList scriptFrames(const QString &path)
+{
+    QStringList frames;
+    const YAML::Node document = YAML::LoadFile(path.toStdString());
+    for (const auto &entry : document) {
+        const YAML::Node value = entry.second;
+        if (value.IsScalar())
+            frames << QString::fromStdString(value.as<std::string>());
+        for (const auto &item : value.IsSequence() ? value : YAML::Node())
+            frames << QString::fromStdString(item.as<std::string>());
+    }
+    return frames;
+}
+
+} // namespace
+
+// Configuration files and the frame script against a simulated converter:
+// a file carries a configuration from window to window and to the
+// converter, the export matches what the converter receives, and every
+// write to the converter leaves a backup of what it replaced.
+class TestFilesWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<GuiTestEnvironment> env;
+    std::unique_ptr<sim::ConverterSim> converter;
+    std::unique_ptr<ConfigGuiApp> w;
+
+    void startConverter()
+    {
+        converter = std::make_unique<sim::ConverterSim>(sim::SimOptions{});
+        QString error;
+        QVERIFY2(converter->loadState(sampleState(), &error), qPrintable(error));
+        QVERIFY2(converter->start(&error), qPrintable(error));
+    }
+    int loads() const { return env->log->lines().filter(LOADED).size(); }
+    void waitForLoads(int count)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(loads() >= count, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->pbLoadDevice->isEnabled(), 5000);
+    }
+    void connectAndLoad()
+    {
+        w->cbSerial->setCurrentText(converter->slavePath());
+        w->pbConnect->click();
+        waitForLoads(loads() + 1);
+    }
+    void disconnect()
+    {
+        w->pbConnect->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->pbLoadDevice->isEnabled(), 5000);
+    }
+    // The frames of one write up to the reset that ends it, pings left out;
+    // empty when no reset came.
+    QStringList framesOfWriteFrom(int first) const
+    {
+        QStringList frames;
+        for (const QByteArray &frame : converter->receivedFrames().mid(first)) {
+            const auto id = static_cast<quint8>(frame.at(6));
+            if (id == RESET_ID)
+                return frames;
+            if (id != PING_ID)
+                frames << QString::fromLatin1(frame.toHex().toUpper());
+        }
+        return {};
+    }
+    void editControls()
+    {
+        w->cbBaudrate->setCurrentText("9600");
+        w->cbParity->setCurrentIndex(1);
+        w->cbStopBits->setCurrentIndex(1);
+        w->sbTimeout->setValue(2500);
+        w->twRequests->item(0, 0)->setText("105BFE5A16");
+        w->twResponses->setItem(1, 2, new QTableWidgetItem("8"));
+        w->sbTiming->setValue(42);
+        w->cbLORAPower->setCurrentText("10 dBm");
+        w->cbLORADataRate->setCurrentIndex(2);
+    }
+    QStringList configurationShown() const
+    {
+        QStringList values{w->cbBaudrate->currentText(), w->cbParity->currentText(), w->cbStopBits->currentText(),
+                           w->sbTimeout->text(), w->sbTiming->text(), w->cbLORAPower->currentText(),
+                           w->cbLORADataRate->currentText()};
+        for (int row = 0; row < w->twRequests->rowCount(); ++row)
+            values << w->twRequests->item(row, 0)->text();
+        for (int row = 0; row < w->twResponses->rowCount(); ++row)
+            values << w->twResponses->item(row, 0)->text() + ' ' + w->twResponses->item(row, 1)->text() + ' '
+                          + w->twResponses->item(row, 2)->text();
+        return values;
+    }
+
+private slots:
+    void init()
+    {
+        env = std::make_unique<GuiTestEnvironment>(0.5);
+        wallclock::fixForTests(QDateTime(QDate(2026, 12, 15), QTime(9, 30, 0)));
+        w = std::make_unique<ConfigGuiApp>();
+    }
+    void cleanup()
+    {
+        w.reset();
+        converter.reset();
+        wallclock::setForTests({});
+        env.reset();
+    }
+
+    // Save to a file, load it into a fresh window, write it to the converter
+    // and export it: the export's frames are the ones the converter received.
+    void aFileCarriesTheConfigurationToTheConverterAndTheScript()
+    {
+        startConverter();
+        connectAndLoad();
+        editControls();
+        const QStringList edited = configurationShown();
+        const QString cfg = QDir::current().filePath("site");  // the suffix is added
+        WindowServices::queueFileNamesForTests({cfg});
+        w->pbSaveFile->click();
+        QVERIFY(QFile::exists(cfg + ".cfg"));
+        disconnect();
+
+        // A fresh window, as in a new run of the tool.
+        w.reset();
+        session().reset();
+        setBusVariant(BusVariant::Mbus);
+        w = std::make_unique<ConfigGuiApp>();
+        connectAndLoad();
+        QVERIFY(configurationShown() != edited);
+        WindowServices::queueFileNamesForTests({cfg + ".cfg"});
+        w->pbLoadFile->click();
+        QCOMPARE(configurationShown(), edited);
+
+        const int first = converter->receivedFrames().size();
+        w->pbSaveDevice->click();
+        waitForLoads(loads() + 1);
+        QCOMPARE(configurationShown(), edited);
+
+        const QString yml = QDir::current().filePath("site.yml");
+        WindowServices::queueFileNamesForTests({yml});
+        w->pbSaveYaml->click();
+        QStringList script = scriptFrames(yml);
+        QCOMPARE(script.size(), 12);  // 5 blocks, 2 requests and 2 responses with their end frames, the reset
+        for (const QString &frame : script)
+            QCOMPARE(frame.size(), 102);
+        // The script keeps its blocks in document order, and its reset
+        // carries the dry run's checksum, which the live reset goes without.
+        QCOMPARE(script.takeLast(), RESET_FRAME);
+        QStringList received = framesOfWriteFrom(first);
+        received.sort();
+        script.sort();
+        QCOMPARE(script, received);
+        QVERIFY(env->messages.isEmpty());
+    }
+
+    // Members are applied in the file's order up to the bad one; the
+    // controls after it keep what they showed.
+    void aLoadFailingHalfwayKeepsTheLaterControls()
+    {
+        w->sbTiming->setValue(77);
+        w->cbLORAPower->setCurrentText("6 dBm");
+        w->twRequests->setRowCount(0);
+        const QString path = QDir::current().filePath("broken.cfg");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(R"({"connection": {"use_lua": 0, "parity": 2, "baudrate": 4800, "stop_bits": 2, "data_bits": 8,
+                        "timeout": 1500, "retry": 5},
+                     "requests": ["105B015C16"], "responses": "none", "period": 5, "lora": {"confirmed": 1,
+                     "ADR": 1, "data_rate": "SF7/125KHz", "tx_power": 2}})");
+        file.close();
+        WindowServices::queueFileNamesForTests({path});
+        w->loadFromFile();  // the button waits for a converter
+
+        QCOMPARE(w->cbBaudrate->currentText(), QString("4800"));
+        QCOMPARE(w->sbRetry->value(), 5);
+        QCOMPARE(w->twRequests->rowCount(), 1);
+        QCOMPARE(w->twResponses->rowCount(), 0);  // emptied before its member was read
+        QCOMPARE(w->sbTiming->value(), 77);
+        QCOMPARE(w->cbLORAPower->currentText(), QString("6 dBm"));
+        QCOMPARE(env->messageTexts(), QStringList{"Wrong format of configuration file:" + path});
+        QCOMPARE(env->messages[0].kind, ConfigGuiApp::ICON_ERROR);
+        QVERIFY(env->messages[0].infoText.contains("responses"));
+    }
+
+    // The backup holds what the converter held at the load, not the edited
+    // controls, and is written before the first frame; one that cannot be
+    // written is reported and the write goes on.
+    void aWriteToTheConverterLeavesABackupOfWhatItReplaced_data()
+    {
+        QTest::addColumn<bool>("backupWritable");
+        QTest::newRow("backup written") << true;
+        QTest::newRow("backup folder blocked") << false;
+    }
+    void aWriteToTheConverterLeavesABackupOfWhatItReplaced()
+    {
+        QFETCH(bool, backupWritable);
+        if (!backupWritable) {
+            QFile blocker(QDir::current().filePath("backup"));
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+        startConverter();
+        connectAndLoad();
+        const QString devEui = w->leDevEui->text();
+        editControls();
+        const int mark = env->log->mark();
+        const int first = converter->receivedFrames().size();
+        w->pbSaveDevice->click();
+        const QStringList afterClick = env->log->linesAfter(mark);
+        QCOMPARE(converter->receivedFrames().size(), first);  // the writer has not sent yet
+        waitForLoads(loads() + 1);
+        QVERIFY(framesOfWriteFrom(first).size() > 5);
+
+        const QString name = QStringLiteral("backup/%1-20261215093000.cfg").arg(QString(devEui).remove(QLatin1Char(' ')));
+        if (!backupWritable) {
+            const QRegularExpression reported(QStringLiteral("Status: .*backup"),
+                                              QRegularExpression::CaseInsensitiveOption);
+            QVERIFY2(!afterClick.filter(reported).isEmpty(), qPrintable(afterClick.join('\n')));
+            QVERIFY(!QFile::exists(name));
+            QVERIFY(env->messages.isEmpty());
+            return;
+        }
+        QVERIFY2(!afterClick.filter(name).isEmpty(), qPrintable(afterClick.join('\n')));
+        const QJsonObject backup = QJsonDocument::fromJson(readAll(name)).object();
+        QCOMPARE(backup.value("requests").toArray(), (QJsonArray{"105B015C16", "107B017C16"}));
+        QCOMPARE(backup.value("period").toInt(), 15);
+        QCOMPARE(backup.value("connection").toObject().value("baudrate").toInt(), 2400);
+    }
+};
+
+QTEST_MAIN(TestFilesWindow)
+#include "tst_files_window.moc"
