@@ -2,6 +2,8 @@
 
 #include "ConnectionArea.h"
 #include "DeviceConfigArea.h"
+#include "LuaArea.h"
+#include "LuaConsoleArea.h"
 #include "RequestTablesArea.h"
 #include "WindowServices.h"
 #include "config/DeviceInfo.h"
@@ -71,6 +73,21 @@ public slots:
     void pbSaveDevice_clicked();
     void _saveDataToDevice();
 
+    // Lua scripts and console
+    void listAllLuaScripts();
+    void cbUseLua_changed();
+    void teLuaCode_textChanged();
+    void teLuaCmd_textChanged();
+    void pbSaveLua_clicked();
+    void pbLoadLua_clicked(bool showDlg);
+    void _fillLuaCode(const QString &text);
+    void checkAndSendLuaCode();
+    void pbInteractiveMode_clicked();
+    void pbInteractiveModeClear_clicked();
+    void pbSendLuaCmds_clicked(const QString &text = QString());
+    void _interactiveModeReceive(const QString &text);
+    void _resumeInteractiveThread();
+
     // Logger window
     void openLoggerWindow();
     void appendToLogger(const QString &message);
@@ -89,5 +106,7 @@ private:
     std::unique_ptr<ConnectionArea> connection;
     std::unique_ptr<RequestTablesArea> requestTables;
     std::unique_ptr<DeviceConfigArea> deviceConfig;
+    std::unique_ptr<LuaArea> lua;
+    std::unique_ptr<LuaConsoleArea> luaConsole;
     std::unique_ptr<Logger> dlgLogger;
 };

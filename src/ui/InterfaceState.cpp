@@ -3,7 +3,9 @@
 #include "InterfaceState.h"
 
 #include "TabKey.h"
+#include "config/LuaStatusRecord.h"
 #include "link/Session.h"
+#include "lua/LuaHighlighter.h"
 #include "ui_mainWindow.h"
 
 #include <QRegularExpression>
@@ -11,8 +13,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int USE_LUA_YES = 1;  // second item of cbUseLua
 
 // What the rules look at. The two window facts are read live, so that a rule
 // sees what an earlier rule of the same call has changed.
@@ -120,7 +120,15 @@ void InterfaceState::enableGUI(bool enable, bool luaEnabled)
     rememberOrRestoreTabs(enable);
     const int shownTab = m_ui.twMain->currentIndex();
     applyEnableRules(enable, luaEnabled);
+    if (enable)
+        highlightLuaPanesAfresh();
     showFirstEnabledTabFrom(shownTab);
+}
+
+void InterfaceState::highlightLuaPanesAfresh()
+{
+    for (QPlainTextEdit *pane : {m_ui.teLuaCode, m_ui.teLuaInteractive, m_ui.teLuaCmd})
+        LuaHighlighter::attachFresh(pane->document());
 }
 
 void InterfaceState::rememberOrRestoreTabs(bool enable)
