@@ -202,6 +202,30 @@ private slots:
         verifyLoadStillWorks();
     }
 
+    // Closing stops an upload halfway, so the user is asked first.
+    void closeDuringUploadAsks()
+    {
+        connectWithLua();
+        w->teLuaCode->setPlainText(SCRIPT);
+        converter->loseFrames(MOVE_TO_FLASH, QByteArray(), timing::ACK_ATTEMPTS);
+        w->pbSendLua->click();
+        QTRY_VERIFY(statusShown("Writing Lua code...") > 0);
+        QStringList asked;
+        bool answer = false;
+        WindowServices::setQuestionHookForTests([&](const QString &text) {
+            asked << text;
+            return answer;
+        });
+        QVERIFY(!w->close());
+        answer = true;
+        QVERIFY(w->close());
+        WindowServices::setQuestionHookForTests({});
+        const QString question = QStringLiteral("A write to the converter is in progress.");
+        QCOMPARE(asked, (QStringList{question, question}));
+        // Ended at its next frame, the script never switched on.
+        QVERIFY(!frameIds().contains(LUA_STATUS));
+    }
+
     // A hung compiler: the window stays usable and the user abandons it;
     // nothing is sent and the working directory is the one from before.
     void hungCompileIsCancelled()
