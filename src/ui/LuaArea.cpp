@@ -66,8 +66,10 @@ void LuaArea::cbUseLua_changed()
 {
     const bool useLua = m_ui.cbUseLua->currentIndex() == USE_LUA_YES;
     m_ui.twMain->setTabEnabled(TABKEY::LUA, useLua);
-    if (useLua)
-        listAllLuaScripts();
+    if (!useLua)
+        return;
+    listAllLuaScripts();
+    m_liveCheck->setNbiot(session().isNBIoT.load());
 }
 
 void LuaArea::teLuaCode_textChanged()

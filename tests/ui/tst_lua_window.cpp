@@ -162,6 +162,31 @@ private slots:
         QCOMPARE(markedLine(), 0);
     }
 
+    // A saved script joins the list and loads back from it; an empty file
+    // leaves the editor as it was.
+    void scriptFilesSavedListedAndLoaded()
+    {
+        connectWithLua();
+        w->teLuaCode->setPlainText(SCRIPT);
+        WindowServices::queueFileNamesForTests({QStringLiteral("meter")});
+        w->pbSaveLua->click();
+        QCOMPARE(w->cbLuaScripts->findText("meter"), 0);
+
+        w->teLuaCode->setPlainText(QStringLiteral("-- other"));
+        w->cbLuaScripts->setCurrentText("meter");
+        w->pbLoadLuaScript->click();
+        QTRY_COMPARE(w->teLuaCode->toPlainText(), SCRIPT);
+
+        QFile empty(QStringLiteral("empty.lua"));
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        empty.close();
+        WindowServices::queueFileNamesForTests({empty.fileName()});
+        w->pbLoadLua->click();
+        QTRY_COMPARE(env->messageTexts(), QStringList{"Failed to load lua file due to wrong format!"});
+        QCOMPARE(w->teLuaCode->toPlainText(), SCRIPT);
+        verifyLoadStillWorks();
+    }
+
     // With Lua in use the script goes first, without a restart; the
     // configuration follows and restarts the converter once, at its end.
     void saveWithLuaUploadsThenWrites()
