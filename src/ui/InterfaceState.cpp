@@ -119,9 +119,11 @@ void InterfaceState::enableGUI(bool enable, bool luaEnabled)
 {
     rememberOrRestoreTabs(enable);
     const int shownTab = m_ui.twMain->currentIndex();
-    applyEnableRules(enable, luaEnabled);
+    // Before the rules: a fresh highlighter reports a change of its pane's
+    // text, whose handler would otherwise overrule the Send buttons' rules.
     if (enable)
         highlightLuaPanesAfresh();
+    applyEnableRules(enable, luaEnabled);
     showFirstEnabledTabFrom(shownTab);
 }
 
