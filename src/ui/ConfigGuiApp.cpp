@@ -27,6 +27,8 @@ ConfigGuiApp::ConfigGuiApp(QWidget *parent)
     deviceConfig = std::make_unique<DeviceConfigArea>(*this, *services, *connection, *requestTables);
     files = std::make_unique<FilesArea>(*this, *services, *connection, *requestTables);
     lora = std::make_unique<LoraArea>(*this, *services);
+    lua = std::make_unique<LuaArea>(this, *this, *services);
+    luaConsole = std::make_unique<LuaConsoleArea>(*this, *services);
 
     language = std::make_unique<LanguageArea>(*this, this, *services);
 
@@ -87,6 +89,21 @@ void ConfigGuiApp::connectControls()
     connect(pbCopyLoraQueryAdd, &QPushButton::clicked, this, [this] { pbCopyLoraQuery_clicked(true); });
     connect(pbCopyLoraQueryDelete, &QPushButton::clicked, this, [this] { pbCopyLoraQuery_clicked(false); });
     connect(language.get(), &LanguageArea::languageChanged, lora.get(), &LoraArea::retranslate);
+
+    connect(cbUseLua, qOverload<int>(&QComboBox::currentIndexChanged), this, &ConfigGuiApp::cbUseLua_changed);
+    connect(teLuaCode, &QPlainTextEdit::textChanged, this, &ConfigGuiApp::teLuaCode_textChanged);
+    connect(pbSendLua, &QPushButton::clicked, this, &ConfigGuiApp::checkAndSendLuaCode);
+    connect(pbSaveLua, &QPushButton::clicked, this, &ConfigGuiApp::pbSaveLua_clicked);
+    connect(pbLoadLua, &QPushButton::clicked, this, [this] { pbLoadLua_clicked(true); });
+    connect(pbLoadLuaScript, &QPushButton::clicked, this, [this] { pbLoadLua_clicked(false); });
+    connect(teLuaCmd, &QPlainTextEdit::textChanged, this, &ConfigGuiApp::teLuaCmd_textChanged);
+    connect(pbSendLuaCmds, &QPushButton::clicked, this, [this] { pbSendLuaCmds_clicked(); });
+    connect(pbInteractiveMode, &QPushButton::clicked, this, &ConfigGuiApp::pbInteractiveMode_clicked);
+    connect(pbInteractiveModeClear, &QPushButton::clicked, this, &ConfigGuiApp::pbInteractiveModeClear_clicked);
+    connect(deviceConfig.get(), &DeviceConfigArea::luaUploadRequested, lua.get(), &LuaArea::uploadBeforeSave);
+    connect(lua.get(), &LuaArea::uploadedBeforeSave, this, &ConfigGuiApp::_saveDataToDevice);
+    connect(connection.get(), &ConnectionArea::resumeInteractiveThread, this, &ConfigGuiApp::_resumeInteractiveThread);
+    connect(connection.get(), &ConnectionArea::disconnected, luaConsole.get(), &LuaConsoleArea::leaveConsole);
 }
 
 ConfigGuiApp::~ConfigGuiApp()
@@ -94,6 +111,8 @@ ConfigGuiApp::~ConfigGuiApp()
     // A worker whose line was closed under it waits for the line to come
     // back; with the window gone it never will.
     session().closing.store(true);
+    luaConsole.reset();
+    lua.reset();
     deviceConfig.reset();
     connection.reset();
     // The line outlives the window only until here, so that it is never
@@ -144,6 +163,19 @@ void ConfigGuiApp::saveConfIntoYAML() { files->saveConfIntoYAML(); }
 void ConfigGuiApp::recalculateCompliance() { lora->recalculateCompliance(); }
 void ConfigGuiApp::leSetDevAddr_textEdited() { lora->leSetDevAddr_textEdited(); }
 void ConfigGuiApp::pbCopyLoraQuery_clicked(bool add) { lora->pbCopyLoraQuery_clicked(add); }
+void ConfigGuiApp::listAllLuaScripts() { lua->listAllLuaScripts(); }
+void ConfigGuiApp::cbUseLua_changed() { lua->cbUseLua_changed(); }
+void ConfigGuiApp::teLuaCode_textChanged() { lua->teLuaCode_textChanged(); }
+void ConfigGuiApp::teLuaCmd_textChanged() { lua->teLuaCmd_textChanged(); }
+void ConfigGuiApp::pbSaveLua_clicked() { lua->pbSaveLua_clicked(); }
+void ConfigGuiApp::pbLoadLua_clicked(bool showDlg) { lua->pbLoadLua_clicked(showDlg); }
+void ConfigGuiApp::_fillLuaCode(const QString &text) { lua->fillLuaCode(text); }
+void ConfigGuiApp::checkAndSendLuaCode() { lua->checkAndSendLuaCode(); }
+void ConfigGuiApp::pbInteractiveMode_clicked() { luaConsole->pbInteractiveMode_clicked(); }
+void ConfigGuiApp::pbInteractiveModeClear_clicked() { luaConsole->pbInteractiveModeClear_clicked(); }
+void ConfigGuiApp::pbSendLuaCmds_clicked(const QString &text) { luaConsole->pbSendLuaCmds_clicked(text); }
+void ConfigGuiApp::_interactiveModeReceive(const QString &text) { luaConsole->interactiveModeReceive(text); }
+void ConfigGuiApp::_resumeInteractiveThread() { luaConsole->resumeInteractiveThread(); }
 
 void ConfigGuiApp::openWebPage()
 {
@@ -157,7 +189,7 @@ void ConfigGuiApp::openWebPage()
 // restarted: the user decides.
 bool ConfigGuiApp::confirmCloseDuringWrite()
 {
-    if (!deviceConfig->writeInProgress())
+    if (!deviceConfig->writeInProgress() && !lua->uploadInProgress())
         return true;
     return services->ask(
         QCoreApplication::translate("MainWindow", "A write to the converter is in progress."),
@@ -175,8 +207,10 @@ void ConfigGuiApp::closeEvent(QCloseEvent *event)
     }
     // Exchanges that wait for a closed line to come back give up now, and
     // running operations end at their next frame, their last lines still in the run log.
+    luaConsole->leaveConsole();
     session().closing.store(true);
     deviceConfig->finishForClose();
+    lua->finishForClose();
     connection->stopForClose();
     if (dlgLogger->isVisible())
         dlgLogger->close();

@@ -5,6 +5,8 @@
 #include "FilesArea.h"
 #include "LoraArea.h"
 #include "LanguageArea.h"
+#include "LuaArea.h"
+#include "LuaConsoleArea.h"
 #include "RequestTablesArea.h"
 #include "WindowServices.h"
 #include "config/DeviceInfo.h"
@@ -83,6 +85,20 @@ public slots:
     void recalculateCompliance();
     void leSetDevAddr_textEdited();
     void pbCopyLoraQuery_clicked(bool add);
+    // Lua scripts and console
+    void listAllLuaScripts();
+    void cbUseLua_changed();
+    void teLuaCode_textChanged();
+    void teLuaCmd_textChanged();
+    void pbSaveLua_clicked();
+    void pbLoadLua_clicked(bool showDlg);
+    void _fillLuaCode(const QString &text);
+    void checkAndSendLuaCode();
+    void pbInteractiveMode_clicked();
+    void pbInteractiveModeClear_clicked();
+    void pbSendLuaCmds_clicked(const QString &text = QString());
+    void _interactiveModeReceive(const QString &text);
+    void _resumeInteractiveThread();
 
     // Logger window
     void openLoggerWindow();
@@ -108,6 +124,8 @@ private:
     std::unique_ptr<DeviceConfigArea> deviceConfig;
     std::unique_ptr<FilesArea> files;
     std::unique_ptr<LoraArea> lora;
+    std::unique_ptr<LuaArea> lua;
+    std::unique_ptr<LuaConsoleArea> luaConsole;
     std::unique_ptr<Logger> dlgLogger;
     std::unique_ptr<LanguageArea> language;
 };

@@ -170,9 +170,19 @@ void DeviceConfigArea::showLoadedValues(const DeviceInfo &info)
         controlvalues::showNbiot(m_ui, *loaded.nbiot);
 }
 
-// The Lua script upload, which is to come first when Lua is in use, is not
-// part of the tool yet: the configuration is written on its own either way.
-void DeviceConfigArea::pbSaveDevice_clicked() { saveDataToDevice(); }
+// With Lua in use the script goes first; the configuration write follows a
+// complete upload only and restarts the converter once, at its end.
+void DeviceConfigArea::pbSaveDevice_clicked()
+{
+    if (busy()) {
+        print("Write not started: another operation is running");
+        return;
+    }
+    if (m_ui.cbUseLua->currentIndex() == USE_LUA_YES)
+        emit luaUploadRequested();
+    else
+        saveDataToDevice();
+}
 
 void DeviceConfigArea::saveDataToDevice()
 {

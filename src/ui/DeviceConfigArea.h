@@ -46,6 +46,11 @@ public:
     // The converter's hardware options, from the last load; none when it gave none.
     std::optional<quint32> compat() const { return m_compat; }
 
+signals:
+    // Save To Device with Lua in use: the script is to be uploaded first;
+    // saveDataToDevice follows once it is stored.
+    void luaUploadRequested();
+
 private:
     bool busy() const;
     std::optional<PreparedConfig> prepareDataForSaving();

@@ -4,15 +4,15 @@
 
 #include "TabKey.h"
 #include "config/LoraPanel.h"
+#include "config/LuaStatusRecord.h"
 #include "link/Session.h"
+#include "lua/LuaHighlighter.h"
 #include "ui_mainWindow.h"
 
 
 #include <vector>
 
 namespace {
-
-constexpr int USE_LUA_YES = 1;  // second item of cbUseLua
 
 // What the rules look at. The two window facts are read live, so that a rule
 // sees what an earlier rule of the same call has changed.
@@ -114,8 +114,18 @@ void InterfaceState::enableGUI(bool enable, bool luaEnabled)
 {
     rememberOrRestoreTabs(enable);
     const int shownTab = m_ui.twMain->currentIndex();
+    // Before the rules: a fresh highlighter reports a change of its pane's
+    // text, whose handler would otherwise overrule the Send buttons' rules.
+    if (enable)
+        highlightLuaPanesAfresh();
     applyEnableRules(enable, luaEnabled);
     showFirstEnabledTabFrom(shownTab);
+}
+
+void InterfaceState::highlightLuaPanesAfresh()
+{
+    for (QPlainTextEdit *pane : {m_ui.teLuaCode, m_ui.teLuaInteractive, m_ui.teLuaCmd})
+        LuaHighlighter::attachFresh(pane->document());
 }
 
 void InterfaceState::rememberOrRestoreTabs(bool enable)

@@ -16,6 +16,7 @@ public:
 private:
     void rememberOrRestoreTabs(bool enable);
     void applyEnableRules(bool enable, bool luaEnabled);
+    void highlightLuaPanesAfresh();
     void showFirstEnabledTabFrom(int shownTab);
 
     // The value of enable at the last call and the tabs current when the

@@ -1,0 +1,158 @@
+#include "LuaArea.h"
+
+#include "TabKey.h"
+#include "WindowServices.h"
+#include "base/RunLog.h"
+#include "config/LuaStatusRecord.h"
+#include "link/Session.h"
+#include "lua/LoadFromFileThread.h"
+#include "lua/LuaHighlighter.h"
+#include "lua/LuaLiveCheck.h"
+#include "lua/LuaScriptFile.h"
+#include "lua/LuaScriptList.h"
+#include "ui_mainWindow.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLabel>
+
+namespace {
+
+QString luaFilter() { return QCoreApplication::translate("MainWindow", "Lua files (*.lua)"); }
+
+} // namespace
+
+LuaArea::LuaArea(QWidget *window, Ui_MainWindow &ui, WindowServices &services)
+    : m_ui(ui)
+    , m_services(services)
+    , m_liveCheck(new LuaLiveCheck(ui.teLuaCode->document()))
+    , m_findings(new QLabel(ui.tab))
+    , m_upload(window, services)
+{
+    LuaHighlighter::attachFresh(m_ui.teLuaCode->document());
+
+    // One line under the editor, present also when empty, so that a finding
+    // coming and going never moves the editor.
+    m_findings->setObjectName(QStringLiteral("lLuaCheck"));
+    m_findings->setStyleSheet(QStringLiteral("color: #B00000;"));
+    m_findings->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_findings->setFixedHeight(m_findings->fontMetrics().height());
+    m_findings->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_ui.glScripts->addWidget(m_findings, 2, 0, 1, 2);
+    connect(m_liveCheck, &LuaLiveCheck::checked, this, &LuaArea::showFindings);
+    connect(&m_upload, &LuaUpload::uploadedBeforeSave, this, &LuaArea::uploadedBeforeSave);
+
+    cbUseLua_changed();
+    teLuaCode_textChanged();
+}
+
+LuaArea::~LuaArea() { finishForClose(); }
+
+void LuaArea::finishForClose()
+{
+    m_upload.finishForClose();
+    m_loader.reset();
+}
+
+void LuaArea::listAllLuaScripts()
+{
+    const LuaScriptList list = ::listAllLuaScripts();
+    m_luaScripts = list.paths;
+    m_ui.cbLuaScripts->clear();
+    m_ui.cbLuaScripts->addItems(list.names);
+}
+
+void LuaArea::cbUseLua_changed()
+{
+    const bool useLua = m_ui.cbUseLua->currentIndex() == USE_LUA_YES;
+    m_ui.twMain->setTabEnabled(TABKEY::LUA, useLua);
+    if (!useLua)
+        return;
+    listAllLuaScripts();
+    m_liveCheck->setNbiot(session().isNBIoT.load());
+}
+
+void LuaArea::teLuaCode_textChanged()
+{
+    m_ui.pbSendLua->setEnabled(!m_ui.teLuaCode->toPlainText().isEmpty());
+    // The radio decides which send function a script needs; it is known once connected.
+    m_liveCheck->setNbiot(session().isNBIoT.load());
+}
+
+void LuaArea::teLuaCmd_textChanged() { m_ui.pbSendLuaCmds->setEnabled(!m_ui.teLuaCmd->toPlainText().isEmpty()); }
+
+void LuaArea::showFindings(const QList<LuaFinding> &findings)
+{
+    QStringList texts;
+    for (const LuaFinding &finding : findings)
+        texts << findingText(finding).translated();
+    const QString shown = texts.join(QStringLiteral("; "));
+    m_findings->setText(shown);
+    m_findings->setToolTip(shown);
+}
+
+void LuaArea::pbSaveLua_clicked()
+{
+    QString fileName =
+        m_services.saveFileName(QCoreApplication::translate("MainWindow", "Save Lua script"), luaFilter());
+    if (fileName.isEmpty())
+        return;
+    if (QFileInfo(fileName).suffix().isEmpty())
+        fileName += QStringLiteral(".lua");
+    if (const std::optional<LuaRefusal> refusal = saveLuaScript(fileName, m_ui.teLuaCode->toPlainText())) {
+        m_services.displayMessage(refusal->text.translated(), refusal->detail.translated(), ICON_ERROR);
+        return;
+    }
+    listAllLuaScripts();
+}
+
+void LuaArea::pbLoadLua_clicked(bool showDlg)
+{
+    if (showDlg) {
+        const QString fileName =
+            m_services.openFileName(QCoreApplication::translate("MainWindow", "Open Lua script"), luaFilter());
+        if (!fileName.isEmpty())
+            loadScriptFile(fileName);
+        return;
+    }
+    const auto found = m_luaScripts.constFind(m_ui.cbLuaScripts->currentText());
+    if (found != m_luaScripts.constEnd())
+        loadScriptFile(found.value());
+}
+
+void LuaArea::loadScriptFile(const QString &fileName)
+{
+    if (m_loader && m_loader->isRunning()) {
+        print("Load of ", fileName, " not started: another file is loading");
+        return;
+    }
+    m_loader = std::make_unique<LoadFromFileThread>(&m_services.busLock(), fileName);
+    LoadFromFileThread *loader = m_loader.get();
+    connect(loader, &LoadFromFileThread::enableGUI, this,
+            [this](bool enable) { m_services.interface().enableGUI(enable, false); }, Qt::QueuedConnection);
+    connect(loader, &LoadFromFileThread::setProgress, this, [this](int percent) { m_services.setProgress(percent); },
+            Qt::QueuedConnection);
+    connect(loader, &LoadFromFileThread::setStatusLabel, this,
+            [this](const UiText &text) { m_services.setStatusLabel(text.translated()); }, Qt::QueuedConnection);
+    connect(loader, &LoadFromFileThread::loadFromFile, this, &LuaArea::fillLuaCode, Qt::QueuedConnection);
+    loader->start();
+}
+
+void LuaArea::fillLuaCode(const QString &text)
+{
+    if (text.isEmpty()) {
+        m_services.displayMessage(
+            QCoreApplication::translate("MainWindow", "Failed to load lua file due to wrong format!"), QString(),
+            ICON_ERROR);
+        return;
+    }
+    m_ui.teLuaCode->setPlainText(text);
+    LuaHighlighter::attachFresh(m_ui.teLuaCode->document());
+}
+
+void LuaArea::checkAndSendLuaCode() { m_upload.start(m_ui.teLuaCode->toPlainText(), LuaUpload::Purpose::Send); }
+
+void LuaArea::uploadBeforeSave()
+{
+    m_upload.start(m_ui.teLuaCode->toPlainText(), LuaUpload::Purpose::BeforeSave);
+}

@@ -1,0 +1,100 @@
+#include "LuaConsoleArea.h"
+
+#include "WindowServices.h"
+#include "link/Session.h"
+#include "lua/ConsoleInput.h"
+#include "lua/LuaHighlighter.h"
+#include "ui_mainWindow.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QTextCursor>
+
+LuaConsoleArea::LuaConsoleArea(Ui_MainWindow &ui, WindowServices &services)
+    : m_ui(ui)
+    , m_services(services)
+    , m_console(&services.busLock())
+{
+    for (QPlainTextEdit *pane : {m_ui.teLuaInteractive, m_ui.teLuaCmd})
+        LuaHighlighter::attachFresh(pane->document());
+    m_ui.teLuaInteractive->installEventFilter(this);
+
+    connect(&m_console, &InteractiveModeThread::enableGUILua, this,
+            [this](bool enable, bool lua) { m_services.interface().enableGUI(enable, lua); }, Qt::QueuedConnection);
+    connect(&m_console, &InteractiveModeThread::setStatusLabel, this,
+            [this](const UiText &text) { m_services.setStatusLabel(text.translated()); }, Qt::QueuedConnection);
+    connect(&m_console, &InteractiveModeThread::setProgress, this,
+            [this](int percent) { m_services.setProgress(percent); }, Qt::QueuedConnection);
+    connect(&m_console, &InteractiveModeThread::sendNewline, this,
+            [this](const QString &text) { pbSendLuaCmds_clicked(text); }, Qt::QueuedConnection);
+    connect(&m_console, &InteractiveModeThread::interactiveModeReceive, this,
+            &LuaConsoleArea::interactiveModeReceive, Qt::QueuedConnection);
+    // A run ended by a restart keeps the console switched on; one ended by a
+    // failed line switches it off. The toggle says which.
+    connect(&m_console, &QThread::finished, this, &LuaConsoleArea::refreshToggleText, Qt::QueuedConnection);
+}
+
+LuaConsoleArea::~LuaConsoleArea() { m_ui.teLuaInteractive->removeEventFilter(this); }
+
+// A run asked to stop is on its way out: the console counts as off.
+bool LuaConsoleArea::consoleRunning() const { return m_console.isRunning() && !m_console.isStopRequested(); }
+
+void LuaConsoleArea::refreshToggleText()
+{
+    m_ui.pbInteractiveMode->setText(session().interactiveModeActive.load()
+                                        ? QCoreApplication::translate("MainWindow", "Debug OFF")
+                                        : QCoreApplication::translate("MainWindow", "Debug ON"));
+}
+
+void LuaConsoleArea::pbInteractiveMode_clicked()
+{
+    if (consoleRunning()) {
+        m_console.switchOff();
+    } else {
+        m_services.interface().enableGUI(false, true);
+        m_console.switchOn();
+    }
+    refreshToggleText();
+}
+
+void LuaConsoleArea::leaveConsole()
+{
+    if (consoleRunning())
+        pbInteractiveMode_clicked();
+}
+
+void LuaConsoleArea::resumeInteractiveThread() { m_console.resume(); }
+
+void LuaConsoleArea::pbInteractiveModeClear_clicked()
+{
+    m_ui.teLuaInteractive->setPlainText(QStringLiteral("~> "));
+    LuaHighlighter::attachFresh(m_ui.teLuaInteractive->document());
+}
+
+void LuaConsoleArea::pbSendLuaCmds_clicked(const QString &text)
+{
+    const QString chunk = text.isEmpty() ? m_ui.teLuaCmd->toPlainText() : text;
+    m_console.sendLuaCode(luaconsole::chunkToLine(chunk));
+}
+
+void LuaConsoleArea::interactiveModeReceive(const QString &text)
+{
+    if (text == QLatin1String("\r"))
+        return;
+    QPlainTextEdit *pane = m_ui.teLuaInteractive;
+    QTextCursor end = pane->textCursor();
+    end.movePosition(QTextCursor::End);
+    pane->setTextCursor(end);
+    pane->insertPlainText(text);
+    pane->ensureCursorVisible();
+}
+
+// The pane shows what the converter prints; what the user types goes to the
+// converter only, which echoes it.
+bool LuaConsoleArea::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_ui.teLuaInteractive || event->type() != QEvent::KeyPress)
+        return QObject::eventFilter(watched, event);
+    luaconsole::sendKey(static_cast<QKeyEvent *>(event)->text());
+    return true;
+}

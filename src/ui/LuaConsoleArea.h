@@ -1,0 +1,39 @@
+#pragma once
+
+#include "lua/InteractiveModeThread.h"
+
+#include <QObject>
+#include <QString>
+
+class QEvent;
+class Ui_MainWindow;
+class WindowServices;
+
+// The Interactive console page of the Lua tab: the toggle, the console pane
+// whose keys go straight to the converter, and the pane of code chunks.
+class LuaConsoleArea : public QObject {
+    Q_OBJECT
+public:
+    LuaConsoleArea(Ui_MainWindow &ui, WindowServices &services);
+    ~LuaConsoleArea() override;
+
+    void pbInteractiveMode_clicked();
+    void pbInteractiveModeClear_clicked();
+    // Without a text, the chunk in the code pane is sent.
+    void pbSendLuaCmds_clicked(const QString &text = QString());
+    void interactiveModeReceive(const QString &text);
+    void resumeInteractiveThread();
+    // Leaves the console as the toggle does, if it runs (line closed, window closed).
+    void leaveConsole();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool consoleRunning() const;
+    void refreshToggleText();
+
+    Ui_MainWindow &m_ui;
+    WindowServices &m_services;
+    InteractiveModeThread m_console;
+};

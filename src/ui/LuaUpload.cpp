@@ -1,0 +1,115 @@
+#include "LuaUpload.h"
+
+#include "WindowServices.h"
+#include "base/RunLog.h"
+#include "link/Session.h"
+
+#include <QCoreApplication>
+#include <QProgressDialog>
+
+namespace {
+
+std::optional<LuaCompilerSetup> &compilerForTests()
+{
+    static std::optional<LuaCompilerSetup> setup;
+    return setup;
+}
+
+} // namespace
+
+LuaUpload::LuaUpload(QWidget *window, WindowServices &services)
+    : m_window(window)
+    , m_services(services)
+{
+    qRegisterMetaType<UiText>("UiText");
+    qRegisterMetaType<LuaBuild>("LuaBuild");
+}
+
+LuaUpload::~LuaUpload() { finishForClose(); }
+
+void LuaUpload::setCompilerForTests(std::optional<LuaCompilerSetup> setup) { compilerForTests() = std::move(setup); }
+
+bool LuaUpload::running() const { return (m_buildThread && m_buildThread->isRunning()) || uploading(); }
+
+bool LuaUpload::uploading() const { return m_sendThread && m_sendThread->isRunning(); }
+
+void LuaUpload::finishForClose()
+{
+    if (m_buildThread)
+        m_buildThread->requestStop();
+    if (m_sendThread)
+        m_sendThread->requestStop();
+    m_cancelOffer.reset();
+    m_buildThread.reset();
+    m_sendThread.reset();
+}
+
+void LuaUpload::start(const QString &code, Purpose purpose)
+{
+    if (running()) {
+        print("Lua upload not started: another one is running");
+        return;
+    }
+    LuaBuildInput input;
+    input.code = code;
+    input.isNBIoT = session().isNBIoT.load();
+    if (compilerForTests())
+        input.compiler = *compilerForTests();
+
+    m_buildThread = std::make_unique<LuaBuildThread>(input);
+    LuaBuildThread *builder = m_buildThread.get();
+    connect(builder, &LuaBuildThread::setStatusLabel, this,
+            [this](const UiText &text) { m_services.setStatusLabel(text.translated()); }, Qt::QueuedConnection);
+    connect(builder, &LuaBuildThread::built, this,
+            [this, purpose](const LuaBuild &build) { onBuilt(build, purpose); }, Qt::QueuedConnection);
+
+    // The window stays responsive while the compiler runs; the dialog keeps
+    // other clicks off meanwhile and lets the user give up on the compile.
+    m_cancelOffer = std::make_unique<QProgressDialog>(
+        QCoreApplication::translate("MainWindow", "Compiling Lua code..."),
+        QCoreApplication::translate("MainWindow", "Cancel"), 0, 0, m_window);
+    m_cancelOffer->setWindowModality(Qt::WindowModal);
+    m_cancelOffer->setMinimumDuration(CANCEL_OFFER_MS);
+    m_cancelOffer->setValue(0);
+    connect(m_cancelOffer.get(), &QProgressDialog::canceled, builder, [builder] {
+        print("Lua compile cancelled by the user");
+        builder->requestStop();
+    });
+    builder->start();
+}
+
+void LuaUpload::onBuilt(const LuaBuild &build, Purpose purpose)
+{
+    m_cancelOffer.reset();
+    if (build.succeeded()) {
+        upload(build.frames, purpose);
+        return;
+    }
+    if (purpose == Purpose::BeforeSave)
+        print("Empty lua frames!");
+    if (build.cancelled) {
+        m_services.setStatusLabel(QCoreApplication::translate("MainWindow", "Compiling cancelled"));
+        return;
+    }
+    m_services.displayMessage(build.refusal->text.translated(), build.refusal->detail.translated(), ICON_ERROR);
+}
+
+void LuaUpload::upload(const QList<LuaFrame> &frames, Purpose purpose)
+{
+    const bool beforeSave = purpose == Purpose::BeforeSave;
+    m_sendThread = std::make_unique<SendLuaCodeThread>(&m_services.busLock(), frames, beforeSave);
+    SendLuaCodeThread *sender = m_sendThread.get();
+    connect(sender, &SendLuaCodeThread::enableGUI, this,
+            [this](bool enable) { m_services.interface().enableGUI(enable, false); }, Qt::QueuedConnection);
+    connect(sender, &SendLuaCodeThread::setProgress, this, [this](int percent) { m_services.setProgress(percent); },
+            Qt::QueuedConnection);
+    connect(sender, &SendLuaCodeThread::setStatusLabel, this,
+            [this](const UiText &text) { m_services.setStatusLabel(text.translated()); }, Qt::QueuedConnection);
+    connect(sender, &SendLuaCodeThread::sendingFailed, this, [this](const QStringList &failedFrames) {
+        const LuaRefusal failure = luaUploadFailure(failedFrames);
+        m_services.displayMessage(failure.text.translated(), failure.detail.translated(), ICON_ERROR);
+    }, Qt::QueuedConnection);
+    if (beforeSave)
+        connect(sender, &SendLuaCodeThread::sendingDone, this, &LuaUpload::uploadedBeforeSave, Qt::QueuedConnection);
+    sender->start(beforeSave ? QThread::HighestPriority : QThread::InheritPriority);
+}

@@ -1,0 +1,327 @@
+#include "GuiTestEnvironment.h"
+
+#include "ConverterSim.h"
+#include "SampleStates.h"
+#include "StandInCompiler.h"
+#include "lua/LuaHighlighter.h"
+#include "ui/TabKey.h"
+#include "ui/LuaUpload.h"
+
+#include <QLabel>
+#include <QProgressDialog>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString SCRIPT = QStringLiteral("function onStartup()\n  api.ledControl(1)\nend\n\n"
+                                      "function onWake()\n  api.loraSend(1, \"hello\")\nend\n");
+const QRegularExpression LOADED(QStringLiteral("^Loaded device info: "));
+constexpr quint8 MOVE_TO_FLASH = 16;
+constexpr quint8 LUA_STATUS = 19;
+constexpr quint8 RESET_FRAME = 254;
+constexpr quint8 PING = 255;
+
+} // namespace
+
+// The Lua tab against a simulated converter: a script typed, checked,
+// compiled by the stand-in compiler, uploaded and read back; the console.
+class TestLuaWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<GuiTestEnvironment> env;
+    std::unique_ptr<StandInCompiler> compiler;
+    std::unique_ptr<sim::ConverterSim> converter;
+    std::unique_ptr<ConfigGuiApp> w;
+
+    int loads() const { return env->log->lines().filter(LOADED).size(); }
+    void waitForLoads(int count)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(loads() >= count, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->pbLoadDevice->isEnabled(), 5000);
+    }
+    // Connected, loaded, and Lua chosen, so that the Lua tab is at hand.
+    void connectWithLua()
+    {
+        converter = std::make_unique<sim::ConverterSim>();
+        QString error;
+        QVERIFY2(converter->loadState(sampleState(), &error), qPrintable(error));
+        QVERIFY2(converter->start(&error), qPrintable(error));
+        w->cbSerial->setCurrentText(converter->slavePath());
+        w->pbConnect->click();
+        waitForLoads(1);
+        w->cbUseLua->setCurrentIndex(1);
+        w->twMain->setCurrentIndex(TABKEY::LUA);
+        QVERIFY(w->teLuaCode->isEnabled());
+    }
+    void typeScript(const QString &text)
+    {
+        w->teLuaCode->clear();
+        w->teLuaCode->setFocus();
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        for (int i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                QTest::keyClick(w->teLuaCode, Qt::Key_Return);
+            QTest::keyClicks(w->teLuaCode, lines.at(i));
+        }
+    }
+    QList<int> frameIds() const
+    {
+        QList<int> ids;
+        for (const QByteArray &frame : converter->receivedFrames())
+            ids << static_cast<quint8>(frame.at(6));
+        return ids;
+    }
+    // Repeats of a frame, after a late acknowledgement, counted once; the
+    // monitor's pings between two operations left out.
+    QList<int> frameIdsSentOnce() const
+    {
+        QList<int> ids;
+        QByteArray previous;
+        for (const QByteArray &frame : converter->receivedFrames()) {
+            if (frame != previous && static_cast<quint8>(frame.at(6)) != PING)
+                ids << static_cast<quint8>(frame.at(6));
+            previous = frame;
+        }
+        return ids;
+    }
+    // Status texts as the run log has them: the monitor overwrites the label soon.
+    int statusShown(const QString &text) const { return env->log->lines().count("Status: " + text); }
+    QString findingsShown() const { return w->findChild<QLabel *>(QStringLiteral("lLuaCheck"))->text(); }
+    int markedLine() const
+    {
+        return w->teLuaCode->document()->property(LuaHighlighter::MARKED_LINE_PROPERTY).toInt();
+    }
+    // The interface is back and the bus lock free: a load runs to its end.
+    void verifyLoadStillWorks()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(w->pbLoadDevice->isEnabled(), 15000);
+        const int before = loads();
+        w->pbLoadDevice->click();
+        waitForLoads(before + 1);
+    }
+
+private slots:
+    void init()
+    {
+        env = std::make_unique<GuiTestEnvironment>(0.25);
+        compiler = std::make_unique<StandInCompiler>(QStringLiteral(LUAC_STAND_IN));
+        LuaUpload::setCompilerForTests(compiler->setup());
+        w = std::make_unique<ConfigGuiApp>();
+    }
+    // Typed, checked as typed, compiled by the stand-in, uploaded, and read
+    // back the same from the converter after its restart.
+    void sentScriptIsReadBackAfterRestart()
+    {
+        connectWithLua();
+        typeScript(SCRIPT);
+        QTRY_COMPARE(findingsShown(), QString());
+        QVERIFY(w->pbSendLua->isEnabled());
+        const int before = loads();
+        w->pbSendLua->click();
+        // The restart makes the monitor load the converter again.
+        waitForLoads(before + 1);
+        QVERIFY(env->messages.isEmpty());
+        const QList<int> ids = frameIds();
+        QVERIFY(ids.contains(MOVE_TO_FLASH));
+        QCOMPARE(ids.mid(ids.lastIndexOf(MOVE_TO_FLASH) + 1, 2), (QList<int>{20, LUA_STATUS}));
+        QVERIFY(ids.contains(RESET_FRAME));
+        QCOMPARE(w->cbUseLua->currentIndex(), 1);
+
+        w->teLuaCode->setPlainText(QStringLiteral("-- replaced"));
+        w->pbLoadDevice->click();
+        waitForLoads(before + 2);
+        QCOMPARE(w->teLuaCode->toPlainText(), SCRIPT);
+    }
+
+    void syntaxErrorMarkedOnItsLine_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing then") << "function onWake()\n  if x\n    y = 1\n  end\nend\n" << 3 << "Line 3:";
+        QTest::newRow("unfinished string") << "x = 1\ny = \"abc\nz = 2\n" << 2 << "Line 2:";
+    }
+    // Advice as the user types: the line underlined and the parser's message
+    // shown; mended, both go away. Sending is never blocked by it.
+    void syntaxErrorMarkedOnItsLine()
+    {
+        QFETCH(QString, script);
+        QFETCH(int, line);
+        QFETCH(QString, message);
+        connectWithLua();
+        typeScript(script);
+        QTRY_VERIFY(findingsShown().startsWith(message));
+        QCOMPARE(markedLine(), line);
+        QVERIFY(w->pbSendLua->isEnabled());
+
+        typeScript(SCRIPT);
+        QTRY_COMPARE(findingsShown(), QString());
+        QCOMPARE(markedLine(), 0);
+    }
+
+    // A saved script joins the list and loads back from it; an empty file
+    // leaves the editor as it was.
+    void scriptFilesSavedListedAndLoaded()
+    {
+        connectWithLua();
+        w->teLuaCode->setPlainText(SCRIPT);
+        WindowServices::queueFileNamesForTests({QStringLiteral("meter")});
+        w->pbSaveLua->click();
+        QCOMPARE(w->cbLuaScripts->findText("meter"), 0);
+
+        w->teLuaCode->setPlainText(QStringLiteral("-- other"));
+        w->cbLuaScripts->setCurrentText("meter");
+        w->pbLoadLuaScript->click();
+        QTRY_COMPARE(w->teLuaCode->toPlainText(), SCRIPT);
+
+        QFile empty(QStringLiteral("empty.lua"));
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        empty.close();
+        WindowServices::queueFileNamesForTests({empty.fileName()});
+        w->pbLoadLua->click();
+        QTRY_COMPARE(env->messageTexts(), QStringList{"Failed to load lua file due to wrong format!"});
+        QCOMPARE(w->teLuaCode->toPlainText(), SCRIPT);
+        verifyLoadStillWorks();
+    }
+
+    // With Lua in use the script goes first, without a restart; the
+    // configuration follows and restarts the converter once, at its end.
+    void saveWithLuaUploadsThenWrites()
+    {
+        connectWithLua();
+        w->teLuaCode->setPlainText(SCRIPT);
+        converter->clearReceivedFrames();
+        const int before = loads();
+        w->pbSaveDevice->click();
+        waitForLoads(before + 1);
+        QVERIFY(env->messages.isEmpty());
+        const QList<int> ids = frameIdsSentOnce();
+        const int lastMove = ids.lastIndexOf(MOVE_TO_FLASH);
+        QVERIFY(lastMove > 0);
+        QCOMPARE(ids.mid(lastMove + 1, 4), (QList<int>{20, LUA_STATUS, 1, 5}));
+        const int firstReset = ids.indexOf(RESET_FRAME);
+        QVERIFY(firstReset > ids.lastIndexOf(LUA_STATUS));
+        QCOMPARE(frameIds().count(RESET_FRAME), timing::RESTART_RESET_FRAMES);
+    }
+
+    // A move frame the converter never acknowledges: the script is not
+    // switched on, the failed frame named, and no configuration written.
+    void failedUploadWritesNoConfiguration()
+    {
+        connectWithLua();
+        w->teLuaCode->setPlainText(SCRIPT);
+        converter->loseFrames(MOVE_TO_FLASH, QByteArray(), timing::ACK_ATTEMPTS);
+        converter->clearReceivedFrames();
+        w->pbSaveDevice->click();
+        QTRY_COMPARE_WITH_TIMEOUT(env->messages.size(), 1, 30000);
+        QCOMPARE(env->messages.first().text, "Lua script not uploaded!");
+        QCOMPARE(env->messages.first().infoText,
+                 "Not acknowledged by the device: Move 0. fragment from scratchpad to FLASH");
+        QTRY_VERIFY(statusShown("Request not sent!") > 0);
+        const QList<int> ids = frameIds();
+        for (const int absent : {int(LUA_STATUS), 1, 5, int(RESET_FRAME)})
+            QVERIFY2(!ids.contains(absent), qPrintable(QString::number(absent)));
+        verifyLoadStillWorks();
+    }
+
+    // Closing stops an upload halfway, so the user is asked first.
+    void closeDuringUploadAsks()
+    {
+        connectWithLua();
+        w->teLuaCode->setPlainText(SCRIPT);
+        converter->loseFrames(MOVE_TO_FLASH, QByteArray(), timing::ACK_ATTEMPTS);
+        w->pbSendLua->click();
+        QTRY_VERIFY(statusShown("Writing Lua code...") > 0);
+        QStringList asked;
+        bool answer = false;
+        WindowServices::setQuestionHookForTests([&](const QString &text) {
+            asked << text;
+            return answer;
+        });
+        QVERIFY(!w->close());
+        answer = true;
+        QVERIFY(w->close());
+        WindowServices::setQuestionHookForTests({});
+        const QString question = QStringLiteral("A write to the converter is in progress.");
+        QCOMPARE(asked, (QStringList{question, question}));
+        // Ended at its next frame, the script never switched on.
+        QVERIFY(!frameIds().contains(LUA_STATUS));
+    }
+
+    // A hung compiler: the window stays usable and the user abandons it;
+    // nothing is sent and the working directory is the one from before.
+    void hungCompileIsCancelled()
+    {
+        connectWithLua();
+        w->teLuaCode->setPlainText(SCRIPT);
+        qputenv("MOVRANT_LUAC_STAND_IN", "hang");
+        const QString workingDirectory = QDir::currentPath();
+        converter->clearReceivedFrames();
+        w->pbSendLua->click();
+        QProgressDialog *offer = nullptr;
+        QTRY_VERIFY((offer = w->findChild<QProgressDialog *>()) && offer->isVisible());
+        offer->findChild<QPushButton *>()->click();
+        QTRY_COMPARE(statusShown("Compiling cancelled"), 1);
+        QCOMPARE(QDir::currentPath(), workingDirectory);
+        QVERIFY(env->messages.isEmpty());
+        QVERIFY(!frameIds().contains(14));
+        QVERIFY(!frameIds().contains(MOVE_TO_FLASH));
+        verifyLoadStillWorks();
+    }
+
+    // Keys go straight to the converter, chunks go as one line, and the
+    // console comes back by itself after the converter restarts.
+    void consoleEchoesSendsChunksAndSurvivesRestart()
+    {
+        connectWithLua();
+        w->pbInteractiveMode->click();
+        QCOMPARE(w->pbInteractiveMode->text(), "Debug OFF");
+        const QString active = QStringLiteral("-- LUA Interactive Console Active --");
+        QTRY_COMPARE_WITH_TIMEOUT(statusShown(active), 1, 10000);
+        QVERIFY(w->teLuaInteractive->isEnabled());
+
+        QTest::keyClicks(w->teLuaInteractive, "print(6*7)");
+        QTest::keyClick(w->teLuaInteractive, Qt::Key_Return);
+        QTRY_VERIFY(w->teLuaInteractive->toPlainText().contains("print(6*7)"));
+        QTRY_VERIFY(w->teLuaInteractive->toPlainText().contains("42"));
+
+        w->teLuaCmd->setPlainText("x = 50 -- fifty\nprint(x + 8)");
+        w->pbSendLuaCmds->click();
+        QTRY_VERIFY(w->teLuaInteractive->toPlainText().contains("x = 50 print(x + 8)"));
+        QTRY_VERIFY(w->teLuaInteractive->toPlainText().contains("58"));
+
+        converter->restart();
+        QTRY_VERIFY_WITH_TIMEOUT(env->log->lines().contains("Device has been reset!"), 10000);
+        QCOMPARE(w->pbInteractiveMode->text(), "Debug OFF");
+        // Resumed by the monitor; the old banner in the pane does not stop it again.
+        QTRY_COMPARE_WITH_TIMEOUT(statusShown(active), 2, 20000);
+        QTRY_VERIFY(converter->inConsole());
+        w->pbInteractiveModeClear->click();
+        QCOMPARE(w->teLuaInteractive->toPlainText(), "~> ");
+        QTest::keyClicks(w->teLuaInteractive, "print(3*3)");
+        QTest::keyClick(w->teLuaInteractive, Qt::Key_Return);
+        QTRY_VERIFY(w->teLuaInteractive->toPlainText().contains("9"));
+
+        w->pbInteractiveMode->click();
+        QCOMPARE(w->pbInteractiveMode->text(), "Debug ON");
+        QVERIFY(!session().interactiveModeActive.load());
+        QTRY_VERIFY_WITH_TIMEOUT(!converter->inConsole(), 15000);
+        verifyLoadStillWorks();
+    }
+
+    void cleanup()
+    {
+        w.reset();
+        converter.reset();
+        LuaUpload::setCompilerForTests(std::nullopt);
+        qunsetenv("MOVRANT_LUAC_STAND_IN");
+        compiler.reset();
+        env.reset();
+    }
+};
+
+QTEST_MAIN(TestLuaWindow)
+#include "tst_lua_window.moc"
