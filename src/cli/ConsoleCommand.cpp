@@ -34,8 +34,12 @@ public:
     {
         connect(&m_input, &QSocketNotifier::activated, this, &ConsoleSession::readInput);
         connect(&console, &InteractiveModeThread::interactiveModeReceive, this, &ConsoleSession::show);
-        connect(&console, &InteractiveModeThread::sendNewline, this,
-                [this](const QString &text) { m_console.sendLuaCode(luaconsole::chunkToLine(text)); });
+        // The console's first line marks it ready; typed lines wait until then.
+        connect(&console, &InteractiveModeThread::sendNewline, this, [this](const QString &text) {
+            m_console.sendLuaCode(luaconsole::chunkToLine(text));
+            m_ready = true;
+            m_pace.start(timing::scaled(LINE_PACE_MS));
+        });
         connect(&m_pace, &QTimer::timeout, this, &ConsoleSession::handNextLine);
         m_pace.setSingleShot(true);
     }
@@ -51,7 +55,7 @@ private:
         } else {
             m_pending += QString::fromLocal8Bit(bytes, static_cast<int>(count));
         }
-        if (!m_pace.isActive())
+        if (m_ready && !m_pace.isActive())
             handNextLine();
     }
 
@@ -85,6 +89,7 @@ private:
     QTimer m_pace;
     QString m_pending;
     bool m_inputEnded = false;
+    bool m_ready = false;
 };
 
 } // namespace

@@ -21,9 +21,11 @@ int runInfo(const CliRequest &request, ProgressOutput &progress)
     if (!link.connect(request.port, &error))
         return report::failure(exitcode::FAILED, error);
     const bool nbiot = link.isNBIoT();
+    // Only the bootloader runs: it tells nothing but its mode.
+    const bool boot = session().isBoot.load();
     DeviceIds ids;
     std::optional<quint32> compat;
-    {
+    if (!boot) {
         const QMutexLocker busLocker(link.busLock());
         // As the load does: an NB-IoT converter holds no LoRaWAN identity.
         if (!nbiot)
@@ -54,5 +56,5 @@ int runInfo(const CliRequest &request, ProgressOutput &progress)
         report::result(QStringLiteral("compatibility: ") + compatText
                        + (compat ? QStringLiteral(" ") + bootload::compatListText(*compat) : QString()));
     }
-    return compat ? exitcode::OK : report::failure(exitcode::FAILED, QStringLiteral("compatibility value not read"));
+    return compat || boot ? exitcode::OK : report::failure(exitcode::FAILED, QStringLiteral("compatibility value not read"));
 }

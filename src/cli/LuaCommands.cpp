@@ -6,6 +6,7 @@
 #include "InputFiles.h"
 #include "LuaUpload.h"
 #include "Report.h"
+#include "base/RunLog.h"
 #include "lua/LuaSyntaxCheck.h"
 
 #include <cstdio>
@@ -20,10 +21,15 @@ int runLuaCheck(const CliRequest &request)
     const QList<LuaFinding> findings = luaFindings(*code, request.nbiot);
     for (const LuaFinding &finding : findings) {
         const QString where = finding.line > 0 ? QStringLiteral("%1:%2: ").arg(path).arg(finding.line) : path + QStringLiteral(": ");
-        std::fputs((where + finding.message.source() + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
+        const QString line = where + finding.message.source();
+        print(line);
+        std::fputs((line + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
     }
-    if (!findings.isEmpty())
-        return report::failure(exitcode::USAGE, QStringLiteral("%1 finding(s) in %2").arg(findings.size()).arg(path));
+    // The findings are the reasons: no summary line after them.
+    if (!findings.isEmpty()) {
+        print("Lua check of ", path, ": ", findings.size(), " finding(s)");
+        return exitcode::USAGE;
+    }
     report::result(path + QStringLiteral(": OK"));
     return exitcode::OK;
 }

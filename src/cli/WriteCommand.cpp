@@ -16,31 +16,24 @@
 
 namespace {
 
-QString stopped(const QString &step) { return QStringLiteral("stopped by Ctrl-C during ") + step; }
-
-// The blocks, then the restart. False with the reason.
-bool saveBlocks(ConverterLink &link, ProgressOutput &progress, const PreparedConfig &prepared, QString *error)
+// The blocks, then the restart; blocks the converter did not acknowledge go
+// into `unacknowledged` and show again in the read-back. False with the reason.
+bool saveBlocks(ConverterLink &link, ProgressOutput &progress, const PreparedConfig &prepared,
+                QStringList *unacknowledged, QString *error)
 {
     SaveToDeviceThread saver(link.busLock(), prepared);
     progress.watch(saver);
-    QStringList unacknowledged;
     QObject::connect(&saver, &SaveToDeviceThread::finishedWithUnacknowledged, &saver,
-                     [&unacknowledged](const QStringList &names) { unacknowledged = names; });
+                     [unacknowledged](const QStringList &names) { *unacknowledged = names; });
     QObject::connect(&saver, &SaveToDeviceThread::saveFailed, &saver,
                      [error](const UiText &reason) { *error = reason.source(); });
     const bool uninterrupted = eventwait::runWorker(saver);
     progress.endLine();
     if (!uninterrupted) {
-        *error = stopped(QStringLiteral("the write (see the run log for the blocks not written)"));
+        *error = QStringLiteral("stopped by Ctrl-C during the write (the run log names the blocks not written)");
         return false;
     }
-    if (!error->isEmpty())
-        return false;
-    if (!unacknowledged.isEmpty()) {
-        *error = QStringLiteral("blocks not acknowledged: ") + unacknowledged.join(QStringLiteral(", "));
-        return false;
-    }
-    return link.waitForAnswer(error);
+    return error->isEmpty() && link.waitForAnswer(error);
 }
 
 } // namespace
@@ -80,8 +73,11 @@ int runWrite(const CliRequest &request, ProgressOutput &progress)
     if (usesLua(*prepared)
         && !uploadLuaScript(link, progress, {values->luaCode, nbiot, false, configinput::compilerSetup(request)}, &error))
         return report::failure(exitcode::FAILED, error);
-    if (!saveBlocks(link, progress, *prepared, &error))
+    QStringList unacknowledged;
+    if (!saveBlocks(link, progress, *prepared, &unacknowledged, &error))
         return report::failure(exitcode::FAILED, error);
+    if (!unacknowledged.isEmpty())
+        report::result(QStringLiteral("not acknowledged: ") + unacknowledged.join(QStringLiteral(", ")));
 
     const std::optional<LoadedSnapshot> readBack = link.readConfiguration(&error);
     if (!readBack)
@@ -93,6 +89,8 @@ int runWrite(const CliRequest &request, ProgressOutput &progress)
         report::result(QStringLiteral("differs: ") + difference);
     if (!differences.isEmpty())
         return report::failure(exitcode::FAILED, QStringLiteral("the read-back differs in %1 field(s)").arg(differences.size()));
+    if (!unacknowledged.isEmpty())
+        return report::failure(exitcode::FAILED, QStringLiteral("blocks not acknowledged, although the read-back matches"));
     report::result(QStringLiteral("Configuration written and verified"));
     return exitcode::OK;
 }
