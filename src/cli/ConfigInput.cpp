@@ -1,6 +1,7 @@
 #include "ConfigInput.h"
 
 #include "CliOptions.h"
+#include "Report.h"
 #include "base/Clock.h"
 #include "config/PrepareConfig.h"
 #include "files/ConfigBackup.h"
@@ -20,7 +21,7 @@ std::optional<ConfigValues> applyFile(const QString &path, const ConfigValues &s
 {
     const ConfigLoad load = loadConfigFile(path, shown);
     if (load.failure) {
-        *error = (load.failure->text + QStringLiteral(" ") + load.failure->informativeText).source().trimmed();
+        *error = report::reason(load.failure->text, load.failure->informativeText);
         return std::nullopt;
     }
     return load.values;
@@ -30,7 +31,7 @@ std::optional<PreparedConfig> prepare(const ConfigValues &values, bool isNBIoT, 
 {
     Preparation preparation = prepareDataForSaving(values, isNBIoT, wallclock::now());
     if (!preparation.config)
-        *error = (preparation.refusal.text + QStringLiteral(" ") + preparation.refusal.informativeText).source().trimmed();
+        *error = report::reason(preparation.refusal.text, preparation.refusal.informativeText);
     return preparation.config;
 }
 

@@ -23,14 +23,14 @@ int runExportYaml(const CliRequest &request)
     if (usesLua(*prepared)) {
         const LuaBuild build = buildLuaCode({values->luaCode, request.nbiot, true, configinput::compilerSetup(request)});
         if (!build.succeeded())
-            return report::failure(exitcode::USAGE, (build.refusal->text + QStringLiteral(" ") + build.refusal->detail).source());
+            return report::failure(exitcode::USAGE, report::reason(build.refusal->text, build.refusal->detail));
         luaItems = build.dryRunList;
     }
     const std::optional<QByteArray> text = frameScriptText(*prepared, *values, mode.useOnlyLua, request.nbiot, luaItems);
     if (!text)
         return report::failure(exitcode::USAGE, QStringLiteral("the configuration gives no frame script"));
     if (const std::optional<FileFailure> failure = saveFrameScript(request.output, *text))
-        return report::failure(exitcode::FAILED, (failure->text + QStringLiteral(" ") + failure->informativeText).source());
+        return report::failure(exitcode::FAILED, report::reason(failure->text, failure->informativeText));
     report::result(QStringLiteral("Frame script written to ") + request.output);
     return exitcode::OK;
 }

@@ -14,15 +14,6 @@
 
 #include <QMutexLocker>
 
-namespace {
-
-QString messageText(const bootload::FirmwareMessage &message)
-{
-    return (message.text + QStringLiteral(" ") + message.informativeText).source().simplified();
-}
-
-} // namespace
-
 int runFlash(const CliRequest &request, ProgressOutput &progress)
 {
     QString error;
@@ -44,11 +35,11 @@ int runFlash(const CliRequest &request, ProgressOutput &progress)
     case bootload::FirmwareCheck::Verdict::NotLoaded:
         return report::failure(exitcode::USAGE, QStringLiteral("the firmware file is empty"));
     case bootload::FirmwareCheck::Verdict::Refused:
-        return report::failure(exitcode::USAGE, messageText(check.message));
+        return report::failure(exitcode::USAGE, report::reason(check.message.text, check.message.informativeText));
     case bootload::FirmwareCheck::Verdict::AskToForce:
         print(check.logLine);
         if (!request.force)
-            return report::failure(exitcode::USAGE, messageText(check.message) + QStringLiteral(" (--force flashes anyway)"));
+            return report::failure(exitcode::USAGE, report::reason(check.message.text, check.message.informativeText) + QStringLiteral(" (--force flashes anyway)"));
         print("Flashing despite the mismatch (--force)");
         break;
     case bootload::FirmwareCheck::Verdict::Flash:

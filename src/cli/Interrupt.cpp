@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace {
@@ -40,6 +41,11 @@ Interrupt::Interrupt()
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGINT, &action, nullptr);
+    // A parent may hand down SIGINT blocked; threads started later inherit this mask.
+    sigset_t interruptOnly;
+    sigemptyset(&interruptOnly);
+    sigaddset(&interruptOnly, SIGINT);
+    ::pthread_sigmask(SIG_UNBLOCK, &interruptOnly, nullptr);
 }
 
 void Interrupt::onPipeReadable()

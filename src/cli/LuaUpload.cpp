@@ -4,6 +4,7 @@
 #include "EventWait.h"
 #include "Interrupt.h"
 #include "ProgressOutput.h"
+#include "Report.h"
 #include "lua/CheckAndSendLuaCode.h"
 
 bool uploadLuaScript(ConverterLink &link, ProgressOutput &progress, const LuaBuildInput &input, QString *error)
@@ -23,7 +24,7 @@ bool uploadLuaScript(ConverterLink &link, ProgressOutput &progress, const LuaBui
         return false;
     }
     if (outcome.refusal) {
-        *error = (outcome.refusal->text + QStringLiteral(" ") + outcome.refusal->detail).source();
+        *error = report::reason(outcome.refusal->text, outcome.refusal->detail);
         return false;
     }
     return link.waitForAnswer(error);

@@ -20,7 +20,7 @@ int runRead(const CliRequest &request, ProgressOutput &progress)
     if (!document)
         return report::failure(exitcode::FAILED, QStringLiteral("the loaded values give no configuration document"));
     if (const std::optional<FileFailure> failure = saveConfigFile(request.output, *document))
-        return report::failure(exitcode::FAILED, (failure->text + QStringLiteral(" ") + failure->informativeText).source());
+        return report::failure(exitcode::FAILED, report::reason(failure->text, failure->informativeText));
     report::result(QStringLiteral("Configuration written to ") + request.output);
     return exitcode::OK;
 }

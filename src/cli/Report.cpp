@@ -13,6 +13,11 @@ void result(const QString &line)
     std::fflush(stdout);
 }
 
+QString reason(const UiText &text, const UiText &detail)
+{
+    return (text + QStringLiteral(" ") + detail).source().simplified();
+}
+
 int failure(int exitCode, const QString &reason)
 {
     print("Failed (exit ", exitCode, "): ", reason);

@@ -18,6 +18,9 @@
 
 #include <memory>
 
+#include <csignal>
+#include <sys/types.h>
+
 namespace {
 
 const QString CLOCK = QStringLiteral("2026-03-04T05:06:07.000");
@@ -58,15 +61,20 @@ private:
         file.write(bytes);
     }
 
-    Run run(const QStringList &arguments, const QByteArray &input = {}) const
+    void start(QProcess &process, const QStringList &arguments) const
     {
-        QProcess process;
         process.setWorkingDirectory(m_dir.path());
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("MOVRANT_CLI_TEST_TIMING_SCALE"), QStringLiteral("0.25"));
         environment.insert(QStringLiteral("MOVRANT_CLI_TEST_CLOCK"), CLOCK);
         process.setProcessEnvironment(environment);
         process.start(QStringLiteral(MOVRANT_CLI), arguments);
+    }
+
+    Run run(const QStringList &arguments, const QByteArray &input = {}) const
+    {
+        QProcess process;
+        start(process, arguments);
         process.write(input);
         process.closeWriteChannel();
         if (!process.waitForFinished(120000))
@@ -226,6 +234,33 @@ private slots:
         QCOMPARE(write.exitCode, 1);
         QVERIFY2(write.out.contains("differs: period: written 15, read back 10"), qPrintable(write.out));
         QCOMPARE(write.errLines.size(), 1);
+    }
+
+    void ctrlCEndsAWriteCleanly()
+    {
+        QProcess process;
+        process.setReadChannel(QProcess::StandardError);
+        start(process, {"--port", m_sim->slavePath(), "--log-dir", "interrupted", "write", "plain.cfg"});
+        QByteArray err;
+        while (!err.contains("Saving") && process.waitForReadyRead(30000))
+            err += process.readAllStandardError();
+        QVERIFY2(err.contains("Saving"), err.constData());
+        QCOMPARE(::kill(static_cast<pid_t>(process.processId()), SIGINT), 0);
+        QVERIFY(process.waitForFinished(30000));
+        err += process.readAllStandardError();
+        QVERIFY2(process.exitCode() == 1, err.constData());
+        QVERIFY2(err.trimmed().endsWith("movrant-cli: stopped by Ctrl-C during the write (the run log names the blocks not written)"),
+                 err.constData());
+
+        const QStringList logs = QDir(path(QStringLiteral("interrupted"))).entryList(QDir::Files);
+        QCOMPARE(logs.size(), 1);
+        QFile log(path(QStringLiteral("interrupted/")) + logs.first());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray text = log.readAll();
+        QVERIFY(text.contains("Ctrl-C"));
+        QVERIFY(text.contains("Disconnected from"));
+        // The converter answers again at once: nothing was left half-open.
+        QCOMPARE(runOnSim({"info"}).exitCode, 0);
     }
 };
 
