@@ -154,6 +154,16 @@ private slots:
         QCOMPARE(good.out, QStringLiteral("good.lua: OK\n"));
     }
 
+    void processesOfOneSecondKeepTheirOwnRunLogs()
+    {
+        // The clock stands still, so both start in the same second.
+        QProcess first, second;
+        start(first, {"--log-dir", "shared", "lua", "check", "good.lua"});
+        start(second, {"--log-dir", "shared", "lua", "check", "good.lua"});
+        QVERIFY(first.waitForFinished(30000) && second.waitForFinished(30000));
+        QCOMPARE(QDir(path(QStringLiteral("shared"))).entryList(QDir::Files).size(), 2);
+    }
+
     void exportYamlIsTheCoreFrameScript()
     {
         const Run result = run({"export-yaml", "plain.cfg", "-o", "plain.yml", "--mode", "RS485"});
