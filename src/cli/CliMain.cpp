@@ -1,0 +1,77 @@
+#include "CliMain.h"
+
+#include "CliOptions.h"
+#include "Commands.h"
+#include "ExitCode.h"
+#include "Interrupt.h"
+#include "ProgressOutput.h"
+#include "Report.h"
+#include "TestHooks.h"
+#include "base/BuildInfo.h"
+#include "base/Clock.h"
+#include "base/RunLog.h"
+#include "link/Session.h"
+
+#include <cstdio>
+
+namespace {
+
+int runCommand(const CliRequest &request)
+{
+    ProgressOutput progress(request.quiet);
+    const QString command = request.command.join(QLatin1Char(' '));
+    if (command == QLatin1String("ports"))
+        return runPorts(request);
+    if (command == QLatin1String("info"))
+        return runInfo(request, progress);
+    if (command == QLatin1String("read"))
+        return runRead(request, progress);
+    if (command == QLatin1String("write"))
+        return runWrite(request, progress);
+    if (command == QLatin1String("export-yaml"))
+        return runExportYaml(request);
+    if (command == QLatin1String("lua check"))
+        return runLuaCheck(request);
+    if (command == QLatin1String("lua upload"))
+        return runLuaUpload(request, progress);
+    if (command == QLatin1String("flash"))
+        return runFlash(request, progress);
+    return runConsole(request, progress);
+}
+
+void writeOut(const QString &text) { std::fputs(text.toLocal8Bit().constData(), stdout); }
+
+} // namespace
+
+int runCli(const QStringList &arguments)
+{
+    const CliParse parse = parseCommandLine(arguments);
+    if (!parse.request) {
+        std::fprintf(stderr, "movrant-cli: %s\n", qPrintable(parse.error));
+        return exitcode::USAGE;
+    }
+    const CliRequest &request = *parse.request;
+    if (request.help) {
+        writeOut(usageText());
+        return exitcode::OK;
+    }
+    if (request.version) {
+        writeOut(applicationTitle() + QLatin1Char('\n'));
+        return exitcode::OK;
+    }
+    testhooks::apply();
+
+    runlog::setEcho(request.debug ? runlog::Echo::StandardError : runlog::Echo::None);
+    QString error;
+    if (!runlog::openUnique(request.logDir, wallclock::now(), buildIdentifier(), &error)) {
+        std::fprintf(stderr, "movrant-cli: run log: %s\n", qPrintable(error));
+        return exitcode::FAILED;
+    }
+    session().reset();
+    Interrupt::instance();
+    print("movrant-cli ", arguments.mid(1).join(QLatin1Char(' ')));
+    const int exitCode = runCommand(request);
+    print("movrant-cli ends with exit code ", exitCode);
+    runlog::close();
+    return exitCode;
+}

@@ -1,0 +1,131 @@
+#include "CliOptions.h"
+
+#include <QCommandLineParser>
+
+namespace {
+
+struct CommandShape {
+    QStringList words;
+    int files;
+    bool needsPort;
+    bool needsOutput;
+};
+
+const QList<CommandShape> &commandShapes()
+{
+    static const QList<CommandShape> shapes{
+        {{QStringLiteral("ports")}, 0, false, false},
+        {{QStringLiteral("info")}, 0, true, false},
+        {{QStringLiteral("read")}, 0, true, true},
+        {{QStringLiteral("write")}, 1, true, false},
+        {{QStringLiteral("export-yaml")}, 1, false, true},
+        {{QStringLiteral("lua"), QStringLiteral("upload")}, 1, true, false},
+        {{QStringLiteral("lua"), QStringLiteral("check")}, 1, false, false},
+        {{QStringLiteral("flash")}, 1, true, false},
+        {{QStringLiteral("console")}, 0, true, false},
+    };
+    return shapes;
+}
+
+const QStringList MODES{QStringLiteral("MBUS"), QStringLiteral("RS485"), QStringLiteral("S0"), QStringLiteral("DALI"),
+                        QStringLiteral("WMBUS")};
+
+// Checks the positional words against the command's shape and fills the request.
+QString applyShape(const QStringList &positional, CliRequest &request)
+{
+    for (const CommandShape &shape : commandShapes()) {
+        if (positional.mid(0, shape.words.size()) != shape.words)
+            continue;
+        const QString name = shape.words.join(QLatin1Char(' '));
+        request.command = shape.words;
+        request.files = positional.mid(shape.words.size());
+        if (request.files.size() != shape.files)
+            return QStringLiteral("'%1' takes %2 file argument(s), got %3")
+                .arg(name)
+                .arg(shape.files)
+                .arg(request.files.size());
+        if (shape.needsPort && request.port.isEmpty())
+            return QStringLiteral("'%1' needs --port").arg(name);
+        if (!shape.needsPort && !request.port.isEmpty())
+            return QStringLiteral("'%1' does not use --port").arg(name);
+        if (shape.needsOutput && request.output.isEmpty())
+            return QStringLiteral("'%1' needs -o FILE").arg(name);
+        if (name == QLatin1String("export-yaml") && !MODES.contains(request.mode))
+            return QStringLiteral("'export-yaml' needs --mode %1").arg(MODES.join(QLatin1Char('|')));
+        return QString();
+    }
+    return positional.isEmpty() ? QStringLiteral("no command given (see --help)")
+                                : QStringLiteral("unknown command '%1' (see --help)").arg(positional.join(' '));
+}
+
+} // namespace
+
+QString usageText()
+{
+    return QStringLiteral(
+        "Usage: movrant-cli [global options] COMMAND\n"
+        "\n"
+        "Commands:\n"
+        "  ports [--json]                       list the serial ports\n"
+        "  --port P info [--json]               mode, firmware build, DEVADDR, DEVEUI, compatibility\n"
+        "  --port P read -o FILE.cfg            load the configuration into a configuration file\n"
+        "  --port P write FILE.cfg              back up, write, restart, read back and compare\n"
+        "  export-yaml FILE.cfg -o FILE.yml --mode MBUS|RS485|S0|DALI|WMBUS [--nbiot]\n"
+        "                                       the frame script of a configuration file\n"
+        "  --port P lua upload FILE.lua         check, compile, upload and restart\n"
+        "  lua check FILE.lua [--nbiot]         required functions and syntax, offline\n"
+        "  --port P flash FILE.bin [--force]    firmware update (--force: despite a compatibility mismatch)\n"
+        "  --port P console                     the converter's Lua console until Ctrl-D\n"
+        "\n"
+        "Global options:\n"
+        "  --debug            echo the run log to standard error\n"
+        "  --log-dir DIR      run-log folder (default: log)\n"
+        "  --compiler-dir DIR folder of the Lua cross compiler (default: beside movrant-cli)\n"
+        "  --quiet            no progress or status output\n"
+        "  --help, --version\n"
+        "\n"
+        "Exit codes: 0 success; 1 the converter or the line failed, the read-back differs, or Ctrl-C;\n"
+        "2 bad usage or a bad input file.\n");
+}
+
+CliParse parseCommandLine(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption port(QStringLiteral("port"), QString(), QStringLiteral("P"));
+    const QCommandLineOption output(QStringLiteral("o"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption mode(QStringLiteral("mode"), QString(), QStringLiteral("MODE"));
+    const QCommandLineOption logDir(QStringLiteral("log-dir"), QString(), QStringLiteral("DIR"));
+    const QCommandLineOption compilerDir(QStringLiteral("compiler-dir"), QString(), QStringLiteral("DIR"));
+    const QCommandLineOption json(QStringLiteral("json"));
+    const QCommandLineOption nbiot(QStringLiteral("nbiot"));
+    const QCommandLineOption force(QStringLiteral("force"));
+    const QCommandLineOption debug(QStringLiteral("debug"));
+    const QCommandLineOption quiet(QStringLiteral("quiet"));
+    const QCommandLineOption help(QStringList{QStringLiteral("help"), QStringLiteral("h")});
+    const QCommandLineOption version(QStringLiteral("version"));
+    parser.addOptions({port, output, mode, logDir, compilerDir, json, nbiot, force, debug, quiet, help, version});
+    if (!parser.parse(arguments))
+        return {std::nullopt, parser.errorText()};
+
+    CliRequest request;
+    request.port = parser.value(port);
+    request.output = parser.value(output);
+    request.mode = parser.value(mode).toUpper();
+    if (parser.isSet(logDir))
+        request.logDir = parser.value(logDir);
+    request.compilerDir = parser.value(compilerDir);
+    request.json = parser.isSet(json);
+    request.nbiot = parser.isSet(nbiot);
+    request.force = parser.isSet(force);
+    request.debug = parser.isSet(debug);
+    request.quiet = parser.isSet(quiet);
+    request.help = parser.isSet(help);
+    request.version = parser.isSet(version);
+    if (request.help || request.version)
+        return {request, QString()};
+    const QString problem = applyShape(parser.positionalArguments(), request);
+    if (!problem.isEmpty())
+        return {std::nullopt, problem};
+    return {request, QString()};
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The parsed command line of movrant-cli.
+struct CliRequest {
+    QStringList command;  // e.g. {"lua", "upload"}
+    QStringList files;    // the command's file arguments
+    QString port;
+    QString output;       // -o
+    QString mode;         // --mode, upper case
+    QString logDir = QStringLiteral("log");
+    QString compilerDir;  // empty: beside the executable
+    bool json = false;
+    bool nbiot = false;
+    bool force = false;
+    bool debug = false;
+    bool quiet = false;
+    bool help = false;
+    bool version = false;
+};
+
+struct CliParse {
+    std::optional<CliRequest> request;
+    QString error;  // one line, when there is no request
+};
+
+// `arguments` holds the program name first, as argv does.
+CliParse parseCommandLine(const QStringList &arguments);
+
+QString usageText();

@@ -1,0 +1,46 @@
+#include "ConfigInput.h"
+
+#include "CliOptions.h"
+#include "Report.h"
+#include "base/Clock.h"
+#include "config/PrepareConfig.h"
+#include "files/ConfigBackup.h"
+#include "files/ConfigFileLoad.h"
+
+namespace configinput {
+
+ConfigValues startingValues(const QString &modeWord, bool isNBIoT)
+{
+    LoadedSnapshot nothingLoaded;
+    nothingLoaded.modeWord = modeWord;
+    nothingLoaded.isNBIoT = isNBIoT;
+    return loadedConfigValues(nothingLoaded);
+}
+
+std::optional<ConfigValues> applyFile(const QString &path, const ConfigValues &shown, QString *error)
+{
+    const ConfigLoad load = loadConfigFile(path, shown);
+    if (load.failure) {
+        *error = report::reason(load.failure->text, load.failure->informativeText);
+        return std::nullopt;
+    }
+    return load.values;
+}
+
+std::optional<PreparedConfig> prepare(const ConfigValues &values, bool isNBIoT, QString *error)
+{
+    Preparation preparation = prepareDataForSaving(values, isNBIoT, wallclock::now());
+    if (!preparation.config)
+        *error = report::reason(preparation.refusal.text, preparation.refusal.informativeText);
+    return preparation.config;
+}
+
+LuaCompilerSetup compilerSetup(const CliRequest &request)
+{
+    LuaCompilerSetup setup = LuaCompilerSetup::besideApplication();
+    if (!request.compilerDir.isEmpty())
+        setup.directory = request.compilerDir;
+    return setup;
+}
+
+} // namespace configinput

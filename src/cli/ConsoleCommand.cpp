@@ -1,0 +1,126 @@
+#include "CliOptions.h"
+#include "Commands.h"
+#include "ConverterLink.h"
+#include "ExitCode.h"
+#include "Interrupt.h"
+#include "ProgressOutput.h"
+#include "Report.h"
+#include "base/ProtocolTiming.h"
+#include "link/PingThread.h"
+#include "lua/ConsoleInput.h"
+#include "lua/InteractiveModeThread.h"
+
+#include <QEventLoop>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+// The console's prompt: the converter waits for the next line.
+const QString PROMPT = QStringLiteral("> ");
+constexpr int LINE_PACE_MS = 1000;  // next line without a prompt after this long
+
+// Lines typed (or piped) on standard input, handed to the console one at a
+// time: the console keeps only one waiting line.
+class ConsoleSession : public QObject {
+public:
+    ConsoleSession(InteractiveModeThread &console, QEventLoop &loop)
+        : m_console(console)
+        , m_loop(loop)
+        , m_input(STDIN_FILENO, QSocketNotifier::Read)
+    {
+        connect(&m_input, &QSocketNotifier::activated, this, &ConsoleSession::readInput);
+        connect(&console, &InteractiveModeThread::interactiveModeReceive, this, &ConsoleSession::show);
+        // The console's first line marks it ready; typed lines wait until then.
+        connect(&console, &InteractiveModeThread::sendNewline, this, [this](const QString &text) {
+            m_console.sendLuaCode(luaconsole::chunkToLine(text));
+            m_ready = true;
+            m_pace.start(timing::scaled(LINE_PACE_MS));
+        });
+        connect(&m_pace, &QTimer::timeout, this, &ConsoleSession::handNextLine);
+        m_pace.setSingleShot(true);
+    }
+
+private:
+    void readInput()
+    {
+        char bytes[4096];
+        const ssize_t count = ::read(STDIN_FILENO, bytes, sizeof bytes);
+        if (count <= 0) {
+            m_input.setEnabled(false);
+            m_inputEnded = true;
+        } else {
+            m_pending += QString::fromLocal8Bit(bytes, static_cast<int>(count));
+        }
+        if (m_ready && !m_pace.isActive())
+            handNextLine();
+    }
+
+    void show(const QString &text)
+    {
+        std::fputs(text.toLocal8Bit().constData(), stdout);
+        std::fflush(stdout);
+        if (text.endsWith(PROMPT) && m_pace.isActive()) {
+            m_pace.stop();
+            handNextLine();
+        }
+    }
+
+    void handNextLine()
+    {
+        const int end = m_pending.indexOf(QLatin1Char('\n'));
+        if (end < 0 && !(m_inputEnded && !m_pending.isEmpty())) {
+            if (m_inputEnded)
+                m_loop.quit();
+            return;
+        }
+        const QString line = end < 0 ? m_pending : m_pending.left(end);
+        m_pending.remove(0, end < 0 ? m_pending.size() : end + 1);
+        m_console.sendLuaCode(luaconsole::chunkToLine(line));
+        m_pace.start(timing::scaled(LINE_PACE_MS));
+    }
+
+    InteractiveModeThread &m_console;
+    QEventLoop &m_loop;
+    QSocketNotifier m_input;
+    QTimer m_pace;
+    QString m_pending;
+    bool m_inputEnded = false;
+    bool m_ready = false;
+};
+
+} // namespace
+
+int runConsole(const CliRequest &request, ProgressOutput &progress)
+{
+    ConverterLink link(progress);
+    QString error;
+    if (!link.connect(request.port, &error))
+        return report::failure(exitcode::FAILED, error);
+    // The monitor stays on: it is what leaves the converter's console at the end.
+    PingThread &monitor = link.startMonitor();
+    InteractiveModeThread console(link.busLock());
+    progress.watch(console);
+    QEventLoop loop;
+    const ConsoleSession session(console, loop);
+    QObject::connect(&Interrupt::instance(), &Interrupt::interrupted, &loop, &QEventLoop::quit);
+    bool lineLost = false;
+    QObject::connect(&monitor, &PingThread::stopPingThread, &loop, [&] {
+        lineLost = true;
+        loop.quit();
+    });
+    console.switchOn();
+    loop.exec();
+    console.switchOff();
+    progress.endLine();
+    // Stopping the monitor lets it finish the exit sequence first.
+    link.stopMonitor();
+    if (Interrupt::instance().requested())
+        return report::failure(exitcode::FAILED, QStringLiteral("console ended by Ctrl-C"));
+    if (lineLost)
+        return report::failure(exitcode::FAILED, QStringLiteral("UART disconnected!"));
+    return exitcode::OK;
+}

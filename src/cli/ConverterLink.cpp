@@ -1,0 +1,115 @@
+#include "ConverterLink.h"
+
+#include "EventWait.h"
+#include "Interrupt.h"
+#include "ProgressOutput.h"
+#include "base/ProtocolTiming.h"
+#include "base/RunLog.h"
+#include "config/LoadFromDeviceThread.h"
+#include "link/ConverterMode.h"
+#include "link/PingThread.h"
+#include "link/SerialLine.h"
+#include "link/Session.h"
+
+ConverterLink::ConverterLink(ProgressOutput &progress)
+    : m_progress(progress)
+{
+}
+
+ConverterLink::~ConverterLink() { close(); }
+
+bool ConverterLink::connect(const QString &port, QString *error)
+{
+    m_line = std::make_shared<SerialLine>();
+    if (!m_line->open(port, error)) {
+        m_line.reset();
+        return false;
+    }
+    print("Connected to ", port);
+    session().setSerialLine(m_line);
+    return waitForAnswer(error);
+}
+
+PingThread &ConverterLink::startMonitor()
+{
+    if (!m_monitor) {
+        m_monitor = std::make_unique<PingThread>(&m_busLock);
+        QObject::connect(m_monitor.get(), &PingThread::setConnectedTo, m_monitor.get(), [this](const QString &mode) {
+            m_mode = mode;
+            if (const std::optional<ConverterMode> converterMode = converterModeOf(mode))
+                applyConverterMode(*converterMode);
+        });
+        m_progress.watchStatus(*m_monitor);
+        m_monitor->start();
+    }
+    return *m_monitor;
+}
+
+void ConverterLink::stopMonitor()
+{
+    if (!m_monitor)
+        return;
+    m_monitor->stop();
+    m_monitor->waitForEnd();
+    m_monitor.reset();
+}
+
+bool ConverterLink::waitForAnswer(QString *error)
+{
+    m_mode.clear();
+    bool lineLost = false;
+    PingThread &monitor = startMonitor();
+    QObject::connect(&monitor, &PingThread::stopPingThread, &monitor, [&lineLost] { lineLost = true; });
+    const bool answered = eventwait::until([this, &lineLost] { return !m_mode.isEmpty() || lineLost; },
+                                           timing::scaled(timing::CONVERTER_ANSWER_WAIT_MS));
+    stopMonitor();
+    if (answered && !lineLost)
+        return true;
+    if (Interrupt::instance().requested())
+        *error = QStringLiteral("stopped by Ctrl-C while waiting for the converter");
+    else if (lineLost)
+        *error = QStringLiteral("UART disconnected!");
+    else
+        *error = QStringLiteral("the converter does not answer on ") + m_line->portName();
+    return false;
+}
+
+std::optional<LoadedSnapshot> ConverterLink::readConfiguration(QString *error)
+{
+    LoadFromDeviceThread loader(&m_busLock);
+    m_progress.watch(loader);
+    LoadedSnapshot snapshot;
+    snapshot.modeWord = m_mode;
+    snapshot.isNBIoT = isNBIoT();
+    bool loaded = false;
+    QObject::connect(&loader, &LoadFromDeviceThread::setDeviceInfo, &loader,
+                     [&snapshot](const QByteArray &identity) { snapshot.identity = identity; });
+    QObject::connect(&loader, &LoadFromDeviceThread::setLoadedDeviceInfo, &loader, [&](const DeviceInfo &info) {
+        snapshot.info = info;
+        loaded = true;
+    });
+    QObject::connect(&loader, &LoadFromDeviceThread::loadFailed, &loader,
+                     [error](const UiText &reason) { *error = reason.source(); });
+    const bool uninterrupted = eventwait::runWorker(loader);
+    m_progress.endLine();
+    if (!uninterrupted) {
+        *error = QStringLiteral("stopped by Ctrl-C while loading the configuration");
+        return std::nullopt;
+    }
+    if (!loaded)
+        return std::nullopt;
+    return snapshot;
+}
+
+bool ConverterLink::isNBIoT() const { return session().isNBIoT.load(); }
+
+void ConverterLink::close()
+{
+    stopMonitor();
+    if (!m_line)
+        return;
+    session().setSerialLine(nullptr);
+    m_line->close();
+    print("Disconnected from ", m_line->portName());
+    m_line.reset();
+}

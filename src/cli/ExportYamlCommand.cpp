@@ -1,0 +1,36 @@
+#include "CliOptions.h"
+#include "Commands.h"
+#include "ConfigInput.h"
+#include "ExitCode.h"
+#include "Report.h"
+#include "files/FrameScript.h"
+#include "link/ConverterMode.h"
+#include "lua/LuaBuilder.h"
+
+int runExportYaml(const CliRequest &request)
+{
+    const ConverterMode mode = *converterModeOf(request.mode);
+    applyConverterMode(mode);
+    QString error;
+    std::optional<ConfigValues> values =
+        configinput::applyFile(request.files.first(), configinput::startingValues(request.mode, request.nbiot), &error);
+    if (!values)
+        return report::failure(exitcode::USAGE, error);
+    const std::optional<PreparedConfig> prepared = configinput::prepare(*values, request.nbiot, &error);
+    if (!prepared)
+        return report::failure(exitcode::USAGE, error);
+    QStringList luaItems;
+    if (usesLua(*prepared)) {
+        const LuaBuild build = buildLuaCode({values->luaCode, request.nbiot, true, configinput::compilerSetup(request)});
+        if (!build.succeeded())
+            return report::failure(exitcode::USAGE, report::reason(build.refusal->text, build.refusal->detail));
+        luaItems = build.dryRunList;
+    }
+    const std::optional<QByteArray> text = frameScriptText(*prepared, *values, mode.useOnlyLua, request.nbiot, luaItems);
+    if (!text)
+        return report::failure(exitcode::USAGE, QStringLiteral("the configuration gives no frame script"));
+    if (const std::optional<FileFailure> failure = saveFrameScript(request.output, *text))
+        return report::failure(exitcode::FAILED, report::reason(failure->text, failure->informativeText));
+    report::result(QStringLiteral("Frame script written to ") + request.output);
+    return exitcode::OK;
+}

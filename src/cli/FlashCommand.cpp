@@ -1,0 +1,63 @@
+#include "CliOptions.h"
+#include "Commands.h"
+#include "ConverterLink.h"
+#include "EventWait.h"
+#include "ExitCode.h"
+#include "InputFiles.h"
+#include "ProgressOutput.h"
+#include "Report.h"
+#include "base/RunLog.h"
+#include "bootload/FirmwareFile.h"
+#include "bootload/SendFirmwareThread.h"
+#include "config/DeviceReads.h"
+#include "link/Session.h"
+
+#include <QMutexLocker>
+
+int runFlash(const CliRequest &request, ProgressOutput &progress)
+{
+    QString error;
+    const std::optional<QByteArray> file = inputfiles::readFirmware(request.files.first(), &error);
+    if (!file)
+        return report::failure(exitcode::USAGE, error);
+    ConverterLink link(progress);
+    if (!link.connect(request.port, &error))
+        return report::failure(exitcode::FAILED, error);
+
+    // A converter running only its bootloader cannot tell its compatibility value.
+    std::optional<quint32> compat;
+    if (!session().isBoot.load()) {
+        const QMutexLocker busLocker(link.busLock());
+        compat = devicereads::readCompatibility();
+    }
+    const bootload::FirmwareCheck check = bootload::checkFirmwareFile(*file, compat);
+    switch (check.verdict) {
+    case bootload::FirmwareCheck::Verdict::NotLoaded:
+        return report::failure(exitcode::USAGE, QStringLiteral("the firmware file is empty"));
+    case bootload::FirmwareCheck::Verdict::Refused:
+        return report::failure(exitcode::USAGE, report::reason(check.message.text, check.message.informativeText));
+    case bootload::FirmwareCheck::Verdict::AskToForce:
+        print(check.logLine);
+        if (!request.force)
+            return report::failure(exitcode::USAGE, report::reason(check.message.text, check.message.informativeText) + QStringLiteral(" (--force flashes anyway)"));
+        print("Flashing despite the mismatch (--force)");
+        break;
+    case bootload::FirmwareCheck::Verdict::Flash:
+        break;
+    }
+
+    SendFirmwareThread sender(link.busLock(), check.firmware);
+    progress.watch(sender);
+    bool flashed = false;
+    QObject::connect(&sender, &SendFirmwareThread::firmwareSent, &sender, [&flashed](bool done) { flashed = done; });
+    const bool uninterrupted = eventwait::runWorker(sender);
+    progress.endLine();
+    if (!uninterrupted)
+        return report::failure(exitcode::FAILED, QStringLiteral("stopped by Ctrl-C during the firmware update"));
+    if (!flashed)
+        return report::failure(exitcode::FAILED, QStringLiteral("the firmware update failed (see the run log)"));
+    if (!link.waitForAnswer(&error))
+        return report::failure(exitcode::FAILED, QStringLiteral("after the firmware update: ") + error);
+    report::result(QStringLiteral("Firmware written; the converter answers as ") + link.mode());
+    return exitcode::OK;
+}

@@ -1,0 +1,31 @@
+#include "LuaUpload.h"
+
+#include "ConverterLink.h"
+#include "EventWait.h"
+#include "Interrupt.h"
+#include "ProgressOutput.h"
+#include "Report.h"
+#include "lua/CheckAndSendLuaCode.h"
+
+bool uploadLuaScript(ConverterLink &link, ProgressOutput &progress, const LuaBuildInput &input, QString *error)
+{
+    LuaSendOutcome outcome;
+    const auto watch = [&progress](SendLuaCodeThread &sender) {
+        progress.watch(sender);
+        QObject::connect(&Interrupt::instance(), &Interrupt::interrupted, &sender, [&sender] { sender.requestStop(); },
+                         Qt::DirectConnection);
+    };
+    const CancelCheck cancelled = [] { return Interrupt::instance().requested(); };
+    const bool uninterrupted = eventwait::runBlocking(
+        [&] { outcome = checkAndSendLuaCode(link.busLock(), input, watch, cancelled); }, [] {});
+    progress.endLine();
+    if (!uninterrupted || outcome.cancelled) {
+        *error = QStringLiteral("stopped by Ctrl-C during the Lua upload");
+        return false;
+    }
+    if (outcome.refusal) {
+        *error = report::reason(outcome.refusal->text, outcome.refusal->detail);
+        return false;
+    }
+    return link.waitForAnswer(error);
+}

@@ -1,0 +1,51 @@
+#include "CliOptions.h"
+#include "Commands.h"
+#include "ExitCode.h"
+#include "Report.h"
+#include "link/SerialPorts.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSerialPortInfo>
+
+namespace {
+
+// The adapter behind a port, where the platform knows it.
+QSerialPortInfo adapterOf(const QString &portName)
+{
+    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts()) {
+        if (info.systemLocation() == portName || info.portName() == portName)
+            return info;
+    }
+    return QSerialPortInfo();
+}
+
+} // namespace
+
+int runPorts(const CliRequest &request)
+{
+    QStringList ports;
+    QString error;
+    if (!serial_ports(&ports, &error))
+        return report::failure(exitcode::FAILED, error);
+    QJsonArray list;
+    for (const QString &port : ports) {
+        const QSerialPortInfo adapter = adapterOf(port);
+        if (request.json) {
+            list.append(QJsonObject{{QStringLiteral("name"), port},
+                                    {QStringLiteral("description"), adapter.description()},
+                                    {QStringLiteral("serial_number"), adapter.serialNumber()}});
+        } else {
+            QStringList fields{port};
+            if (!adapter.description().isEmpty())
+                fields << adapter.description();
+            if (!adapter.serialNumber().isEmpty())
+                fields << adapter.serialNumber();
+            report::result(fields.join(QLatin1Char('\t')));
+        }
+    }
+    if (request.json)
+        report::result(QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
+    return exitcode::OK;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "base/UiText.h"
+
+#include <QObject>
+#include <QString>
+
+// Progress and status of the running operation on standard error: a bar
+// redrawn in place on a terminal, plain "NN%" lines otherwise, nothing when
+// quiet. Lives on the main thread; workers reach it through queued signals.
+class ProgressOutput : public QObject {
+    Q_OBJECT
+public:
+    explicit ProgressOutput(bool quiet, QObject *parent = nullptr);
+
+    void setProgress(int percent);
+    void setStatus(const UiText &text);
+    // Ends a bar drawn in place, so that the next output starts on a line of its own.
+    void endLine();
+
+    // Connects a worker's setProgress and setStatusLabel signals.
+    template <typename Worker>
+    void watch(Worker &worker)
+    {
+        connect(&worker, &Worker::setProgress, this, &ProgressOutput::setProgress);
+        watchStatus(worker);
+    }
+    template <typename Worker>
+    void watchStatus(Worker &worker)
+    {
+        connect(&worker, &Worker::setStatusLabel, this, &ProgressOutput::setStatus);
+    }
+
+private:
+    void draw();
+
+    const bool m_quiet;
+    const bool m_terminal;
+    int m_percent = -1;
+    QString m_status;
+    bool m_barShown = false;
+};

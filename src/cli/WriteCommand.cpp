@@ -1,0 +1,96 @@
+#include "CliOptions.h"
+#include "Commands.h"
+#include "ConfigCompare.h"
+#include "ConfigInput.h"
+#include "ConverterLink.h"
+#include "EventWait.h"
+#include "ExitCode.h"
+#include "LuaUpload.h"
+#include "ProgressOutput.h"
+#include "Report.h"
+#include "config/SaveToDeviceThread.h"
+#include "files/ConfigDocument.h"
+#include "files/FrameScript.h"
+
+#include <QDir>
+
+namespace {
+
+// The blocks, then the restart; blocks the converter did not acknowledge go
+// into `unacknowledged` and show again in the read-back. False with the reason.
+bool saveBlocks(ConverterLink &link, ProgressOutput &progress, const PreparedConfig &prepared,
+                QStringList *unacknowledged, QString *error)
+{
+    SaveToDeviceThread saver(link.busLock(), prepared);
+    progress.watch(saver);
+    QObject::connect(&saver, &SaveToDeviceThread::finishedWithUnacknowledged, &saver,
+                     [unacknowledged](const QStringList &names) { *unacknowledged = names; });
+    QObject::connect(&saver, &SaveToDeviceThread::saveFailed, &saver,
+                     [error](const UiText &reason) { *error = reason.source(); });
+    const bool uninterrupted = eventwait::runWorker(saver);
+    progress.endLine();
+    if (!uninterrupted) {
+        *error = QStringLiteral("stopped by Ctrl-C during the write (the run log names the blocks not written)");
+        return false;
+    }
+    return error->isEmpty() && link.waitForAnswer(error);
+}
+
+} // namespace
+
+int runWrite(const CliRequest &request, ProgressOutput &progress)
+{
+    const QString path = request.files.first();
+    QString error;
+    // A bad file is refused before the converter is touched.
+    if (!configinput::applyFile(path, configinput::startingValues(QString(), false), &error))
+        return report::failure(exitcode::USAGE, error);
+
+    ConverterLink link(progress);
+    if (!link.connect(request.port, &error))
+        return report::failure(exitcode::FAILED, error);
+    const std::optional<LoadedSnapshot> held = link.readConfiguration(&error);
+    if (!held)
+        return report::failure(exitcode::FAILED, QStringLiteral("loading failed: ") + error);
+    const BackupResult backup = writeConfigBackup(*held, QDir::current());
+    if (backup.failure)
+        return report::failure(exitcode::FAILED, backup.failure->source());
+    report::result(QStringLiteral("Backup written to ") + backup.path);
+
+    // As in the window: the file replaces what it holds of the values loaded from the converter.
+    const bool nbiot = link.isNBIoT();
+    const std::optional<ConfigValues> values = configinput::applyFile(path, loadedConfigValues(*held), &error);
+    if (!values)
+        return report::failure(exitcode::USAGE, error);
+    const std::optional<PreparedConfig> prepared = configinput::prepare(*values, nbiot, &error);
+    if (!prepared)
+        return report::failure(exitcode::USAGE, error);
+    const std::optional<nlohmann::json> written = buildConfigDocument(*values, nbiot);
+    if (!written)
+        return report::failure(exitcode::USAGE, QStringLiteral("the file's values give no configuration document"));
+
+    // The script first, since the configuration switches it on.
+    if (usesLua(*prepared)
+        && !uploadLuaScript(link, progress, {values->luaCode, nbiot, false, configinput::compilerSetup(request)}, &error))
+        return report::failure(exitcode::FAILED, error);
+    QStringList unacknowledged;
+    if (!saveBlocks(link, progress, *prepared, &unacknowledged, &error))
+        return report::failure(exitcode::FAILED, error);
+    if (!unacknowledged.isEmpty())
+        report::result(QStringLiteral("not acknowledged: ") + unacknowledged.join(QStringLiteral(", ")));
+
+    const std::optional<LoadedSnapshot> readBack = link.readConfiguration(&error);
+    if (!readBack)
+        return report::failure(exitcode::FAILED, QStringLiteral("read-back failed: ") + error);
+    const std::optional<nlohmann::json> readDocument = buildConfigDocument(loadedConfigValues(*readBack), nbiot);
+    const QStringList differences = readDocument ? differingFields(*written, *readDocument)
+                                                 : QStringList{QStringLiteral("the read-back gives no configuration document")};
+    for (const QString &difference : differences)
+        report::result(QStringLiteral("differs: ") + difference);
+    if (!differences.isEmpty())
+        return report::failure(exitcode::FAILED, QStringLiteral("the read-back differs in %1 field(s)").arg(differences.size()));
+    if (!unacknowledged.isEmpty())
+        return report::failure(exitcode::FAILED, QStringLiteral("blocks not acknowledged, although the read-back matches"));
+    report::result(QStringLiteral("Configuration written and verified"));
+    return exitcode::OK;
+}
