@@ -26,6 +26,7 @@ ConfigGuiApp::ConfigGuiApp(QWidget *parent)
     connection = std::make_unique<ConnectionArea>(*this, *services);
     requestTables = std::make_unique<RequestTablesArea>(*this, this, [this] { return connection->connectedTo(); });
     deviceConfig = std::make_unique<DeviceConfigArea>(*this, *services, *connection, *requestTables);
+    firmware = std::make_unique<FirmwareArea>(*services, *deviceConfig);
 
     cbLanguage->clear();
     cbLanguage->addItems({QStringLiteral("en_US"), QStringLiteral("cs_CZ"), QStringLiteral("hr_HR")});
@@ -71,6 +72,7 @@ void ConfigGuiApp::connectControls()
     connect(pbLogWindow, &QPushButton::clicked, this, &ConfigGuiApp::openLoggerWindow);
     connect(connection.get(), &ConnectionArea::loadRequested, this, &ConfigGuiApp::pbLoadDevice_clicked);
     connect(connection.get(), &ConnectionArea::disconnected, deviceConfig.get(), &DeviceConfigArea::stopRunning);
+    connect(pbUpdatefw, &QPushButton::clicked, this, &ConfigGuiApp::pbUpdatefw_clicked);
 }
 
 ConfigGuiApp::~ConfigGuiApp()
@@ -78,6 +80,7 @@ ConfigGuiApp::~ConfigGuiApp()
     // A worker whose line was closed under it waits for the line to come
     // back; with the window gone it never will.
     session().closing.store(true);
+    firmware.reset();
     deviceConfig.reset();
     connection.reset();
     // The line outlives the window only until here, so that it is never
@@ -121,6 +124,9 @@ void ConfigGuiApp::_setLoadedDeviceInfo(const DeviceInfo &info) { deviceConfig->
 void ConfigGuiApp::pbSaveDevice_clicked() { deviceConfig->pbSaveDevice_clicked(); }
 void ConfigGuiApp::_saveDataToDevice() { deviceConfig->saveDataToDevice(); }
 
+void ConfigGuiApp::pbUpdatefw_clicked() { firmware->pbUpdatefw_clicked(); }
+void ConfigGuiApp::_updateFw(const QByteArray &bytes) { firmware->updateFw(bytes); }
+
 void ConfigGuiApp::openWebPage()
 {
     static const QRegularExpression href(QStringLiteral("href=\"([^\"]+)\""));
@@ -130,9 +136,17 @@ void ConfigGuiApp::openWebPage()
 }
 
 // A write stopped halfway leaves the converter partly written and not
-// restarted: the user decides.
+// restarted, a flash stopped halfway leaves it without firmware: the user decides.
 bool ConfigGuiApp::confirmCloseDuringWrite()
 {
+    if (firmware->flashInProgress()) {
+        return services->ask(
+            QCoreApplication::translate("MainWindow", "A firmware update is in progress."),
+            QCoreApplication::translate("MainWindow",
+                                        "Closing now stops it at once; the converter may be left without valid "
+                                        "firmware until it is flashed again."),
+            QCoreApplication::translate("MainWindow", "Close anyway"), ICON_WARNING);
+    }
     if (!deviceConfig->writeInProgress())
         return true;
     return services->ask(
@@ -153,6 +167,7 @@ void ConfigGuiApp::closeEvent(QCloseEvent *event)
     // running operations end at their next frame, their last lines still in the run log.
     session().closing.store(true);
     deviceConfig->finishForClose();
+    firmware->finishForClose();
     connection->stopForClose();
     if (dlgLogger->isVisible())
         dlgLogger->close();

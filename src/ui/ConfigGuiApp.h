@@ -2,6 +2,7 @@
 
 #include "ConnectionArea.h"
 #include "DeviceConfigArea.h"
+#include "FirmwareArea.h"
 #include "RequestTablesArea.h"
 #include "WindowServices.h"
 #include "config/DeviceInfo.h"
@@ -71,6 +72,10 @@ public slots:
     void pbSaveDevice_clicked();
     void _saveDataToDevice();
 
+    // Firmware update
+    void pbUpdatefw_clicked();
+    void _updateFw(const QByteArray &bytes);
+
     // Logger window
     void openLoggerWindow();
     void appendToLogger(const QString &message);
@@ -89,5 +94,6 @@ private:
     std::unique_ptr<ConnectionArea> connection;
     std::unique_ptr<RequestTablesArea> requestTables;
     std::unique_ptr<DeviceConfigArea> deviceConfig;
+    std::unique_ptr<FirmwareArea> firmware;
     std::unique_ptr<Logger> dlgLogger;
 };
