@@ -61,15 +61,17 @@ void FirmwareArea::loadFile(const QString &fileName)
     m_fileThread = std::make_unique<LoadFromFileThread>(&m_services.busLock(), fileName,
                                                         LoadFromFileThread::Mode::Binary);
     LoadFromFileThread *loader = m_fileThread.get();
-    connect(loader, &LoadFromFileThread::enableGUI, this,
-            [this](bool enable) { m_services.interface().enableGUI(enable, false); }, Qt::QueuedConnection);
+    // The interface comes back at the loader's end on every path, after its bytes if it read any.
+    connect(loader, &LoadFromFileThread::enableGUI, this, [this](bool enable) {
+        m_services.interface().enableGUI(enable, false);
+        if (enable)
+            m_awaitingFile = false;
+    }, Qt::QueuedConnection);
     connect(loader, &LoadFromFileThread::setProgress, this, [this](int percent) { m_services.setProgress(percent); },
             Qt::QueuedConnection);
     connect(loader, &LoadFromFileThread::setStatusLabel, this,
             [this](const UiText &text) { m_services.setStatusLabel(text.translated()); }, Qt::QueuedConnection);
     connect(loader, &LoadFromFileThread::loadFromFileByteArray, this, &FirmwareArea::updateFw, Qt::QueuedConnection);
-    // Comes after the bytes, also when none came because the file could not be read.
-    connect(loader, &QThread::finished, this, [this] { m_awaitingFile = false; }, Qt::QueuedConnection);
     loader->start();
 }
 

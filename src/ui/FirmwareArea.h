@@ -44,8 +44,8 @@ private:
     const DeviceConfigArea &m_deviceConfig;
     std::unique_ptr<LoadFromFileThread> m_fileThread;
     std::unique_ptr<SendFirmwareThread> m_flashThread;
-    // Set from the click until the file loader has ended, and while its bytes
-    // are checked (the question box runs events meanwhile).
+    // Set from the click until the file loader has given the interface back,
+    // and while its bytes are checked (the question box runs events meanwhile).
     bool m_awaitingFile = false;
     bool m_checkingFile = false;
 };
