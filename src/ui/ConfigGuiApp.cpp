@@ -29,6 +29,7 @@ ConfigGuiApp::ConfigGuiApp(QWidget *parent)
     lora = std::make_unique<LoraArea>(*this, *services);
     lua = std::make_unique<LuaArea>(this, *this, *services);
     luaConsole = std::make_unique<LuaConsoleArea>(*this, *services);
+    firmware = std::make_unique<FirmwareArea>(*services, *deviceConfig);
 
     language = std::make_unique<LanguageArea>(*this, this, *services);
 
@@ -104,6 +105,7 @@ void ConfigGuiApp::connectControls()
     connect(lua.get(), &LuaArea::uploadedBeforeSave, this, &ConfigGuiApp::_saveDataToDevice);
     connect(connection.get(), &ConnectionArea::resumeInteractiveThread, this, &ConfigGuiApp::_resumeInteractiveThread);
     connect(connection.get(), &ConnectionArea::disconnected, luaConsole.get(), &LuaConsoleArea::leaveConsole);
+    connect(pbUpdatefw, &QPushButton::clicked, this, &ConfigGuiApp::pbUpdatefw_clicked);
 }
 
 ConfigGuiApp::~ConfigGuiApp()
@@ -113,6 +115,7 @@ ConfigGuiApp::~ConfigGuiApp()
     session().closing.store(true);
     luaConsole.reset();
     lua.reset();
+    firmware.reset();
     deviceConfig.reset();
     connection.reset();
     // The line outlives the window only until here, so that it is never
@@ -176,6 +179,8 @@ void ConfigGuiApp::pbInteractiveModeClear_clicked() { luaConsole->pbInteractiveM
 void ConfigGuiApp::pbSendLuaCmds_clicked(const QString &text) { luaConsole->pbSendLuaCmds_clicked(text); }
 void ConfigGuiApp::_interactiveModeReceive(const QString &text) { luaConsole->interactiveModeReceive(text); }
 void ConfigGuiApp::_resumeInteractiveThread() { luaConsole->resumeInteractiveThread(); }
+void ConfigGuiApp::pbUpdatefw_clicked() { firmware->pbUpdatefw_clicked(); }
+void ConfigGuiApp::_updateFw(const QByteArray &bytes) { firmware->updateFw(bytes); }
 
 void ConfigGuiApp::openWebPage()
 {
@@ -186,9 +191,17 @@ void ConfigGuiApp::openWebPage()
 }
 
 // A write stopped halfway leaves the converter partly written and not
-// restarted: the user decides.
+// restarted, a flash stopped halfway leaves it without firmware: the user decides.
 bool ConfigGuiApp::confirmCloseDuringWrite()
 {
+    if (firmware->flashInProgress()) {
+        return services->ask(
+            QCoreApplication::translate("MainWindow", "A firmware update is in progress."),
+            QCoreApplication::translate("MainWindow",
+                                        "Closing now stops it at once; the converter may be left without valid "
+                                        "firmware until it is flashed again."),
+            QCoreApplication::translate("MainWindow", "Close anyway"), ICON_WARNING);
+    }
     if (!deviceConfig->writeInProgress() && !lua->uploadInProgress())
         return true;
     return services->ask(
@@ -211,6 +224,7 @@ void ConfigGuiApp::closeEvent(QCloseEvent *event)
     session().closing.store(true);
     deviceConfig->finishForClose();
     lua->finishForClose();
+    firmware->finishForClose();
     connection->stopForClose();
     if (dlgLogger->isVisible())
         dlgLogger->close();

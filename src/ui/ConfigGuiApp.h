@@ -7,6 +7,7 @@
 #include "LanguageArea.h"
 #include "LuaArea.h"
 #include "LuaConsoleArea.h"
+#include "FirmwareArea.h"
 #include "RequestTablesArea.h"
 #include "WindowServices.h"
 #include "config/DeviceInfo.h"
@@ -99,6 +100,9 @@ public slots:
     void pbSendLuaCmds_clicked(const QString &text = QString());
     void _interactiveModeReceive(const QString &text);
     void _resumeInteractiveThread();
+    // Firmware update
+    void pbUpdatefw_clicked();
+    void _updateFw(const QByteArray &bytes);
 
     // Logger window
     void openLoggerWindow();
@@ -126,6 +130,7 @@ private:
     std::unique_ptr<LoraArea> lora;
     std::unique_ptr<LuaArea> lua;
     std::unique_ptr<LuaConsoleArea> luaConsole;
+    std::unique_ptr<FirmwareArea> firmware;
     std::unique_ptr<Logger> dlgLogger;
     std::unique_ptr<LanguageArea> language;
 };

@@ -33,6 +33,7 @@ DeviceConfigArea::DeviceConfigArea(Ui_MainWindow &ui, WindowServices &services, 
     , m_connection(connection)
     , m_tables(tables)
 {
+    m_services.addOperationCheck(this, [this] { return busy(); });
 }
 
 DeviceConfigArea::~DeviceConfigArea() { finishForClose(); }
@@ -60,7 +61,7 @@ void DeviceConfigArea::stopRunning()
 
 void DeviceConfigArea::pbLoadDevice_clicked()
 {
-    if (busy()) {
+    if (m_services.operationRunning()) {
         print("Load not started: another operation is running");
         return;
     }
@@ -186,7 +187,7 @@ void DeviceConfigArea::pbSaveDevice_clicked()
 
 void DeviceConfigArea::saveDataToDevice()
 {
-    if (busy()) {
+    if (m_services.operationRunning()) {
         print("Write not started: another operation is running");
         return;
     }

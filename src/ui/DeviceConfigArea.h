@@ -21,7 +21,7 @@ struct PreparedConfig;
 
 // Loading the converter's identity and configuration into the controls and
 // writing the controls' configuration back. One operation at a time: a click
-// while a load or a write runs starts nothing.
+// while any operation of the window runs starts nothing.
 class DeviceConfigArea : public QObject {
     Q_OBJECT
 public:

@@ -85,15 +85,31 @@ void WindowServices::displayMessage(const QString &text, const QString &infoText
     box.exec();
 }
 
-bool WindowServices::ask(const QString &text, const QString &infoText, const QString &confirmText, MessageKind kind)
+void WindowServices::addOperationCheck(QObject *area, std::function<bool()> running)
 {
-    print("[", titleOf(kind), "] ", text, ", ", infoText);
+    m_operationChecks.append({area, std::move(running)});
+}
+
+bool WindowServices::operationRunning() const
+{
+    for (const OperationCheck &check : m_operationChecks) {
+        if (check.area && check.running())
+            return true;
+    }
+    return false;
+}
+
+bool WindowServices::ask(const QString &text, const QString &infoText, const QString &confirmText, MessageKind kind,
+                         const QString &title)
+{
+    const QString boxTitle = title.isEmpty() ? titleOf(kind) : title;
+    print("[", boxTitle, "] ", text, ", ", infoText);
     if (hooks().question) {
         const bool confirmed = hooks().question(text);
         print(confirmed ? "Confirmed" : "Cancelled");
         return confirmed;
     }
-    QMessageBox box(iconOf(kind), titleOf(kind), text, QMessageBox::Cancel, m_window);
+    QMessageBox box(iconOf(kind), boxTitle, text, QMessageBox::Cancel, m_window);
     box.setInformativeText(infoText);
     QPushButton *confirm = box.addButton(confirmText, QMessageBox::AcceptRole);
     box.setDefaultButton(QMessageBox::Cancel);

@@ -3,13 +3,16 @@
 #include "InterfaceState.h"
 #include "base/UiText.h"
 
+#include <QList>
 #include <QMutex>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <optional>
 
+class QObject;
 class QWidget;
 class Ui_MainWindow;
 
@@ -30,12 +33,20 @@ public:
     QMutex &busLock() { return m_busLock; }
     InterfaceState &interface() { return m_interface; }
 
+    // One operation of the window at a time: each area adds the check of its
+    // own operations (for as long as the area lives), and none starts one
+    // while any check says running.
+    void addOperationCheck(QObject *area, std::function<bool()> running);
+    bool operationRunning() const;
+
     // A modal message box with its run-log line. logInfoText is what the run
     // log gets in place of infoText, for texts that must not be logged as shown.
     void displayMessage(const QString &text, const QString &infoText, MessageKind kind = ICON_INFO,
                         const std::optional<QString> &logInfoText = std::nullopt);
     // A question with a confirming button and Cancel; true when confirmed.
-    bool ask(const QString &text, const QString &infoText, const QString &confirmText, MessageKind kind);
+    // The title is the kind's unless given.
+    bool ask(const QString &text, const QString &infoText, const QString &confirmText, MessageKind kind,
+             const QString &title = QString());
 
     // The chosen file, or empty when the user cancelled.
     QString openFileName(const QString &caption, const QString &filter);
@@ -61,9 +72,15 @@ public:
     static void queueFileNamesForTests(const QStringList &names);
 
 private:
+    struct OperationCheck {
+        QPointer<QObject> area;
+        std::function<bool()> running;
+    };
+
     QWidget *m_window;
     Ui_MainWindow &m_ui;
     QMutex m_busLock;
     InterfaceState m_interface;
     UiText m_status;
+    QList<OperationCheck> m_operationChecks;
 };

@@ -1,0 +1,123 @@
+#include "FirmwareArea.h"
+
+#include "DeviceConfigArea.h"
+#include "WindowServices.h"
+#include "base/RunLog.h"
+#include "bootload/FirmwareFile.h"
+#include "bootload/SendFirmwareThread.h"
+#include "lua/LoadFromFileThread.h"
+
+#include <QCoreApplication>
+#include <QScopedValueRollback>
+
+namespace {
+
+template <typename Worker>
+bool running(const std::unique_ptr<Worker> &worker)
+{
+    return worker && worker->isRunning();
+}
+
+} // namespace
+
+FirmwareArea::FirmwareArea(WindowServices &services, const DeviceConfigArea &deviceConfig)
+    : m_services(services)
+    , m_deviceConfig(deviceConfig)
+{
+    qRegisterMetaType<UiText>("UiText");
+    m_services.addOperationCheck(this, [this] { return busy(); });
+}
+
+FirmwareArea::~FirmwareArea() { finishForClose(); }
+
+bool FirmwareArea::busy() const { return m_awaitingFile || m_checkingFile || running(m_flashThread); }
+
+bool FirmwareArea::flashInProgress() const { return running(m_flashThread); }
+
+void FirmwareArea::finishForClose()
+{
+    if (running(m_flashThread))
+        m_flashThread->requestStop();
+    m_flashThread.reset();
+    m_fileThread.reset();
+}
+
+void FirmwareArea::pbUpdatefw_clicked()
+{
+    if (m_services.operationRunning()) {
+        print("Firmware update not started: another operation is running");
+        return;
+    }
+    const QString fileName =
+        m_services.openFileName(QCoreApplication::translate("MainWindow", "Open firmware file"),
+                                QCoreApplication::translate("MainWindow", "Firmware files (*.fw)"));
+    if (!fileName.isEmpty())
+        loadFile(fileName);
+}
+
+void FirmwareArea::loadFile(const QString &fileName)
+{
+    m_awaitingFile = true;
+    m_fileThread = std::make_unique<LoadFromFileThread>(&m_services.busLock(), fileName,
+                                                        LoadFromFileThread::Mode::Binary);
+    LoadFromFileThread *loader = m_fileThread.get();
+    // The interface comes back at the loader's end on every path, after its bytes if it read any.
+    connect(loader, &LoadFromFileThread::enableGUI, this, [this](bool enable) {
+        m_services.interface().enableGUI(enable, false);
+        if (enable)
+            m_awaitingFile = false;
+    }, Qt::QueuedConnection);
+    connect(loader, &LoadFromFileThread::setProgress, this, [this](int percent) { m_services.setProgress(percent); },
+            Qt::QueuedConnection);
+    connect(loader, &LoadFromFileThread::setStatusLabel, this,
+            [this](const UiText &text) { m_services.setStatusLabel(text.translated()); }, Qt::QueuedConnection);
+    connect(loader, &LoadFromFileThread::loadFromFileByteArray, this, &FirmwareArea::updateFw, Qt::QueuedConnection);
+    loader->start();
+}
+
+void FirmwareArea::updateFw(const QByteArray &file)
+{
+    const QScopedValueRollback<bool> checking(m_checkingFile, true);
+    const bootload::FirmwareCheck check = bootload::checkFirmwareFile(file, m_deviceConfig.compat());
+    switch (check.verdict) {
+    case bootload::FirmwareCheck::Verdict::NotLoaded:
+        print(check.logLine);
+        return;
+    case bootload::FirmwareCheck::Verdict::Refused:
+        m_services.displayMessage(check.message.text.translated(), check.message.informativeText.translated(),
+                                  ICON_ERROR);
+        return;
+    case bootload::FirmwareCheck::Verdict::AskToForce:
+        if (!confirmForceFlash(check))
+            return;
+        break;
+    case bootload::FirmwareCheck::Verdict::Flash:
+        break;
+    }
+    startFlash(check.firmware);
+}
+
+bool FirmwareArea::confirmForceFlash(const bootload::FirmwareCheck &check)
+{
+    print(check.logLine);
+    const bool confirmed = m_services.ask(check.message.text.translated(), check.message.informativeText.translated(),
+                                          bootload::forceFlashButtonText(), ICON_ERROR,
+                                          check.message.title.translated());
+    if (!confirmed)
+        print("Canceled!");
+    return confirmed;
+}
+
+// The worker waits for the bus lock, which the file loader may still hold for a moment.
+void FirmwareArea::startFlash(const QByteArray &firmware)
+{
+    m_flashThread = std::make_unique<SendFirmwareThread>(&m_services.busLock(), firmware);
+    SendFirmwareThread *flasher = m_flashThread.get();
+    connect(flasher, &SendFirmwareThread::enableGUI, this,
+            [this](bool enable) { m_services.interface().enableGUI(enable, false); }, Qt::QueuedConnection);
+    connect(flasher, &SendFirmwareThread::setProgress, this, [this](int percent) { m_services.setProgress(percent); },
+            Qt::QueuedConnection);
+    connect(flasher, &SendFirmwareThread::setStatusLabel, this,
+            [this](const UiText &text) { m_services.setStatusLabel(text.translated()); }, Qt::QueuedConnection);
+    flasher->start(QThread::NormalPriority);
+}
