@@ -46,8 +46,9 @@ void LuaUpload::finishForClose()
 
 void LuaUpload::start(const QString &code, Purpose purpose)
 {
-    if (running()) {
-        print("Lua upload not started: another one is running");
+    // Before a save the configuration area has checked already and waits for this upload.
+    if (running() || (purpose == Purpose::Send && m_services.operationRunning())) {
+        print("Lua upload not started: another operation is running");
         return;
     }
     LuaBuildInput input;
