@@ -721,5 +721,69 @@
         <source>Info</source>
         <translation>Informace</translation>
     </message>
+    <message>
+        <source>A firmware update is in progress.</source>
+        <translation>Probíhá aktualizace firmwaru.</translation>
+    </message>
+    <message>
+        <source>Closing now stops it at once; the converter may be left without valid firmware until it is flashed again.</source>
+        <translation>Zavřením se aktualizace okamžitě zastaví; převodník může zůstat bez platného firmwaru, dokud se firmware znovu nenahraje.</translation>
+    </message>
+    <message>
+        <source>Open firmware file</source>
+        <translation>Otevřít soubor s firmwarem</translation>
+    </message>
+    <message>
+        <source>Firmware files (*.fw)</source>
+        <translation>Soubory firmwaru (*.fw)</translation>
+    </message>
+    <message>
+        <source>Change application key...</source>
+        <translation>Změnit aplikační klíč...</translation>
+    </message>
+    <message>
+        <source>Right-click to change the application key</source>
+        <translation>Aplikační klíč změníte kliknutím pravým tlačítkem</translation>
+    </message>
+    <message>
+        <source>Application key changed.</source>
+        <translation>Aplikační klíč byl změněn.</translation>
+    </message>
+    <message>
+        <source>Application key</source>
+        <translation>Aplikační klíč</translation>
+    </message>
+    <message>
+        <source>Application key for the lora-query add command (32 hexadecimal digits):</source>
+        <translation>Aplikační klíč pro příkaz lora-query add (32 šestnáctkových číslic):</translation>
+    </message>
+    <message>
+        <source>Lua files (*.lua)</source>
+        <translation>Soubory Lua (*.lua)</translation>
+    </message>
+    <message>
+        <source>Save Lua script</source>
+        <translation>Uložit skript Lua</translation>
+    </message>
+    <message>
+        <source>Open Lua script</source>
+        <translation>Otevřít skript Lua</translation>
+    </message>
+    <message>
+        <source>Failed to load lua file due to wrong format!</source>
+        <translation>Soubor Lua se nepodařilo načíst kvůli chybnému formátu!</translation>
+    </message>
+    <message>
+        <source>Debug OFF</source>
+        <translation>Vypnout ladění</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Zrušit</translation>
+    </message>
+    <message>
+        <source>Compiling cancelled</source>
+        <translation>Překlad zrušen</translation>
+    </message>
 </context>
 </TS>

@@ -721,5 +721,69 @@
         <source>Info</source>
         <translation>Informacija</translation>
     </message>
+    <message>
+        <source>A firmware update is in progress.</source>
+        <translation>U tijeku je ažuriranje firmwarea.</translation>
+    </message>
+    <message>
+        <source>Closing now stops it at once; the converter may be left without valid firmware until it is flashed again.</source>
+        <translation>Zatvaranje sada odmah zaustavlja ažuriranje; pretvarač može ostati bez ispravnog firmwarea dok se firmware ponovno ne upiše.</translation>
+    </message>
+    <message>
+        <source>Open firmware file</source>
+        <translation>Otvori datoteku firmwarea</translation>
+    </message>
+    <message>
+        <source>Firmware files (*.fw)</source>
+        <translation>Datoteke firmwarea (*.fw)</translation>
+    </message>
+    <message>
+        <source>Change application key...</source>
+        <translation>Promijeni aplikacijski ključ...</translation>
+    </message>
+    <message>
+        <source>Right-click to change the application key</source>
+        <translation>Desnim klikom promijenite aplikacijski ključ</translation>
+    </message>
+    <message>
+        <source>Application key changed.</source>
+        <translation>Aplikacijski ključ je promijenjen.</translation>
+    </message>
+    <message>
+        <source>Application key</source>
+        <translation>Aplikacijski ključ</translation>
+    </message>
+    <message>
+        <source>Application key for the lora-query add command (32 hexadecimal digits):</source>
+        <translation>Aplikacijski ključ za naredbu lora-query add (32 heksadecimalne znamenke):</translation>
+    </message>
+    <message>
+        <source>Lua files (*.lua)</source>
+        <translation>Lua datoteke (*.lua)</translation>
+    </message>
+    <message>
+        <source>Save Lua script</source>
+        <translation>Spremi Lua skriptu</translation>
+    </message>
+    <message>
+        <source>Open Lua script</source>
+        <translation>Otvori Lua skriptu</translation>
+    </message>
+    <message>
+        <source>Failed to load lua file due to wrong format!</source>
+        <translation>Učitavanje Lua datoteke nije uspjelo zbog pogrešnog formata!</translation>
+    </message>
+    <message>
+        <source>Debug OFF</source>
+        <translation>Isključi debug</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Odustani</translation>
+    </message>
+    <message>
+        <source>Compiling cancelled</source>
+        <translation>Prevođenje otkazano</translation>
+    </message>
 </context>
 </TS>
