@@ -117,7 +117,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("contents");
         QTest::newRow("missing") << QByteArray();
-        QTest::newRow("not a translation") << QByteArray("PK\x03\x04 not a compiled translation", 36);
+        QTest::newRow("not a translation") << QByteArrayLiteral("PK\x03\x04 not a compiled translation");
     }
     void unusableFileLeavesEnglish()
     {
