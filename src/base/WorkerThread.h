@@ -37,6 +37,12 @@ public:
         const std::lock_guard<std::mutex> ended(m_running);
     }
 
+signals:
+    // The run has returned. Emitted on the worker's thread before waitForEnd()
+    // can return, unlike QThread::finished, whose emission thread checkers
+    // cannot order before the object's deletion.
+    void workEnded();
+
 protected:
     // For a worker that is started again on the same object, before start():
     // forgets the stop request that ended its previous run.
@@ -52,6 +58,7 @@ private:
         const std::lock_guard<std::mutex> running(m_running);
         const stoprequest::Scope scope(m_stopRequested);
         work();
+        emit workEnded();
     }
 
     std::mutex m_running;

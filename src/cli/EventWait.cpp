@@ -16,17 +16,31 @@ namespace {
 
 constexpr int POLL_MS = 10;
 
-bool runUntilFinished(QThread &thread, const std::function<void()> &onInterrupt)
+// A blocking core function run as a worker, so that its end is seen the same way.
+class BlockingJob : public WorkerThread {
+public:
+    explicit BlockingJob(std::function<void()> job)
+        : m_job(std::move(job))
+    {
+    }
+
+protected:
+    void work() override { m_job(); }
+
+private:
+    std::function<void()> m_job;
+};
+
+bool runUntilFinished(WorkerThread &thread, const std::function<void()> &onInterrupt)
 {
     Interrupt &interrupt = Interrupt::instance();
     QEventLoop loop;
-    QObject::connect(&thread, &QThread::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&thread, &WorkerThread::workEnded, &loop, &QEventLoop::quit, Qt::QueuedConnection);
     QObject::connect(&interrupt, &Interrupt::interrupted, &loop, onInterrupt);
     if (interrupt.requested())
         onInterrupt();
     thread.start();
     loop.exec();
-    thread.wait();
     return !interrupt.requested();
 }
 
@@ -41,8 +55,10 @@ bool runWorker(WorkerThread &worker)
 
 bool runBlocking(const std::function<void()> &job, const std::function<void()> &onInterrupt)
 {
-    const std::unique_ptr<QThread> thread(QThread::create(job));
-    return runUntilFinished(*thread, onInterrupt);
+    BlockingJob thread(job);
+    const bool uninterrupted = runUntilFinished(thread, onInterrupt);
+    thread.waitForEnd();
+    return uninterrupted;
 }
 
 bool until(const std::function<bool()> &done, int timeoutMs)

@@ -31,7 +31,7 @@ LuaConsoleArea::LuaConsoleArea(Ui_MainWindow &ui, WindowServices &services)
             &LuaConsoleArea::interactiveModeReceive, Qt::QueuedConnection);
     // A run ended by a restart keeps the console switched on; one ended by a
     // failed line switches it off. The toggle says which.
-    connect(&m_console, &QThread::finished, this, &LuaConsoleArea::refreshToggleText, Qt::QueuedConnection);
+    connect(&m_console, &WorkerThread::workEnded, this, &LuaConsoleArea::refreshToggleText, Qt::QueuedConnection);
 }
 
 LuaConsoleArea::~LuaConsoleArea() { m_ui.teLuaInteractive->removeEventFilter(this); }
