@@ -81,6 +81,23 @@ struct SimulatedConverter {
     sim::ConverterSim converter;
     std::shared_ptr<SerialLine> line = std::make_shared<SerialLine>();
 
+    // Starts the rig, or names the benchmark and the reason on standard error.
+    bool startOrReport(const char *benchmark)
+    {
+        QString error;
+        if (start(&error))
+            return true;
+        std::fprintf(stderr, "%s: %s\n", benchmark, qPrintable(error));
+        return false;
+    }
+
+    // Drops what is waiting on the line (a restart's banner, say).
+    void discardPending()
+    {
+        QString ignored;
+        line->discardBuffers(&ignored);
+    }
+
     bool start(QString *error)
     {
         if (!runlog::open(logDir.path(), QDateTime::currentDateTime(), QStringLiteral("bench"), error)

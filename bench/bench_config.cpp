@@ -49,11 +49,8 @@ int main(int argc, char **argv)
     FILE *results = bench::figuresOnlyOnStdout();
 
     bench::SimulatedConverter rig;
-    QString error;
-    if (!rig.start(&error)) {
-        std::fprintf(stderr, "bench-config: %s\n", qPrintable(error));
+    if (!rig.startOrReport("bench-config"))
         return 1;
-    }
     const Preparation preparation = prepareDataForSaving(benchValues(), false, QDateTime::currentDateTime());
     QMutex busLock;
 
@@ -68,7 +65,7 @@ int main(int argc, char **argv)
         saveFloor = bench::floorOf(rig.converter.receivedFrames(), true);
 
         // The restart's banner is not part of the load.
-        rig.line->discardBuffers(&error);
+        rig.discardPending();
         rig.converter.clearReceivedFrames();
         LoadFromDeviceThread reader(&busLock);
         QObject::connect(&reader, &LoadFromDeviceThread::setLoadedDeviceInfo, [&](const DeviceInfo &info) {

@@ -18,11 +18,8 @@ int main(int argc, char **argv)
     FILE *results = bench::figuresOnlyOnStdout();
 
     bench::SimulatedConverter rig;
-    QString error;
-    if (!rig.start(&error)) {
-        std::fprintf(stderr, "bench-exchange: %s\n", qPrintable(error));
+    if (!rig.startOrReport("bench-exchange"))
         return 1;
-    }
 
     std::vector<double> pings;
     for (int i = 0; i < 30; ++i)

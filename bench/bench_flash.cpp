@@ -38,11 +38,8 @@ int main(int argc, char **argv)
     FILE *results = bench::figuresOnlyOnStdout();
 
     bench::SimulatedConverter rig;
-    QString error;
-    if (!rig.start(&error)) {
-        std::fprintf(stderr, "bench-flash: %s\n", qPrintable(error));
+    if (!rig.startOrReport("bench-flash"))
         return 1;
-    }
 
     QByteArray firmware(bootload::IMAGE_SIZE, '\0');
     for (int i = 0; i < firmware.size(); ++i)

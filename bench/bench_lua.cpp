@@ -43,11 +43,8 @@ int main(int argc, char **argv)
     FILE *results = bench::figuresOnlyOnStdout();
 
     bench::SimulatedConverter rig;
-    QString error;
-    if (!rig.start(&error)) {
-        std::fprintf(stderr, "bench-lua: %s\n", qPrintable(error));
+    if (!rig.startOrReport("bench-lua"))
         return 1;
-    }
     const QString script = benchScript();
     const StandInCompiler compiler(LUAC_STAND_IN);
     LuaBuild build;
@@ -72,7 +69,7 @@ int main(int argc, char **argv)
         }));
         floor = bench::floorOf(rig.converter.receivedFrames(), true);
         QThread::msleep(RESTART_SILENCE_MS);
-        rig.line->discardBuffers(&error);
+        rig.discardPending();
     }
 
     std::vector<double> checks;
