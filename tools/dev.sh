@@ -7,13 +7,16 @@
 #                       AddressSanitizer + UndefinedBehaviorSanitizer, run each
 #                       for FUZZ_SECONDS (default 12) from an empty corpus
 # Environment: BUILD_DIR (default build; build-fuzz for fuzz), SANITIZE (e.g.
-# address,undefined or thread).
+# address,undefined or thread), TARGETS (build only these), TESTS (a ctest -R
+# pattern: run only those tests).
+# Compiles go through ccache; its cache lives under /var/cache so that every
+# build tree and checkout on the machine shares it.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${BUILD_DIR:-$root/build}
 packages=(g++ cmake ninja-build git qtbase5-dev qttools5-dev qttools5-dev-tools libqt5serialport5-dev
-          nlohmann-json3-dev libyaml-cpp-dev liblua5.3-dev pkg-config xauth xvfb)
+          nlohmann-json3-dev libyaml-cpp-dev liblua5.3-dev pkg-config xauth xvfb ccache)
 
 fuzz_packages=(clang libclang-rt-14-dev)
 fuzz_targets=(fuzz_answer_text fuzz_pong fuzz_identity fuzz_block_records fuzz_table_walks)
@@ -30,14 +33,40 @@ install_missing() {
     fi
 }
 
+# Sets launcher to the cmake option that compiles through ccache, when it is there.
+launcher=()
+use_ccache() {
+    command -v ccache >/dev/null || return 0
+    if [ -z "${CCACHE_DIR:-}" ] && mkdir -p /var/cache/movrant-ccache 2>/dev/null \
+            && [ -w /var/cache/movrant-ccache ]; then
+        export CCACHE_DIR=/var/cache/movrant-ccache
+    fi
+    # Paths below the checkout are hashed relative to it, so another clone of
+    # the project finds the same cache entries.
+    export CCACHE_BASEDIR=$root
+    # Sanitizer builds carry line tables; without this their build folder
+    # would be part of every hash.
+    export CCACHE_NOHASHDIR=true
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+}
+
 build() {
-    cmake -S "$root" -B "$build_dir" -G Ninja -DMOVRANT_SANITIZE="${SANITIZE:-}" >/dev/null
-    cmake --build "$build_dir" -- --quiet
+    use_ccache
+    cmake -S "$root" -B "$build_dir" -G Ninja -DMOVRANT_SANITIZE="${SANITIZE:-}" "${launcher[@]}" >/dev/null
+    # shellcheck disable=SC2086 # TARGETS is a list of target names
+    cmake --build "$build_dir" ${TARGETS:+--target $TARGETS} -- --quiet
+}
+
+run_tests() {
+    cd "$build_dir"
+    ctest --output-on-failure --timeout 300 -j "$(nproc)" ${TESTS:+-R "$TESTS"}
 }
 
 fuzz() {
     local dir=${BUILD_DIR:-$root/build-fuzz}
-    CXX=clang++ cmake -S "$root" -B "$dir" -G Ninja -DMOVRANT_FUZZ=ON -DMOVRANT_SANITIZE=address,undefined >/dev/null
+    use_ccache
+    CXX=clang++ cmake -S "$root" -B "$dir" -G Ninja -DMOVRANT_FUZZ=ON -DMOVRANT_SANITIZE=address,undefined \
+        "${launcher[@]}" >/dev/null
     cmake --build "$dir" --target "${fuzz_targets[@]}" -- --quiet
     local work
     work=$(mktemp -d)
@@ -79,7 +108,7 @@ run_tool() {
 
 case "${1:-}" in
     run) shift; install_missing; build; run_tool "$@" ;;
-    test) install_missing; build; cd "$build_dir" && ctest --output-on-failure --timeout 300 ;;
+    test) install_missing; build; run_tests ;;
     fuzz) packages+=("${fuzz_packages[@]}"); install_missing; fuzz ;;
     *) echo "usage: $0 run|test|fuzz" >&2; exit 2 ;;
 esac
