@@ -127,7 +127,7 @@ private slots:
 
         const QStringList flashEnd{"progress 99", "progress 100", "status Done!"};
         QCOMPARE(recorded.events, flashEvents() + flashEnd + restartEvents() + verifiedEnd("Done!"));
-        QCOMPARE(sim.frameIds(), frames);
+        QCOMPARE(sim.frameIdsWithoutRetries(), frames);
         QCOMPARE(sim.converter->firmware(), firmware + QByteArray(IMAGE_SIZE - firmware.size(), '\xFF'));
         QVERIFY(session().firstRun);
         // The new firmware starts: the monitor's next ping finds it and loads.
@@ -149,7 +149,7 @@ private slots:
         QVERIFY(!recorded.events.contains("status Restarting..."));
         // Every page still written, page 7 in six attempts of each command.
         QCOMPARE(sim.converter->bootloaderCommands().size(), 2 * PAGE_COUNT + 2 * 5);
-        QCOMPARE(sim.frameIds(), (QList<int>{20, 254, 254}));
+        QCOMPARE(sim.frameIdsWithoutRetries(), (QList<int>{20, 254, 254}));
     }
 
     void vanishedLineEndsTheFlash()

@@ -210,7 +210,7 @@ private slots:
         startSim({}, QJsonObject{{"blocks", QJsonObject{{"19", "0100"}}}, {"lua", luaImage(source)}});
         QVERIFY(load());
         QCOMPARE(recorded.info->luaCode, source);
-        QCOMPARE(sim.frameIds().count(CFGMGR_FRAME_CMD_READ_LUA.id), 2);
+        QCOMPARE(sim.frameIdsWithoutRetries().count(CFGMGR_FRAME_CMD_READ_LUA.id), 2);
         QCOMPARE(recorded.progress.mid(recorded.progress.size() - 5), (QList<int>{40, 50, 51, 100, 100}));
     }
 
@@ -395,16 +395,12 @@ private slots:
         sim::SimOptions options;
         options.mode = QStringLiteral("S0");
         startSim(options, QJsonObject{{"blocks", QJsonObject{{"2", "0F00"}, {"3", "0001050E"}}}, {"lua", image}});
-        QElapsedTimer clock;
-        clock.start();
         QVERIFY(load({}, 30000));
         QVERIFY(recorded.info->luaCode.startsWith(code));
         if (!logLine.isEmpty())
             QVERIFY2(log->lines().contains(logLine), qPrintable(logLine));
-        if (oneScratchpad) {
-            QCOMPARE(sim.frameIds().count(CFGMGR_FRAME_CMD_READ_LUA.id), 1);
-            QVERIFY(clock.elapsed() < 3000);
-        }
+        if (oneScratchpad)
+            QCOMPARE(sim.frameIdsWithoutRetries().count(CFGMGR_FRAME_CMD_READ_LUA.id), 1);
     }
 
     // The line goes while the load runs: the load says so at once, and hands

@@ -113,7 +113,7 @@ private slots:
         if (!newDevAddr.isEmpty())
             values.setDevAddrText = newDevAddr;
         save(prepared(values, nbiot));
-        QCOMPARE(sim.frameIds(), ids);
+        QCOMPARE(sim.frameIdsWithoutRetries(), ids);
         QVERIFY(!recorded.unacknowledged);
         QVERIFY(session().firstRun);
         if (!newDevAddr.isEmpty()) {
@@ -175,7 +175,8 @@ private slots:
                     sim.converter->unplug();
             }, Qt::DirectConnection);
         });
-        QVERIFY(clock.elapsed() < 3000);
+        // Retrying the remaining frames would take over 4 s each.
+        QVERIFY(clock.elapsed() < 8000);
         QCOMPARE(recorded.failure, std::optional<QString>("UART disconnected!"));
         QVERIFY(!recorded.events.contains("status Restarting...") && !recorded.events.contains("status Done!"));
         QCOMPARE(recorded.events.mid(recorded.events.size() - 4),

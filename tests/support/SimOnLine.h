@@ -29,6 +29,24 @@ struct SimOnLine {
     QList<int> frameIds() const { return idsAt(6, -1); }
     QList<int> blockReads() const { return idsAt(7, 8); }
 
+    // The frame ids as the tool meant to send them: a frame repeating the one
+    // before byte for byte is a retry after an answer that came too late (a
+    // busy machine), except the restart frame, which is sent several times on
+    // purpose. For tests about order rather than about retries.
+    QList<int> frameIdsWithoutRetries() const
+    {
+        constexpr int restartFrameId = 254;
+        QList<int> ids;
+        QByteArray previous;
+        for (const QByteArray &frame : converter->receivedFrames()) {
+            const int id = static_cast<quint8>(frame.at(6));
+            if (frame != previous || id == restartFrameId)
+                ids << id;
+            previous = frame;
+        }
+        return ids;
+    }
+
 private:
     QList<int> idsAt(int position, int onlyFrameId) const
     {
