@@ -1,6 +1,5 @@
 #include "GuiTestEnvironment.h"
 
-#include "ConverterSim.h"
 #include "SampleStates.h"
 #include "app/ConnectLoadClose.h"
 
@@ -30,17 +29,14 @@ private slots:
     {
         QFETCH(bool, answers);
         QFETCH(int, exitCode);
-        sim::SimOptions options;
-        options.mode = QStringLiteral("MBUS");
-        sim::ConverterSim converter(options);
         QString error;
-        QVERIFY2(converter.loadState(sampleState(), &error), qPrintable(error));
-        QVERIFY2(converter.start(&error), qPrintable(error));
+        const std::unique_ptr<sim::ConverterSim> converter = startedSampleConverter(&error);
+        QVERIFY2(converter, qPrintable(error));
         if (!answers)
-            converter.setFault(sim::Fault::Silent);
+            converter->setFault(sim::Fault::Silent);
 
         ConfigGuiApp window;
-        window.cbSerial->setCurrentText(converter.slavePath());
+        window.cbSerial->setCurrentText(converter->slavePath());
         const ConnectLoadClose check(window, 1500);
         window.show();
         QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 10000);

@@ -79,13 +79,10 @@ private slots:
     {
         provideTranslations({"cs_CZ", "hr_HR"});
         startWindow("en_US");
-        sim::SimOptions options;
-        options.mode = QStringLiteral("MBUS");
-        sim::ConverterSim converter(options);
         QString error;
-        QVERIFY2(converter.loadState(sampleState(), &error), qPrintable(error));
-        QVERIFY2(converter.start(&error), qPrintable(error));
-        w->cbSerial->setCurrentText(converter.slavePath());
+        const std::unique_ptr<sim::ConverterSim> converter = startedSampleConverter(&error);
+        QVERIFY2(converter, qPrintable(error));
+        w->cbSerial->setCurrentText(converter->slavePath());
         w->pbConnect->click();
         QTRY_COMPARE_WITH_TIMEOUT(w->lblStatus->text(), QStringLiteral("MBUS connected"), 5000);
         w->cbParity->setCurrentIndex(2);
