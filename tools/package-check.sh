@@ -65,10 +65,10 @@ for _ in $(seq 50); do [ -e "$work/tty" ] && break; sleep 0.1; done
 
 # The desktop entry's command, as the menu starts it: in the home folder, in Czech.
 read -r -a command <<<"$(sed -n 's/^Exec=//p' /usr/share/applications/movrant-config.desktop)"
-(cd "$HOME" && LANG=cs_CZ.UTF-8 LC_ALL= QT_QPA_PLATFORM=offscreen MOVRANT_PORT=$work/tty \
+(cd "$HOME" && LANG=cs_CZ.UTF-8 LC_ALL=cs_CZ.UTF-8 QT_QPA_PLATFORM=offscreen MOVRANT_PORT=$work/tty \
     MOVRANT_TEST_CONNECT_LOAD_CLOSE=1 timeout 60 "${command[@]}") >window.txt 2>&1 ||
     { tail -n 30 window.txt >&2; fail "the installed window did not connect, load and close"; }
-runlog=$(ls "$XDG_DATA_HOME"/movrant/log/*.txt 2>/dev/null | head -n 1)
+runlog=$(ls "$XDG_DATA_HOME"/movrant/log/*.txt 2>/dev/null | head -n 1 || true)
 [ -n "$runlog" ] || fail "no run log in the user's data folder after a start from the menu"
 for line in "Loaded locale file for: cs_CZ" "Loaded device info: "; do
     grep -q "^$line" "$runlog" || fail "the run log lacks \"$line\""
@@ -83,3 +83,4 @@ DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq movrant >/dev/null 2>&1 || 
 while read -r file; do
     [ ! -e "$file" ] || fail "$file is left after removing the package"
 done <"$work/files"
+[ ! -e /usr/share/movrant ] || fail "/usr/share/movrant is left after removing the package"
