@@ -42,7 +42,18 @@ export HOME=$work/home XDG_DATA_HOME=$work/home/.local/share XDG_CONFIG_HOME=$wo
 mkdir -p "$HOME"
 
 movrant-cli --version | grep -q "^Movrant Configuration Tool " || fail "movrant-cli --version"
-man -w movrant-cli >/dev/null || fail "no manual page for movrant-cli"
+for page in movrant-config movrant-cli converter-sim; do
+    man -w "$page" >/dev/null || fail "no manual page for $page"
+    warnings=$(MANWIDTH=80 man --warnings -l "$(man -w "$page")" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || fail "the manual page of $page has faults: $warnings"
+done
+
+# The completion as bash loads it for the command: commands first, then the files a command takes.
+completions=$(bash -c 'source /usr/share/bash-completion/bash_completion
+    source /usr/share/bash-completion/completions/movrant-cli
+    COMP_WORDS=(movrant-cli lua ""); COMP_CWORD=2; COMP_LINE="movrant-cli lua "; COMP_POINT=${#COMP_LINE}
+    _movrant_cli movrant-cli "" lua; echo "${COMPREPLY[*]}"')
+[ "$completions" = "check upload" ] || fail "bash completion of 'movrant-cli lua': '$completions'"
 
 cat >sample.lua <<'LUA'
 function onStartup()
