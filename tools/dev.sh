@@ -6,6 +6,9 @@
 #   tools/dev.sh fuzz   install clang too, build the fuzz targets under
 #                       AddressSanitizer + UndefinedBehaviorSanitizer, run each
 #                       for FUZZ_SECONDS (default 12) from an empty corpus
+#   tools/dev.sh package  build what is installed and the Debian package
+#                       movrant_<version>_<arch>.deb into BUILD_DIR/package;
+#                       prints its path
 # Environment: BUILD_DIR (default build; build-fuzz for fuzz), SANITIZE (e.g.
 # address,undefined or thread), TARGETS (build only these), TESTS (a ctest -R
 # pattern: run only those tests).
@@ -16,7 +19,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${BUILD_DIR:-$root/build}
 packages=(g++ cmake ninja-build git qtbase5-dev qttools5-dev qttools5-dev-tools libqt5serialport5-dev
-          nlohmann-json3-dev libyaml-cpp-dev liblua5.3-dev pkg-config xauth xvfb ccache)
+          nlohmann-json3-dev libyaml-cpp-dev liblua5.3-dev pkg-config xauth xvfb ccache
+          qttranslations5-l10n dpkg-dev desktop-file-utils man-db bash-completion)
 
 fuzz_packages=(clang libclang-rt-14-dev)
 fuzz_targets=(fuzz_answer_text fuzz_pong fuzz_identity fuzz_block_records fuzz_table_walks)
@@ -83,6 +87,24 @@ fuzz() {
     rm -rf "$work"
 }
 
+# From the plain build tree as it is: only the installed targets are brought up to date.
+package() {
+    use_ccache
+    cmake -S "$root" -B "$build_dir" -G Ninja -DMOVRANT_SANITIZE= "${launcher[@]}" >/dev/null
+    cmake --build "$build_dir" --target movrant-config movrant-cli converter-sim movrant_translations \
+        movrant_man_pages -- --quiet
+    local out=$build_dir/package log
+    rm -f "$out"/movrant_*.deb
+    log=$(mktemp)
+    if ! (cd "$build_dir" && cpack -G DEB -B "$out") >"$log" 2>&1; then
+        cat "$log" >&2
+        rm -f "$log"
+        return 1
+    fi
+    rm -f "$log"
+    ls "$out"/movrant_*.deb
+}
+
 run_tool() {
     local sim_pid="" stand_in=""
     cd "$root"
@@ -110,5 +132,6 @@ case "${1:-}" in
     run) shift; install_missing; build; run_tool "$@" ;;
     test) install_missing; build; run_tests ;;
     fuzz) packages+=("${fuzz_packages[@]}"); install_missing; fuzz ;;
-    *) echo "usage: $0 run|test|fuzz" >&2; exit 2 ;;
+    package) install_missing; package ;;
+    *) echo "usage: $0 run|test|fuzz|package" >&2; exit 2 ;;
 esac

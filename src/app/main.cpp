@@ -1,3 +1,4 @@
+#include "app/ConnectLoadClose.h"
 #include "app/StartUp.h"
 #include "link/Session.h"
 #include "ui/ConfigGuiApp.h"
@@ -6,6 +7,7 @@
 #include "base/Clock.h"
 
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char *argv[])
 {
@@ -23,9 +25,12 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s\n", qPrintable(window.startUpError()));
         return 1;
     }
+    std::unique_ptr<ConnectLoadClose> check;
+    if (ConnectLoadClose::requested())
+        check = std::make_unique<ConnectLoadClose>(window);
     window.show();
     const int exitCode = app.exec();
     // Let the line go while Qt still runs its threads, not at static destruction.
     session().setSerialLine(nullptr);
-    return exitCode;
+    return check ? check->exitCode() : exitCode;
 }

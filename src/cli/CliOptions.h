@@ -13,7 +13,7 @@ struct CliRequest {
     QString output;       // -o
     QString mode;         // --mode, upper case
     QString logDir = QStringLiteral("log");
-    QString compilerDir;  // empty: beside the executable
+    QString compilerDir;  // empty: searched for (LuaCompilerSetup::find)
     bool json = false;
     bool nbiot = false;
     bool force = false;

@@ -37,10 +37,9 @@ std::optional<PreparedConfig> prepare(const ConfigValues &values, bool isNBIoT, 
 
 LuaCompilerSetup compilerSetup(const CliRequest &request)
 {
-    LuaCompilerSetup setup = LuaCompilerSetup::besideApplication();
     if (!request.compilerDir.isEmpty())
-        setup.directory = request.compilerDir;
-    return setup;
+        return LuaCompilerSetup{request.compilerDir};
+    return LuaCompilerSetup::find();
 }
 
 } // namespace configinput

@@ -14,7 +14,7 @@ struct LuaBuildInput {
     QString code;          // the editor's plain text
     bool isNBIoT = false;  // which send function the script must call
     bool dryRun = false;   // image without the source, for the YAML export
-    LuaCompilerSetup compiler = LuaCompilerSetup::besideApplication();
+    LuaCompilerSetup compiler = LuaCompilerSetup::find();
 };
 
 struct LuaBuild {

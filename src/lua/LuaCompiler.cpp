@@ -1,13 +1,16 @@
 #include "LuaCompiler.h"
 
 #include "base/RunLog.h"
+#include "base/UserDataFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 namespace {
 
@@ -104,9 +107,36 @@ std::optional<LuaCompileResult> runCompiler(const QString &program, const LuaCom
 
 } // namespace
 
-LuaCompilerSetup LuaCompilerSetup::besideApplication()
+LuaCompilerSetup LuaCompilerSetup::find()
 {
-    return LuaCompilerSetup{QCoreApplication::applicationDirPath()};
+    LuaCompilerSetup setup{QCoreApplication::applicationDirPath()};
+    const std::optional<QString> program = platformCompilerName();
+    if (!program)
+        return setup;
+    const QString name = QFileInfo(*program).fileName();
+    setup.searched = QStringList{setup.directory, userDataFolder(), QStringLiteral("PATH")};
+    for (const QString &folder : {setup.directory, userDataFolder()}) {
+        if (QFileInfo(QDir(folder).filePath(name)).isExecutable()) {
+            setup.directory = folder;
+            return setup;
+        }
+    }
+    const QString onPath = QStandardPaths::findExecutable(name);
+    if (!onPath.isEmpty())
+        setup.directory = QFileInfo(onPath).absolutePath();
+    return setup;
+}
+
+UiText missingCompilerDetail(const LuaCompilerSetup &setup)
+{
+    const UiText missing = UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Missing lua cross binary"));
+    const std::optional<QString> program = platformCompilerName();
+    if (setup.searched.isEmpty() || !program)
+        return missing;
+    return missing + QStringLiteral("\n")
+           + UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Looked for %1 in: %2"))
+                 .arg(QFileInfo(*program).fileName())
+                 .arg(setup.searched.join(QStringLiteral(", ")));
 }
 
 std::optional<QString> platformCompilerName()
@@ -136,7 +166,7 @@ LuaCompileResult compileLua(const QByteArray &source, const LuaCompilerSetup &se
     if (!program)
         return {std::nullopt, {UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Unsupported operating system!")), {}}, false};
     if (!directory.switched() || !QFile::exists(*program))
-        return refused(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Missing lua cross binary")));
+        return refused(missingCompilerDetail(setup));
 
     QString error;
     if (!writeInput(source, &error))

@@ -10,8 +10,9 @@
 #include <optional>
 
 // The compile step through the outside Lua cross compiler, which is installed
-// beside the tool. It runs in the compiler's directory: the working directory
-// is switched there for the compile and restored on every path out.
+// beside the tool, in the user's data folder or on PATH. It runs in the
+// compiler's directory: the working directory is switched there for the
+// compile and restored on every path out.
 
 // Asked between waits; true ends the compile early.
 using CancelCheck = std::function<bool()>;
@@ -26,10 +27,17 @@ inline const QString LUAC_OUTPUT = QStringLiteral("luac.out");
 struct LuaCompilerSetup {
     QString directory;  // holds the compiler; the compile's working directory
     int timeLimitMs = LUA_COMPILE_TIME_LIMIT_MS;
+    // Where the compiler was looked for, in order; empty when its folder was given.
+    QStringList searched = {};
 
-    // The application's own directory.
-    static LuaCompilerSetup besideApplication();
+    // The first of: the application's own directory, the user's data folder,
+    // the folders on PATH that holds the compiler; the application's own
+    // directory when none does.
+    static LuaCompilerSetup find();
 };
+
+// The detail of the error box for a compiler found nowhere, naming where it was looked for.
+UiText missingCompilerDetail(const LuaCompilerSetup &setup);
 
 struct LuaCompileResult {
     std::optional<QByteArray> bytecode;  // none after a failure

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QSignalBlocker>
 #include <QTranslator>
@@ -28,11 +29,20 @@ QString systemLocaleName()
     return systemLocaleForTests().isEmpty() ? QLocale::system().name() : systemLocaleForTests();
 }
 
-// Beside the executable when installed; under the working directory when
-// run from a build or source tree.
+// Beside the executable in a build tree, under share/movrant when installed,
+// under the working directory as a last resort.
 QStringList translationDirs()
 {
-    return {QDir(QCoreApplication::applicationDirPath()).filePath(TRANSLATIONS_DIR), TRANSLATIONS_DIR};
+    const QDir applicationDir(QCoreApplication::applicationDirPath());
+    return {applicationDir.filePath(TRANSLATIONS_DIR),
+            applicationDir.filePath(QStringLiteral("../share/movrant/") + TRANSLATIONS_DIR), TRANSLATIONS_DIR};
+}
+
+// Qt's own texts (standard buttons, file dialogs) as the platform ships
+// them, e.g. qtbase_cs.qm for cs_CZ.
+bool loadQtTranslation(QTranslator &translator, const QString &lang)
+{
+    return translator.load(QStringLiteral("qtbase_") + lang, QLibraryInfo::location(QLibraryInfo::TranslationsPath));
 }
 
 } // namespace
@@ -56,10 +66,14 @@ LanguageArea::LanguageArea(Ui_MainWindow &ui, QMainWindow *window, WindowService
 }
 
 // The application outlives the window: its translation goes with it.
-LanguageArea::~LanguageArea()
+LanguageArea::~LanguageArea() { removeTranslations(); }
+
+void LanguageArea::removeTranslations()
 {
     if (m_translator)
         QCoreApplication::removeTranslator(m_translator.get());
+    if (m_qtTranslator)
+        QCoreApplication::removeTranslator(m_qtTranslator.get());
 }
 
 void LanguageArea::startInSystemLanguage()
@@ -73,9 +87,9 @@ void LanguageArea::changeLanguage_indexChanged() { changeLanguage(m_ui.cbLanguag
 
 void LanguageArea::changeLanguage(const QString &lang)
 {
-    if (m_translator)
-        QCoreApplication::removeTranslator(m_translator.get());
+    removeTranslations();
     m_translator = std::make_unique<QTranslator>();
+    m_qtTranslator = std::make_unique<QTranslator>();
     {
         const QSignalBlocker noSecondChange(m_ui.cbLanguage);
         m_ui.cbLanguage->setCurrentIndex(std::max(0, m_ui.cbLanguage->findText(lang)));
@@ -88,15 +102,22 @@ void LanguageArea::changeLanguage(const QString &lang)
     emit languageChanged();
 }
 
-// A missing or unreadable file leaves the window in English; only the run log says so.
+// A missing or unreadable file leaves the window in English, Qt's texts
+// included; only the run log says so.
 void LanguageArea::installTranslation(const QString &lang)
 {
-    for (const QString &dir : translationDirs()) {
-        if (m_translator->load(lang, dir)) {
-            QCoreApplication::installTranslator(m_translator.get());
-            print(QStringLiteral("Loaded locale file for: ") + lang);
-            return;
-        }
+    const QStringList dirs = translationDirs();
+    const bool loaded = std::any_of(dirs.begin(), dirs.end(),
+                                    [&](const QString &dir) { return m_translator->load(lang, dir); });
+    if (!loaded) {
+        print(QStringLiteral("Could not load locale file for: ") + lang + QLatin1Char('!'));
+        return;
     }
-    print(QStringLiteral("Could not load locale file for: ") + lang + QLatin1Char('!'));
+    // The last installed is asked first: the tool's own texts win over Qt's.
+    if (loadQtTranslation(*m_qtTranslator, lang))
+        QCoreApplication::installTranslator(m_qtTranslator.get());
+    else
+        print(QStringLiteral("Could not load Qt's translation for: ") + lang);
+    QCoreApplication::installTranslator(m_translator.get());
+    print(QStringLiteral("Loaded locale file for: ") + lang);
 }

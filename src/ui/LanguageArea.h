@@ -12,9 +12,9 @@ class Ui_MainWindow;
 class WindowServices;
 
 // The window's language: English as written in the sources, Czech and
-// Croatian from the compiled translation files in "i18n" beside the
-// executable (or under the working directory when run from a build).
-// Runs on the GUI thread only.
+// Croatian from the compiled translation files in "i18n" (beside the
+// executable in a build tree, share/movrant/i18n when installed), with Qt's
+// own translation for its standard texts. Runs on the GUI thread only.
 class LanguageArea : public QObject {
     Q_OBJECT
 public:
@@ -40,10 +40,13 @@ signals:
 
 private:
     void installTranslation(const QString &lang);
+    void removeTranslations();
 
     Ui_MainWindow &m_ui;
     QMainWindow *m_window;
     WindowServices &m_services;
     // The translator of the last change; installed only when its file loaded.
     std::unique_ptr<QTranslator> m_translator;
+    // Qt's own texts in the same language; installed when the platform has them.
+    std::unique_ptr<QTranslator> m_qtTranslator;
 };

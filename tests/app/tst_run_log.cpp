@@ -2,6 +2,7 @@
 #include "base/RunLog.h"
 #include "link/FrameTrace.h"
 #include "app/StartUp.h"
+#include "ScopedEnvironment.h"
 
 #include <QDir>
 #include <QFile>
@@ -163,6 +164,7 @@ private slots:
         QTest::newRow("unknown option") << QStringList{"movrant-config", "--verbose"} << false << false;
         QTest::newRow("positional") << QStringList{"movrant-config", "file.cfg"} << false << false;
         QTest::newRow("debug with value") << QStringList{"movrant-config", "--debug=1"} << false << false;
+        QTest::newRow("menu with value") << QStringList{"movrant-config", "--from-menu=1"} << false << false;
     }
     void commandLine()
     {
@@ -180,6 +182,55 @@ private slots:
         QCOMPARE(isDebug(), debug);
         // The run log exists with its header alone, whatever the command line said.
         QCOMPARE(fileLines(dir.filePath("log/20191203140509.txt")).size(), 5);
+    }
+
+    // A start from the menu (whose working directory is the home folder)
+    // works in the user's data folder; a start from a terminal stays where it is.
+    void menuStartWorksInTheDataFolder_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("inDataFolder");
+        QTest::addColumn<bool>("debug");
+        QTest::newRow("terminal") << QStringList{"movrant-config"} << false << false;
+        QTest::newRow("menu") << QStringList{"movrant-config", "--from-menu"} << true << false;
+        QTest::newRow("menu, debug") << QStringList{"movrant-config", "--debug", "--from-menu"} << true << true;
+    }
+    void menuStartWorksInTheDataFolder()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, inDataFolder);
+        QFETCH(bool, debug);
+        QTemporaryDir home;
+        const ScopedEnvironment data("XDG_DATA_HOME", home.filePath("data").toLocal8Bit());
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(home.path());
+        setDebug(false);
+        const StartUpResult result = startUp(arguments, start);
+        const QString workedIn = QDir::currentPath();
+        QDir::setCurrent(previous);
+
+        QVERIFY(result.proceed);
+        QCOMPARE(isDebug(), debug);
+        const QString dataFolder = home.filePath("data/movrant");
+        QCOMPARE(workedIn, inDataFolder ? dataFolder : home.path());
+        QCOMPARE(QFile::exists(dataFolder + "/log/20191203140509.txt"), inDataFolder);
+        QCOMPARE(QFile::exists(home.filePath("log/20191203140509.txt")), !inDataFolder);
+    }
+
+    void unusableDataFolderEndsTheMenuStart()
+    {
+        QTemporaryDir home;
+        QFile blocker(home.filePath("data"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));  // a file where the data directory should be
+        const ScopedEnvironment data("XDG_DATA_HOME", blocker.fileName().toLocal8Bit());
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(home.path());
+        const StartUpResult result = startUp({"movrant-config", "--from-menu"}, start);
+        QDir::setCurrent(previous);
+
+        QVERIFY(!result.proceed);
+        QCOMPARE(result.exitCode, 1);
+        QVERIFY(!QFile::exists(home.filePath("log")));
     }
 };
 

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "ConverterSim.h"
+
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
+
+#include <memory>
 
 // The simulator's sample converter (two M-Bus requests, two responses, a
 // LoRa block), turned into the converter of the mode and radio asked for.
@@ -27,4 +31,15 @@ inline QJsonObject sampleState(const QString &mode = QStringLiteral("MBUS"), boo
     state.insert("mode", mode);
     state.insert("nbiot", nbiot);
     return state;
+}
+
+// The sample M-Bus converter, running; null with the reason when it did not start.
+inline std::unique_ptr<sim::ConverterSim> startedSampleConverter(QString *error)
+{
+    sim::SimOptions options;
+    options.mode = QStringLiteral("MBUS");
+    auto converter = std::make_unique<sim::ConverterSim>(options);
+    if (!converter->loadState(sampleState(), error) || !converter->start(error))
+        return nullptr;
+    return converter;
 }

@@ -4,6 +4,11 @@
 #include "SampleStates.h"
 #include "ui/TabKey.h"
 
+#include <QFileDialog>
+#include <QLibraryInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <memory>
@@ -74,13 +79,10 @@ private slots:
     {
         provideTranslations({"cs_CZ", "hr_HR"});
         startWindow("en_US");
-        sim::SimOptions options;
-        options.mode = QStringLiteral("MBUS");
-        sim::ConverterSim converter(options);
         QString error;
-        QVERIFY2(converter.loadState(sampleState(), &error), qPrintable(error));
-        QVERIFY2(converter.start(&error), qPrintable(error));
-        w->cbSerial->setCurrentText(converter.slavePath());
+        const std::unique_ptr<sim::ConverterSim> converter = startedSampleConverter(&error);
+        QVERIFY2(converter, qPrintable(error));
+        w->cbSerial->setCurrentText(converter->slavePath());
         w->pbConnect->click();
         QTRY_COMPARE_WITH_TIMEOUT(w->lblStatus->text(), QStringLiteral("MBUS connected"), 5000);
         w->cbParity->setCurrentIndex(2);
@@ -138,6 +140,70 @@ private slots:
         QCOMPARE(w->pbConnect->text(), QStringLiteral("Connect"));
         QCOMPARE(w->lblStatus->text(), QStringLiteral("Disconnected"));
         QVERIFY(env->messages.isEmpty());
+    }
+
+    // Beside the executable in a build tree, under share/movrant when
+    // installed, under the working directory as a last resort.
+    void translationsFoundWhereTheToolIs_data()
+    {
+        QTest::addColumn<QString>("folder");  // relative to the executable's folder, or to the working directory
+        QTest::addColumn<QString>("created");  // the outermost folder made for it, removed afterwards
+        QTest::addColumn<bool>("besideExecutable");
+        QTest::newRow("build tree") << "i18n" << "i18n" << true;
+        QTest::newRow("installed") << "../share/movrant/i18n" << "../share" << true;
+        QTest::newRow("working directory") << "i18n" << "i18n" << false;
+    }
+    void translationsFoundWhereTheToolIs()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, created);
+        QFETCH(bool, besideExecutable);
+        const QDir base = besideExecutable ? QDir(QCoreApplication::applicationDirPath()) : QDir::current();
+        const QString target = QDir::cleanPath(base.filePath(folder));
+        const QString outermost = QDir::cleanPath(base.filePath(created));
+        QVERIFY(!QFile::exists(outermost));
+        QVERIFY(QDir().mkpath(target));
+        const auto removePlaced = qScopeGuard([&] { QDir(outermost).removeRecursively(); });
+        QVERIFY(QFile::copy(QStringLiteral(MOVRANT_QM_DIR "/cs_CZ.qm"), target + "/cs_CZ.qm"));
+        startWindow("cs_CZ");
+        QCOMPARE(logCount("Loaded locale file for: cs_CZ"), 1);
+        QCOMPARE(w->pbConnect->text(), QString::fromUtf8("Připojit"));
+    }
+
+    // Qt's own texts (standard buttons, file dialogs) follow the tool's
+    // language, and stay English with it when the tool's file is missing.
+    void qtTextsFollowTheLanguage()
+    {
+        const QString qtTranslations = QLibraryInfo::location(QLibraryInfo::TranslationsPath);
+        if (!QFile::exists(qtTranslations + "/qtbase_cs.qm") || !QFile::exists(qtTranslations + "/qtbase_hr.qm"))
+            QSKIP("Qt's translations (qttranslations5-l10n) are not installed");
+        provideTranslations({"cs_CZ", "hr_HR"});
+        startWindow("cs_CZ");
+        const auto buttonTexts = [] {
+            QMessageBox box(QMessageBox::Question, QString(), QString(),
+                            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            return QStringList{box.button(QMessageBox::Yes)->text(), box.button(QMessageBox::No)->text(),
+                               box.button(QMessageBox::Cancel)->text()};
+        };
+        QCOMPARE(buttonTexts(), (QStringList{"&Ano", "&Ne", QString::fromUtf8("Zrušit")}));
+        QCOMPARE(QFileDialog::tr("Look in:"), QStringLiteral("Hledat v:"));
+
+        struct Step {
+            QString language;
+            QStringList buttons;
+        };
+        const QList<Step> steps = {
+            {"hr_HR", {"&Da", "&Ne", "Odustani"}},
+            {"en_US", {"&Yes", "&No", "Cancel"}},
+            {"cs_CZ", {"&Ano", "&Ne", QString::fromUtf8("Zrušit")}},
+        };
+        for (const Step &step : steps) {
+            w->cbLanguage->setCurrentIndex(w->cbLanguage->findText(step.language));
+            QCOMPARE(buttonTexts(), step.buttons);
+        }
+        QVERIFY(QFile::remove("i18n/hr_HR.qm"));
+        w->cbLanguage->setCurrentIndex(w->cbLanguage->findText("hr_HR"));
+        QCOMPARE(buttonTexts(), (QStringList{"&Yes", "&No", "Cancel"}));
     }
 
     // Titles and texts are looked up when the message is made.

@@ -1,5 +1,6 @@
 // Draws the tool's icons as PNG files into the directory given as the
-// first argument. Every image is plain vector drawing (no fonts), so the
+// first argument, and the desktop menu's icon at the usual hicolor theme
+// sizes into the theme directory given as the second. Every image is plain vector drawing (no fonts), so the
 // output is the same on every machine with the same Qt version.
 //
 // Build and run through make_icons.sh.
@@ -279,8 +280,8 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT_DIR\n", argv[0]);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s OUTPUT_DIR HICOLOR_DIR\n", argv[0]);
         return 2;
     }
     const QDir out(QString::fromLocal8Bit(argv[1]));
@@ -302,5 +303,10 @@ int main(int argc, char **argv)
     bool ok = true;
     for (const Icon &icon : icons)
         ok = render(out.filePath(QString::fromLatin1(icon.name)), icon.size, icon.draw) && ok;
+    const QDir hicolor(QString::fromLocal8Bit(argv[2]));
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const QString appsDir = QStringLiteral("%1x%1/apps").arg(size);
+        ok = hicolor.mkpath(appsDir) && render(hicolor.filePath(appsDir + "/movrant-config.png"), size, drawLogo) && ok;
+    }
     return ok ? 0 : 1;
 }

@@ -785,5 +785,9 @@
         <source>Compiling cancelled</source>
         <translation>Překlad zrušen</translation>
     </message>
+    <message>
+        <source>Looked for %1 in: %2</source>
+        <translation>Hledáno %1 v: %2</translation>
+    </message>
 </context>
 </TS>

@@ -785,5 +785,9 @@
         <source>Compiling cancelled</source>
         <translation>Prevođenje otkazano</translation>
     </message>
+    <message>
+        <source>Looked for %1 in: %2</source>
+        <translation>Traženo %1 u: %2</translation>
+    </message>
 </context>
 </TS>

@@ -1,0 +1,21 @@
+# The Debian package movrant_<version>_<arch>.deb (tools/dev.sh package).
+# Library dependencies come from dpkg-shlibdeps; Qt's own Czech and Croatian
+# texts are loaded from qttranslations5-l10n.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME movrant)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Tessaly")
+set(CPACK_PACKAGE_CONTACT "Tessaly <support@tessaly.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "configuration tool for Movrant converters")
+set(CPACK_PACKAGE_DESCRIPTION
+  "Connects to a converter over a USB-UART serial line, reads, edits and writes its configuration, \
+works with its Lua script and console and flashes its firmware: movrant-config (window), \
+movrant-cli (command line) and converter-sim (a simulated converter for training and demos).")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS qttranslations5-l10n)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.tessaly.example/")
+include(CPack)
