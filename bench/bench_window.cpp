@@ -136,13 +136,14 @@ int main(int argc, char **argv)
     if (!configuration)
         return failure(why);
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    FILE *results = bench::figuresOnlyOnStdout();
 
     QTemporaryDir workDir;
     if (!workDir.isValid() || !QDir::setCurrent(workDir.path()))
         return failure(QStringLiteral("no temporary working directory: ") + workDir.errorString());
     if (!startUp({QStringLiteral("bench-window")}, QDateTime::currentDateTime()).proceed)
-        return failure(QStringLiteral("the window's start-up failed (run log in ") + workDir.path() + QLatin1Char(')'));
+        return failure(QStringLiteral("the window's start-up failed (its reason above)"));
+    // After the window's start-up, which echoes the run log to standard output.
+    FILE *results = bench::figuresOnlyOnStdout();
     const QString logFile = runlog::fileName();
     QApplication app(argc, argv);
     // A message box would wait for a click: the benchmark only logs them.
