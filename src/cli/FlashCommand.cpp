@@ -41,7 +41,7 @@ int runFlash(const CliRequest &request, ProgressOutput &progress)
         print(check.logLine);
         if (!request.force)
             return report::failure(exitcode::USAGE, report::reason(check.message.text, check.message.informativeText) + QStringLiteral(" (--force flashes anyway)"));
-        print("Flashing despite the mismatch (--force)");
+        print("Flashing without a matching compatibility value (--force)");
         break;
     case bootload::FirmwareCheck::Verdict::Flash:
         break;
