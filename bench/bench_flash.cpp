@@ -45,9 +45,10 @@ int main(int argc, char **argv)
     for (int i = 0; i < firmware.size(); ++i)
         firmware[i] = static_cast<char>((i * 131 + i / 4099) & 0xFF);
     QString lineFailure;
+    bool enteredBootloader = false;
     int result = -1;
     const double measured = bench::elapsedMs([&] {
-        result = bootload::sendFirmware(firmware, *rig.line, {}, &lineFailure);
+        result = bootload::sendFirmware(firmware, *rig.line, {}, &lineFailure, &enteredBootloader);
     });
     const bool stored = rig.converter.firmware() == firmware;
 

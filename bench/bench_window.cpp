@@ -1,6 +1,7 @@
 // Start-up time, memory and the connection monitor's cost, measured on the
 // real window (offscreen) connected to converter-sim in a process of its own:
 //   bench-window <path to converter-sim> <sample configuration>
+// Every early end says why on standard error.
 #include "BenchSupport.h"
 #include "base/RunLog.h"
 #include "app/StartUp.h"
@@ -13,12 +14,14 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <sys/resource.h>
 
 namespace {
@@ -100,6 +103,23 @@ int countPings(const QString &logFile)
     return file.readAll().count("REQ ID: \"Ping\"");
 }
 
+int failure(const QString &why)
+{
+    std::fprintf(stderr, "bench-window: %s\n", qPrintable(why));
+    return 1;
+}
+
+// The paths as given, relative to the directory the benchmark was started
+// in: it runs in a temporary directory of its own.
+std::optional<QString> existingFile(const char *argument, QString *why)
+{
+    const QFileInfo file(QString::fromLocal8Bit(argument));
+    if (file.isFile())
+        return file.absoluteFilePath();
+    *why = QStringLiteral("no such file: ") + file.filePath();
+    return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -110,13 +130,20 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: bench-window <converter-sim> <configuration.json>\n");
         return 2;
     }
+    QString why;
+    const std::optional<QString> simulatorProgram = existingFile(argv[1], &why);
+    const std::optional<QString> configuration = simulatorProgram ? existingFile(argv[2], &why) : std::nullopt;
+    if (!configuration)
+        return failure(why);
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    FILE *results = bench::figuresOnlyOnStdout();
 
     QTemporaryDir workDir;
-    QDir::setCurrent(workDir.path());
+    if (!workDir.isValid() || !QDir::setCurrent(workDir.path()))
+        return failure(QStringLiteral("no temporary working directory: ") + workDir.errorString());
     if (!startUp({QStringLiteral("bench-window")}, QDateTime::currentDateTime()).proceed)
-        return 1;
+        return failure(QStringLiteral("the window's start-up failed (its reason above)"));
+    // After the window's start-up, which echoes the run log to standard output.
+    FILE *results = bench::figuresOnlyOnStdout();
     const QString logFile = runlog::fileName();
     QApplication app(argc, argv);
     // A message box would wait for a click: the benchmark only logs them.
@@ -129,17 +156,19 @@ int main(int argc, char **argv)
 
     const QString link = workDir.filePath(QStringLiteral("tty"));
     QProcess simulator;
-    simulator.start(QString::fromLocal8Bit(argv[1]),
-                    {QStringLiteral("--link"), link, QStringLiteral("--config"), QString::fromLocal8Bit(argv[2])});
-    if (!simulator.waitForReadyRead(5000))
-        return 1;
+    simulator.start(*simulatorProgram, {QStringLiteral("--link"), link, QStringLiteral("--config"), *configuration});
+    if (!simulator.waitForReadyRead(5000)) {
+        simulator.waitForFinished(1000);
+        return failure(QStringLiteral("converter-sim did not start: ")
+                       + (simulator.error() == QProcess::FailedToStart
+                              ? simulator.errorString()
+                              : QString::fromLocal8Bit(simulator.readAllStandardError()).trimmed()));
+    }
     window->cbSerial->setCurrentText(link);
     StallWatch stalls;
     window->pbConnect_clicked();
-    if (!waitForStatus(*window, QStringLiteral("connected"), 10000)) {
-        std::fprintf(stderr, "bench-window: the simulator did not connect\n");
-        return 1;
-    }
+    if (!waitForStatus(*window, QStringLiteral("connected"), 10000))
+        return failure(QStringLiteral("the simulator did not connect"));
     runEventLoopFor(5000);  // let the automatic load finish
     const qint64 loadStall = stalls.longestMs();
 

@@ -59,6 +59,12 @@ Relay *relay();
 
 } // namespace runlog
 
+// Text that came from the converter, fit for the run log and for plain
+// output: control characters (C0, DEL, C1) and the backslash are shown as
+// escapes (\n, \r, \t, \\, \xHH), so that such text can neither start a line
+// of its own nor drive a terminal.
+QString escapeControls(const QString &text);
+
 // The run-log function through which every diagnostic line goes.
 template <typename... Args>
 void print(const Args &...args)

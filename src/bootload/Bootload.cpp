@@ -109,6 +109,23 @@ bool ended(const QString *lineFailure, int page)
     return true;
 }
 
+// A command that used up its attempts, or got no answer at all, means the
+// bootloader is gone: going on would cost every further command its attempts.
+bool failed(int result, const char *what, int page, const QString *lineFailure)
+{
+    if (result == 0)
+        return false;
+    if (!ended(lineFailure, page))
+        print("Firmware upload ended: the bootloader did not complete the ", pageName(what, page));
+    return true;
+}
+
+int uploadFailed(const FlashCallbacks &callbacks)
+{
+    consoleLine(callbacks, QStringLiteral("FW upload failed"));
+    return -1;
+}
+
 } // namespace
 
 void resetDevice(SerialLine &line, QString *lineFailure)
@@ -127,19 +144,22 @@ int programPage(SerialLine &line, int page, const QByteArray &firmware, QString 
     return runCommand(line, programCommand(page, firmware), PROGRAM_TIMING, pageName("program", page), lineFailure);
 }
 
-int sendFirmware(const QByteArray &firmware, SerialLine &line, const FlashCallbacks &callbacks, QString *lineFailure)
+int sendFirmware(const QByteArray &firmware, SerialLine &line, const FlashCallbacks &callbacks, QString *lineFailure,
+                 bool *enteredBootloader)
 {
     lineFailure->clear();
-    int sum = 0;
+    *enteredBootloader = false;
     if (ended(lineFailure, 0))
         return -1;
     consoleParagraph(callbacks, QStringLiteral("Reseting the device, entering bootloader"));
     resetDevice(line, lineFailure);
     if (!lineFailure->isEmpty())
         return -1;
+    *enteredBootloader = true;
 
     consoleParagraph(callbacks, QStringLiteral("Erasing first page"));
-    sum += erasePage(line, 0, lineFailure);
+    if (failed(erasePage(line, 0, lineFailure), "erase", 0, lineFailure))
+        return uploadFailed(callbacks);
     consoleParagraph(callbacks, QStringLiteral("First page erased"));
     progress(callbacks, 1);
 
@@ -147,28 +167,26 @@ int sendFirmware(const QByteArray &firmware, SerialLine &line, const FlashCallba
         if (ended(lineFailure, page))
             return -1;
         consoleLine(callbacks, QStringLiteral("%1 out of %2").arg(page + 1).arg(PAGE_COUNT));
-        sum += erasePage(line, page, lineFailure);
+        if (failed(erasePage(line, page, lineFailure), "erase", page, lineFailure))
+            return uploadFailed(callbacks);
         progress(callbacks, static_cast<int>(PROGRESS_PER_PAGE * page));
-        sum += programPage(line, page, firmware, lineFailure);
+        if (failed(programPage(line, page, firmware, lineFailure), "program", page, lineFailure))
+            return uploadFailed(callbacks);
     }
     if (ended(lineFailure, 0))
         return -1;
 
     consoleParagraph(callbacks, QStringLiteral("Programming first page..."));
-    sum += programPage(line, 0, firmware, lineFailure);
+    if (failed(programPage(line, 0, firmware, lineFailure), "program", 0, lineFailure))
+        return uploadFailed(callbacks);
     resetDevice(line, lineFailure);
     if (!lineFailure->isEmpty())
         return -1;
     progress(callbacks, 99);
     timing::sleepMs(timing::FLASH_END_PAUSE_MS);
     progress(callbacks, 100);
-
-    if (sum == 0) {
-        consoleLine(callbacks, QStringLiteral("FW upload successful"));
-        return 0;
-    }
-    consoleLine(callbacks, QStringLiteral("FW upload failed"));
-    return -1;
+    consoleLine(callbacks, QStringLiteral("FW upload successful"));
+    return 0;
 }
 
 } // namespace bootload

@@ -30,10 +30,13 @@ int programPage(SerialLine &line, int page, const QByteArray &firmware, QString 
 
 // Restarts into the bootloader, erases and programs pages 1 to 121 and then
 // page 0 (so that an interrupted flash leaves no half firmware that could
-// start), restarts again. A failed command does not stop the run. 0 when
-// every command succeeded, -1 otherwise; a failed line or a stop request
-// ends the run at once with -1.
+// start), restarts again. 0 when every command succeeded, -1 otherwise. The
+// first command that fails ends the run: a bootloader that used up a
+// command's attempts, or stayed silent, is not asked for the next page. A
+// failed line or a stop request also ends the run at once. enteredBootloader
+// tells whether the restart into the bootloader went out: after a failure
+// the converter then sits in its bootloader without valid firmware.
 int sendFirmware(const QByteArray &firmware, SerialLine &line, const FlashCallbacks &callbacks,
-                 QString *lineFailure);
+                 QString *lineFailure, bool *enteredBootloader);
 
 } // namespace bootload

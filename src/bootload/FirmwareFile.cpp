@@ -10,6 +10,8 @@ namespace bootload {
 namespace {
 
 constexpr int TRAILER_SIZE = 4;
+// Anything shorter cannot be firmware: one page at least, besides the trailer.
+constexpr int MINIMUM_FILE_SIZE = PAGE_SIZE + TRAILER_SIZE;
 
 FirmwareCheck refused(const UiText &why)
 {
@@ -35,6 +37,16 @@ FirmwareMessage notCompatibleQuestion(quint32 fileValue, quint32 compat)
             UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Do you want to force-flash this firmware?"))};
 }
 
+// A running converter whose value could not be read: the file cannot be checked.
+FirmwareMessage unreadableCompatQuestion()
+{
+    return {UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Compatibility unknown!")),
+            UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "The converter's compatibility value could not be read, "
+                                                       "so the firmware cannot be checked against its "
+                                                       "hardware.")),
+            UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Do you want to force-flash this firmware?"))};
+}
+
 } // namespace
 
 QString forceFlashButtonText() { return QStringLiteral("FLASH"); }
@@ -47,22 +59,26 @@ QString compatListText(quint32 value)
     return QLatin1Char('[') + quoted.join(QStringLiteral(", ")) + QLatin1Char(']');
 }
 
-FirmwareCheck checkFirmwareFile(const QByteArray &file, std::optional<quint32> compat)
+FirmwareCheck checkFirmwareFile(const QByteArray &file, const ConverterCompat &converter)
 {
     if (file.isEmpty()) {
         FirmwareCheck check;
         check.logLine = QStringLiteral("Firmware not loaded!");
         return check;
     }
-    const bool checked = compat.value_or(0) != 0;
-    if (checked && file.size() <= TRAILER_SIZE) {
-        return refused(UiText::tr(QT_TRANSLATE_NOOP(
-                                      "MainWindow", "The file has %1 bytes: no firmware besides the 4 bytes of "
-                                                    "its compatibility value."))
-                           .arg(file.size()));
+    if (file.size() < MINIMUM_FILE_SIZE) {
+        return refused(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "The file has %1 bytes, too few for firmware: "
+                                                                  "at least one page of %2 bytes besides the 4 "
+                                                                  "bytes of its compatibility value."))
+                           .arg(file.size())
+                           .arg(PAGE_SIZE));
     }
-    const QByteArray firmware = checked ? file.left(file.size() - TRAILER_SIZE) : file;
-    const int firmwareSize = checked ? firmware.size() : file.size() - TRAILER_SIZE;
+    const std::optional<quint32> compat =
+        converter.value.value_or(0) != 0 ? converter.value : std::optional<quint32>();
+    // Only a converter in its bootloader takes the whole file: it has no value to check the trailer against.
+    const bool wholeFile = !compat && converter.bootloaderOnly;
+    const QByteArray firmware = wholeFile ? file : file.left(file.size() - TRAILER_SIZE);
+    const int firmwareSize = file.size() - TRAILER_SIZE;
     if (firmwareSize > IMAGE_SIZE) {
         return refused(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "The firmware has %1 bytes; the converter's "
                                                                   "flash holds at most %2 bytes (%3 pages of "
@@ -76,13 +92,17 @@ FirmwareCheck checkFirmwareFile(const QByteArray &file, std::optional<quint32> c
     FirmwareCheck check;
     check.firmware = firmware;
     check.verdict = FirmwareCheck::Verdict::Flash;
-    if (!checked)
+    if (wholeFile)
         return check;
-    const quint32 fileValue = qFromLittleEndian<quint32>(file.constData() + file.size() - TRAILER_SIZE);
-    if (fileValue == *compat)
-        return check;
+    if (!compat) {
+        check.message = unreadableCompatQuestion();
+    } else {
+        const quint32 fileValue = qFromLittleEndian<quint32>(file.constData() + file.size() - TRAILER_SIZE);
+        if (fileValue == *compat)
+            return check;
+        check.message = notCompatibleQuestion(fileValue, *compat);
+    }
     check.verdict = FirmwareCheck::Verdict::AskToForce;
-    check.message = notCompatibleQuestion(fileValue, *compat);
     check.logLine = QStringLiteral("[ERROR] ") + check.message.title.source() + QStringLiteral(": ")
                     + check.message.text.source();
     return check;

@@ -26,9 +26,9 @@ struct FirmwareCheck {
         NotLoaded,   // empty file: logLine only, nothing shown
         Refused,     // message's text and informative text in an error box, nothing flashed
         Flash,       // flash `firmware`
-        AskToForce,  // trailer differs from the converter's value: ask with `message` (log
-                     // `logLine` before); flash `firmware` only on forceFlashButtonText(),
-                     // otherwise log "Canceled!"
+        AskToForce,  // trailer differs from the converter's value, or that value could not be
+                     // read: ask with `message` (log `logLine` before); flash `firmware` only
+                     // on forceFlashButtonText(), otherwise log "Canceled!"
     };
     Verdict verdict = Verdict::NotLoaded;
     QByteArray firmware;
@@ -36,13 +36,20 @@ struct FirmwareCheck {
     QString logLine;
 };
 
-// compat: the converter's compatibility value as last loaded; none or 0 when
-// unknown, and then the whole file, trailer included, is the firmware. With
-// a known value the trailer is checked and cut off; a file without any
-// firmware besides a trailer is refused. A firmware larger than the flash is
-// refused before anything is sent (without a known value the last 4 bytes
-// may be that trailer and do not count).
-FirmwareCheck checkFirmwareFile(const QByteArray &file, std::optional<quint32> compat);
+// What the tool knows of the converter's compatibility value.
+struct ConverterCompat {
+    std::optional<quint32> value;  // as last loaded; none or 0 when it could not be read
+    bool bootloaderOnly = false;   // the converter runs only its bootloader, which tells no value
+};
+
+// A file too short to hold one page of firmware besides its trailer is
+// refused, whatever the converter. With the converter's value known, the
+// trailer is checked and cut off. A converter in its bootloader without a
+// known value gets the whole file, trailer included. A running converter
+// whose value could not be read gets a question (AskToForce): unreadable is
+// not a match; the trailer is cut off. A firmware larger than the flash is
+// refused before anything is sent.
+FirmwareCheck checkFirmwareFile(const QByteArray &file, const ConverterCompat &converter);
 
 // "['MBUS', 'LoRaWAN']", "[]" when no bit is set.
 QString compatListText(quint32 value);

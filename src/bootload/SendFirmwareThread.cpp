@@ -29,6 +29,7 @@ SendFirmwareThread::SendFirmwareThread(QMutex *busLock, QByteArray firmware, QOb
     : WorkerThread(parent)
     , m_busLock(busLock)
     , m_firmware(std::move(firmware))
+    , m_consoleLines(printConsoleLine)
 {
     qRegisterMetaType<UiText>("UiText");
     print("Creating SendFirmwareThread");
@@ -38,6 +39,13 @@ SendFirmwareThread::~SendFirmwareThread()
 {
     print("Deleting SendFirmwareThread");
     waitForEnd();
+}
+
+UiText SendFirmwareThread::leftInBootloaderText()
+{
+    return UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "The converter is now in its bootloader without valid "
+                                                      "firmware and must be flashed again; it will be found "
+                                                      "in BOOT mode."));
 }
 
 void SendFirmwareThread::progressCallback(int percent) { emit setProgress(percent); }
@@ -67,11 +75,11 @@ bool SendFirmwareThread::flash()
 
     QString lineFailure;
     int result = -1;
+    bool enteredBootloader = false;
     const std::shared_ptr<SerialLine> line = session().serialLine();
     if (line) {
-        const bootload::FlashCallbacks callbacks{[this](int percent) { progressCallback(percent); },
-                                                 printConsoleLine};
-        result = bootload::sendFirmware(m_firmware, *line, callbacks, &lineFailure);
+        const bootload::FlashCallbacks callbacks{[this](int percent) { progressCallback(percent); }, m_consoleLines};
+        result = bootload::sendFirmware(m_firmware, *line, callbacks, &lineFailure, &enteredBootloader);
     } else {
         lineFailure = QStringLiteral("no serial line has been opened");
     }
@@ -79,6 +87,10 @@ bool SendFirmwareThread::flash()
         print("Exception while sending a new firmware: ", lineFailure);
     if (result != 0) {
         emit setStatusLabel(errorStatus());
+        if (enteredBootloader) {
+            print(leftInBootloaderText().source());
+            emit leftInBootloader();
+        }
         return false;
     }
     emit setStatusLabel(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Done")) + QStringLiteral("!"));

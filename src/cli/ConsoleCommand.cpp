@@ -6,6 +6,7 @@
 #include "ProgressOutput.h"
 #include "Report.h"
 #include "base/ProtocolTiming.h"
+#include "link/ConsoleExit.h"
 #include "link/PingThread.h"
 #include "lua/ConsoleInput.h"
 #include "lua/InteractiveModeThread.h"
@@ -24,7 +25,8 @@ const QString PROMPT = QStringLiteral("> ");
 constexpr int LINE_PACE_MS = 1000;  // next line without a prompt after this long
 
 // Lines typed (or piped) on standard input, handed to the console one at a
-// time: the console keeps only one waiting line.
+// time: the console keeps only one waiting line. Once the converter says its
+// console has ended, no further line can reach it.
 class ConsoleSession : public QObject {
 public:
     ConsoleSession(InteractiveModeThread &console, QEventLoop &loop)
@@ -42,6 +44,16 @@ public:
         });
         connect(&m_pace, &QTimer::timeout, this, &ConsoleSession::handNextLine);
         m_pace.setSingleShot(true);
+    }
+
+    // Lines of input that never reached the converter's console: those not
+    // handed to it, and those handed since it last printed anything (it
+    // echoes every line it gets).
+    int undeliveredLines() const
+    {
+        const int pending = m_pending.count(QLatin1Char('\n'));
+        const bool unfinished = !m_pending.isEmpty() && !m_pending.endsWith(QLatin1Char('\n'));
+        return pending + (unfinished ? 1 : 0) + m_unanswered;
     }
 
 private:
@@ -63,6 +75,14 @@ private:
     {
         std::fputs(text.toLocal8Bit().constData(), stdout);
         std::fflush(stdout);
+        m_unanswered = 0;
+        // The text may arrive split over pieces.
+        m_recent = (m_recent + text).right(consoleexit::CLOSED_TEXT.size() * 2);
+        if (m_recent.contains(consoleexit::CLOSED_TEXT)) {
+            m_consoleClosed = true;
+            m_loop.quit();
+            return;
+        }
         if (text.endsWith(PROMPT) && m_pace.isActive()) {
             m_pace.stop();
             handNextLine();
@@ -71,6 +91,8 @@ private:
 
     void handNextLine()
     {
+        if (m_consoleClosed)
+            return;
         const int end = m_pending.indexOf(QLatin1Char('\n'));
         if (end < 0 && !(m_inputEnded && !m_pending.isEmpty())) {
             if (m_inputEnded)
@@ -79,7 +101,10 @@ private:
         }
         const QString line = end < 0 ? m_pending : m_pending.left(end);
         m_pending.remove(0, end < 0 ? m_pending.size() : end + 1);
-        m_console.sendLuaCode(luaconsole::chunkToLine(line));
+        const QString code = luaconsole::chunkToLine(line);
+        m_console.sendLuaCode(code);
+        if (!code.isEmpty())
+            ++m_unanswered;
         m_pace.start(timing::scaled(LINE_PACE_MS));
     }
 
@@ -88,6 +113,9 @@ private:
     QSocketNotifier m_input;
     QTimer m_pace;
     QString m_pending;
+    QString m_recent;  // the end of the console's output, to spot its end
+    bool m_consoleClosed = false;
+    int m_unanswered = 0;
     bool m_inputEnded = false;
     bool m_ready = false;
 };
@@ -122,5 +150,9 @@ int runConsole(const CliRequest &request, ProgressOutput &progress)
         return report::failure(exitcode::FAILED, QStringLiteral("console ended by Ctrl-C"));
     if (lineLost)
         return report::failure(exitcode::FAILED, QStringLiteral("UART disconnected!"));
+    if (const int undelivered = session.undeliveredLines())
+        return report::failure(exitcode::FAILED, QStringLiteral("%1 line(s) of input not delivered: the "
+                                                                "converter's console did not take them")
+                                                     .arg(undelivered));
     return exitcode::OK;
 }

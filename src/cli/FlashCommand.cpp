@@ -25,10 +25,11 @@ int runFlash(const CliRequest &request, ProgressOutput &progress)
         return report::failure(exitcode::FAILED, error);
 
     // A converter running only its bootloader cannot tell its compatibility value.
-    std::optional<quint32> compat;
-    if (!session().isBoot.load()) {
+    bootload::ConverterCompat compat;
+    compat.bootloaderOnly = session().isBoot.load();
+    if (!compat.bootloaderOnly) {
         const QMutexLocker busLocker(link.busLock());
-        compat = devicereads::readCompatibility();
+        compat.value = devicereads::readCompatibility();
     }
     const bootload::FirmwareCheck check = bootload::checkFirmwareFile(*file, compat);
     switch (check.verdict) {
@@ -40,22 +41,30 @@ int runFlash(const CliRequest &request, ProgressOutput &progress)
         print(check.logLine);
         if (!request.force)
             return report::failure(exitcode::USAGE, report::reason(check.message.text, check.message.informativeText) + QStringLiteral(" (--force flashes anyway)"));
-        print("Flashing despite the mismatch (--force)");
+        print("Flashing without a matching compatibility value (--force)");
         break;
     case bootload::FirmwareCheck::Verdict::Flash:
         break;
     }
 
     SendFirmwareThread sender(link.busLock(), check.firmware);
+    // Standard output is for the result; progress and status tell the rest.
+    sender.setConsoleLines({});
     progress.watch(sender);
     bool flashed = false;
     QObject::connect(&sender, &SendFirmwareThread::firmwareSent, &sender, [&flashed](bool done) { flashed = done; });
+    QString converterState;
+    QObject::connect(&sender, &SendFirmwareThread::leftInBootloader, &sender, [&converterState] {
+        converterState = QStringLiteral(": ") + SendFirmwareThread::leftInBootloaderText().source();
+    });
     const bool uninterrupted = eventwait::runWorker(sender);
     progress.endLine();
     if (!uninterrupted)
-        return report::failure(exitcode::FAILED, QStringLiteral("stopped by Ctrl-C during the firmware update"));
+        return report::failure(exitcode::FAILED,
+                               QStringLiteral("stopped by Ctrl-C during the firmware update") + converterState);
     if (!flashed)
-        return report::failure(exitcode::FAILED, QStringLiteral("the firmware update failed (see the run log)"));
+        return report::failure(exitcode::FAILED,
+                               QStringLiteral("the firmware update failed (see the run log)") + converterState);
     if (!link.waitForAnswer(&error))
         return report::failure(exitcode::FAILED, QStringLiteral("after the firmware update: ") + error);
     report::result(QStringLiteral("Firmware written; the converter answers as ") + link.mode());

@@ -3,6 +3,7 @@
 #include "ConverterLink.h"
 #include "ExitCode.h"
 #include "Report.h"
+#include "base/RunLog.h"
 #include "bootload/FirmwareFile.h"
 #include "config/Compatibility.h"
 #include "config/DeviceReads.h"
@@ -50,7 +51,7 @@ int runInfo(const CliRequest &request, ProgressOutput &progress)
     } else {
         report::result(QStringLiteral("mode: ") + link.mode());
         report::result(QStringLiteral("nbiot: ") + (nbiot ? QStringLiteral("yes") : QStringLiteral("no")));
-        report::result(QStringLiteral("firmware build: ") + build);
+        report::result(QStringLiteral("firmware build: ") + escapeControls(build));
         report::result(QStringLiteral("DEVADDR: ") + devAddr);
         report::result(QStringLiteral("DEVEUI: ") + devEui);
         report::result(QStringLiteral("compatibility: ") + compatText

@@ -1,5 +1,6 @@
 #include "Compatibility.h"
 
+#include "base/RunLog.h"
 #include "link/FrameCodec.h"
 
 #include <QRegularExpression>
@@ -14,7 +15,7 @@ std::optional<quint32> compatFromAnswer(const QByteArray &data, QString *problem
     }
     const QString number = pieces.at(1).trimmed();
     if (!hex.match(number).hasMatch()) {
-        *problem = QStringLiteral("\"%1\" is not a hexadecimal number").arg(pieces.at(1));
+        *problem = QStringLiteral("\"%1\" is not a hexadecimal number").arg(escapeControls(pieces.at(1)));
         return std::nullopt;
     }
     return number.toUInt(nullptr, 16);

@@ -6,6 +6,7 @@
 namespace consoleexit {
 
 const QByteArray SEQUENCE = QByteArrayLiteral("cont\n");
+const QString CLOSED_TEXT = QStringLiteral("LUA: destroyed all lua objects");
 
 bool write(SerialLine &line, QString *error)
 {

@@ -10,6 +10,8 @@ class SerialLine;
 namespace consoleexit {
 
 extern const QByteArray SEQUENCE;
+// What the converter prints once its console has ended.
+extern const QString CLOSED_TEXT;
 
 // Writes the sequence once; false with the line's error when a write failed.
 bool write(SerialLine &line, QString *error);

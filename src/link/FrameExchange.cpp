@@ -124,7 +124,7 @@ void noteBuildDate(const QString &text)
     const int end = text.indexOf(QLatin1Char('\n'), start);
     const QString build = text.mid(start, end < 0 ? -1 : end - start);
     session().setFwBuild(build);
-    print(QStringLiteral("Build date: ") + build);
+    print(QStringLiteral("Build date: ") + escapeControls(build));
 }
 
 // Bytes that arrived after an earlier exchange had read its answer belong to
@@ -148,7 +148,7 @@ bool discardLateBytes(SerialLine &line, const Carry &previous, QString *error)
     noteBuildDate(text);
     print(QStringLiteral("Discarded %1 late bytes: \"%2\"")
               .arg(late.size())
-              .arg(previous.masked ? frametrace::masked(late) : text));
+              .arg(previous.masked ? frametrace::masked(late) : escapeControls(text)));
     return true;
 }
 
@@ -250,7 +250,7 @@ std::optional<QByteArray> exchange(const ConfigEntry &entry, const QByteArray &p
     const QString noted = mask ? frametrace::masked(answer) : frametrace::withAckNote(text);
     print(QStringLiteral("REQ ID: \"%1%2\"").arg(entry.name, frametrace::getFrameDetail(entry, payload)));
     print(QStringLiteral("ANS (HEX): \"%1\"").arg(mask ? noted : frametrace::hexOfText(noted)));
-    print(QStringLiteral("ANS: \"%1\"\n").arg(noted));
+    print(QStringLiteral("ANS: \"%1\"\n").arg(escapeControls(noted)));
     return answer;
 }
 

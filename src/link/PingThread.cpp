@@ -13,7 +13,6 @@
 
 namespace {
 
-const QString LUA_DESTROYED = QStringLiteral("LUA: destroyed all lua objects");
 constexpr int EXIT_LUA_ATTEMPTS = 5;
 
 } // namespace
@@ -75,6 +74,12 @@ void PingThread::work()
             timing::sleepMs(timing::LOCK_POLL_MS);
             continue;
         }
+        // A ping now would meet the console that is just starting and end it.
+        if (session().consoleStarting.load()) {
+            m_mutex->unlock();
+            timing::sleepMs(timing::LOCK_POLL_MS);
+            continue;
+        }
         if (m_exitLua.load()) {
             exitLuaSequence();
             if (isStopRequested()) {
@@ -113,7 +118,7 @@ void PingThread::exitLuaSequence()
         const qint64 waiting = line->bytesWaiting(&error);
         if (waiting > 0)
             line->read(waiting, &answer, &error);
-        if (decodeAnswer(answer).contains(LUA_DESTROYED)) {
+        if (decodeAnswer(answer).contains(consoleexit::CLOSED_TEXT)) {
             print("Success!");
             break;
         }

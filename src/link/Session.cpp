@@ -55,6 +55,7 @@ void Session::reset()
     firstRun = true;
     useOnlyLua = false;
     interactiveModeActive = false;
+    consoleStarting = false;
     closing = false;
     const std::lock_guard<std::mutex> locker(m_lock);
     m_serialLine.reset();

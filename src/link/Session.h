@@ -21,6 +21,9 @@ public:
     std::atomic<bool> firstRun{true};
     std::atomic<bool> useOnlyLua{false};
     std::atomic<bool> interactiveModeActive{false};
+    // From the console's activation frame until its worker holds the bus
+    // lock: the monitor holds off, as its ping would end the console.
+    std::atomic<bool> consoleStarting{false};
     // Set while the application closes: exchanges waiting for a closed line give up.
     std::atomic<bool> closing{false};
 

@@ -46,6 +46,8 @@ void InteractiveModeThread::switchOn()
     {
         const QMutexLocker busLocker(m_busLock);
         sendFrame(CFGMGR_FRAME_CMD_DEBUG_LUA);
+        // Set before the lock is free, so that the monitor cannot ping in between.
+        session().consoleStarting.store(true);
     }
     session().interactiveModeActive.store(true);
     resume();
@@ -99,6 +101,7 @@ void InteractiveModeThread::work()
     emit enableGUILua(false, true);
     emit setStatusLabel(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Entering LUA interactive console...")));
     const BusLockHold hold(m_busLock, [] {});
+    session().consoleStarting.store(false);
     if (!hold.held())
         return;
     m_resetCheck.restart();
@@ -167,7 +170,7 @@ bool InteractiveModeThread::takeTurn(SerialLine &line, QString *error)
 void InteractiveModeThread::deliver(const QString &piece)
 {
     emit interactiveModeReceive(piece);
-    print(piece);
+    print(escapeControls(piece));
     if (m_resetCheck.bannerIn(piece))
         haltOnReset();
 }

@@ -5,6 +5,7 @@
 #include "base/RunLog.h"
 #include "bootload/FirmwareFile.h"
 #include "bootload/SendFirmwareThread.h"
+#include "link/Session.h"
 #include "lua/LoadFromFileThread.h"
 
 #include <QCoreApplication>
@@ -78,7 +79,8 @@ void FirmwareArea::loadFile(const QString &fileName)
 void FirmwareArea::updateFw(const QByteArray &file)
 {
     const QScopedValueRollback<bool> checking(m_checkingFile, true);
-    const bootload::FirmwareCheck check = bootload::checkFirmwareFile(file, m_deviceConfig.compat());
+    const bootload::FirmwareCheck check =
+        bootload::checkFirmwareFile(file, {m_deviceConfig.compat(), session().isBoot.load()});
     switch (check.verdict) {
     case bootload::FirmwareCheck::Verdict::NotLoaded:
         print(check.logLine);
@@ -119,5 +121,9 @@ void FirmwareArea::startFlash(const QByteArray &firmware)
             Qt::QueuedConnection);
     connect(flasher, &SendFirmwareThread::setStatusLabel, this,
             [this](const UiText &text) { m_services.setStatusLabel(text.translated()); }, Qt::QueuedConnection);
+    connect(flasher, &SendFirmwareThread::leftInBootloader, this, [this] {
+        m_services.displayMessage(QCoreApplication::translate("MainWindow", "The firmware update failed") + QStringLiteral("!"),
+                                  SendFirmwareThread::leftInBootloaderText().translated(), ICON_ERROR);
+    }, Qt::QueuedConnection);
     flasher->start(QThread::NormalPriority);
 }

@@ -144,6 +144,24 @@ private slots:
         QVERIFY(!runlog::isOpen());
     }
 
+    void controlCharactersAreShownEscaped_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain text unchanged") << "Dec  3 2019 14:05:09 PONG MBUS" << "Dec  3 2019 14:05:09 PONG MBUS";
+        QTest::newRow("line breaks") << "a\r\nStatus: Done!" << "a\\r\\nStatus: Done!";
+        QTest::newRow("terminal controls") << "\x1B[2J\a\t" << "\\x1B[2J\\x07\\t";
+        QTest::newRow("NUL, DEL, C1") << QString(QChar(0)) + QChar(0x7F) + QChar(0x9B) << "\\x00\\x7F\\x9B";
+        QTest::newRow("backslash, so an escape is never ambiguous") << "C:\\n" << "C:\\\\n";
+        QTest::newRow("Latin-1 letters unchanged") << QString::fromUtf8("Žluťoučký ß") << QString::fromUtf8("Žluťoučký ß");
+    }
+    void controlCharactersAreShownEscaped()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(escapeControls(text), shown);
+    }
+
     void unwritableLogDirectoryIsReported()
     {
         QTemporaryDir dir;

@@ -102,13 +102,15 @@ private slots:
         QList<int> progress;
         QStringList console;
         QString lineFailure;
+        bool enteredBootloader = false;
 
         const int result = sendFirmware(firmware, *sim.line,
                                         {[&](int percent) { progress << percent; },
                                          [&](const QString &line) { console << line; }},
-                                        &lineFailure);
+                                        &lineFailure, &enteredBootloader);
 
         QCOMPARE(result, 0);
+        QVERIFY(enteredBootloader);
         QVERIFY(lineFailure.isEmpty());
         QCOMPARE(sim.converter->firmware(), firmware + QByteArray(IMAGE_SIZE - firmware.size(), '\xFF'));
         const QList<QByteArray> commands = sim.converter->bootloaderCommands();
@@ -133,6 +135,63 @@ private slots:
         QCOMPARE(console.at(6), QString("2 out of 122"));
         QCOMPARE(console.at(126), QString("122 out of 122"));
         QCOMPARE(console.mid(127), (QStringList{"Programming first page...", "", "FW upload successful"}));
+    }
+
+    // A command that used up its attempts, or got no answer, ends the run
+    // there: no later page is asked for, and nothing claims success.
+    void failedCommandEndsTheRun_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("number");  // page, or commands answered before falling silent
+        QTest::addColumn<int>("commands");
+        QTest::addColumn<QStringList>("consoleEnd");
+        QTest::addColumn<QString>("logLine");
+        const QStringList erasingFirst{"Reseting the device, entering bootloader", "", "Erasing first page", ""};
+        const QStringList firstErased = erasingFirst + QStringList{"First page erased", ""};
+        QTest::newRow("silent at once: page 0 not erased")
+            << int(Kind::FallSilent) << 0 << 1 << erasingFirst + QStringList{"FW upload failed"}
+            << "Firmware upload ended: the bootloader did not complete the erase of page 0";
+        QTest::newRow("falls silent at the program of page 2")
+            << int(Kind::FallSilent) << 4 << 5
+            << firstErased + QStringList{"2 out of 122", "3 out of 122", "FW upload failed"}
+            << "Firmware upload ended: the bootloader did not complete the program of page 2";
+        QTest::newRow("refuses the erase of page 7: six attempts, then no more")
+            << int(Kind::Refuse) << 7 << 1 + 2 * 6 + 6
+            << QStringList{"7 out of 122", "8 out of 122", "FW upload failed"}
+            << "Firmware upload ended: the bootloader did not complete the erase of page 7";
+    }
+    void failedCommandEndsTheRun()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, number);
+        QFETCH(int, commands);
+        QFETCH(QStringList, consoleEnd);
+        QFETCH(QString, logLine);
+        sim::BootloaderFault fault{static_cast<Kind>(kind)};
+        (fault.kind == Kind::FallSilent ? fault.answered : fault.page) = number;
+        startBootloader(fault);
+        QStringList console;
+        QString lineFailure;
+        bool enteredBootloader = false;
+
+        QElapsedTimer elapsed;
+        elapsed.start();
+        const int result = sendFirmware(QByteArray(50 * PAGE_SIZE, '\x33'), *sim.line,
+                                        {{}, [&](const QString &line) { console << line; }}, &lineFailure,
+                                        &enteredBootloader);
+
+        QCOMPARE(result, -1);
+        QVERIFY(enteredBootloader);
+        QVERIFY(lineFailure.isEmpty());
+        QCOMPARE(sim.converter->bootloaderCommands().size(), commands);
+        QCOMPARE(console.mid(console.size() - consoleEnd.size()), consoleEnd);
+        QVERIFY(!console.contains("FW upload successful"));
+        QCOMPARE(log->lines().filter(QRegularExpression("^Firmware upload ended: ")), QStringList{logLine});
+        // One answer wait at most, not one per page.
+        QVERIFY2(elapsed.elapsed() < timing::scaled(timing::BOOTLOADER_ANSWER_TIMEOUT_MS) + 3000,
+                 qPrintable(QString::number(elapsed.elapsed())));
+        // No closing restart either: the converter stays in its bootloader.
+        QCOMPARE(sim.frameIds(), QList<int>{254});
     }
 };
 

@@ -17,9 +17,9 @@ QByteArray trailer(quint32 value)
     return bytes;
 }
 
-std::optional<quint32> compatOf(qint64 value)
+ConverterCompat converterOf(qint64 value, bool boot)
 {
-    return value == NO_COMPAT ? std::nullopt : std::optional<quint32>(static_cast<quint32>(value));
+    return {value == NO_COMPAT ? std::nullopt : std::optional<quint32>(static_cast<quint32>(value)), boot};
 }
 
 } // namespace
@@ -32,56 +32,83 @@ private slots:
     {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<qint64>("compat");
+        QTest::addColumn<bool>("boot");
         QTest::addColumn<int>("verdict");
         QTest::addColumn<QByteArray>("firmware");
         QTest::addColumn<QString>("informativeText");
 
-        const QByteArray code("\x10\x20\x30");
+        QByteArray code(PAGE_SIZE, '\0');
+        for (int i = 0; i < code.size(); ++i)
+            code[i] = static_cast<char>(i * 7);
         const QByteArray full(IMAGE_SIZE, '\x01');
         const QString tooLarge = QStringLiteral("The firmware has 249857 bytes; the converter's flash holds at most "
                                                 "249856 bytes (122 pages of 2048 bytes).");
-        QTest::newRow("empty file") << QByteArray() << qint64(9) << int(Verdict::NotLoaded) << QByteArray() << "";
-        QTest::newRow("empty file, no compat") << QByteArray() << NO_COMPAT << int(Verdict::NotLoaded) << QByteArray()
-                                               << "";
+        const QString tooSmall = QStringLiteral("The file has %1 bytes, too few for firmware: at least one page of "
+                                                "2048 bytes besides the 4 bytes of its compatibility value.");
+        const QString ask = QStringLiteral("Do you want to force-flash this firmware?");
+        QTest::newRow("empty file") << QByteArray() << qint64(9) << false << int(Verdict::NotLoaded) << QByteArray()
+                                    << "";
+        QTest::newRow("empty file, bootloader") << QByteArray() << NO_COMPAT << true << int(Verdict::NotLoaded)
+                                                << QByteArray() << "";
         QTest::newRow("trailer equals compat: trailer cut off")
-            << code + trailer(9) << qint64(9) << int(Verdict::Flash) << code << "";
-        QTest::newRow("trailer differs: question") << code + trailer(10) << qint64(9) << int(Verdict::AskToForce)
-                                                   << code << "";
-        QTest::newRow("no compat: the whole file") << code + trailer(10) << NO_COMPAT << int(Verdict::Flash)
-                                                   << code + trailer(10) << "";
-        QTest::newRow("compat 0 counts as none") << code + trailer(10) << qint64(0) << int(Verdict::Flash)
-                                                 << code + trailer(10) << "";
-        QTest::newRow("fewer than 4 bytes, known compat")
-            << code << qint64(9) << int(Verdict::Refused) << QByteArray()
-            << "The file has 3 bytes: no firmware besides the 4 bytes of its compatibility value.";
-        QTest::newRow("the trailer alone, known compat")
-            << trailer(9) << qint64(9) << int(Verdict::Refused) << QByteArray()
-            << "The file has 4 bytes: no firmware besides the 4 bytes of its compatibility value.";
-        QTest::newRow("fewer than 4 bytes, no compat") << code << NO_COMPAT << int(Verdict::Flash) << code << "";
-        QTest::newRow("122 full pages") << full + trailer(9) << qint64(9) << int(Verdict::Flash) << full << "";
-        QTest::newRow("one byte more") << full + 'x' + trailer(9) << qint64(9) << int(Verdict::Refused)
+            << code + trailer(9) << qint64(9) << false << int(Verdict::Flash) << code << "";
+        QTest::newRow("trailer differs: question") << code + trailer(10) << qint64(9) << false
+                                                   << int(Verdict::AskToForce) << code << ask;
+        QTest::newRow("bootloader: the whole file") << code + trailer(10) << NO_COMPAT << true << int(Verdict::Flash)
+                                                    << code + trailer(10) << "";
+        QTest::newRow("bootloader, compat 0 counts as none")
+            << code + trailer(10) << qint64(0) << true << int(Verdict::Flash) << code + trailer(10) << "";
+        QTest::newRow("bootloader, compat known from an earlier load: checked")
+            << code + trailer(9) << qint64(9) << true << int(Verdict::Flash) << code << "";
+        QTest::newRow("running, compat unreadable: question, trailer cut off")
+            << code + trailer(10) << NO_COMPAT << false << int(Verdict::AskToForce) << code << ask;
+        QTest::newRow("running, compat read as 0: question")
+            << code + trailer(10) << qint64(0) << false << int(Verdict::AskToForce) << code << ask;
+        for (const int size : {3, 4, 5, PAGE_SIZE + 3}) {
+            for (const bool boot : {false, true}) {
+                QTest::addRow("%d bytes, %s", size, boot ? "bootloader" : "known compat")
+                    << (code + code).left(size) << (boot ? NO_COMPAT : qint64(9)) << boot << int(Verdict::Refused)
+                    << QByteArray() << tooSmall.arg(size);
+            }
+        }
+        QTest::newRow("one page and the trailer") << code + trailer(9) << NO_COMPAT << true << int(Verdict::Flash)
+                                                  << code + trailer(9) << "";
+        QTest::newRow("122 full pages") << full + trailer(9) << qint64(9) << false << int(Verdict::Flash) << full
+                                        << "";
+        QTest::newRow("one byte more") << full + 'x' + trailer(9) << qint64(9) << false << int(Verdict::Refused)
                                        << QByteArray() << tooLarge;
-        QTest::newRow("122 full pages, no compat") << full + trailer(9) << NO_COMPAT << int(Verdict::Flash)
-                                                   << full + trailer(9) << "";
-        QTest::newRow("one byte more, no compat") << full + 'x' + trailer(9) << NO_COMPAT << int(Verdict::Refused)
-                                                  << QByteArray() << tooLarge;
+        QTest::newRow("122 full pages, bootloader") << full + trailer(9) << NO_COMPAT << true << int(Verdict::Flash)
+                                                    << full + trailer(9) << "";
+        QTest::newRow("one byte more, bootloader") << full + 'x' + trailer(9) << NO_COMPAT << true
+                                                   << int(Verdict::Refused) << QByteArray() << tooLarge;
     }
     void verdict()
     {
         QFETCH(QByteArray, file);
         QFETCH(qint64, compat);
+        QFETCH(bool, boot);
         QFETCH(int, verdict);
         QFETCH(QByteArray, firmware);
         QFETCH(QString, informativeText);
-        const FirmwareCheck check = checkFirmwareFile(file, compatOf(compat));
+        const FirmwareCheck check = checkFirmwareFile(file, converterOf(compat, boot));
         QCOMPARE(int(check.verdict), verdict);
         QCOMPARE(check.firmware, firmware);
         if (verdict == int(Verdict::NotLoaded))
             QCOMPARE(check.logLine, QString("Firmware not loaded!"));
-        if (verdict == int(Verdict::Refused)) {
+        if (verdict == int(Verdict::Refused))
             QCOMPARE(check.message.text.source(), QString("Firmware not flashed!"));
-            QCOMPARE(check.message.informativeText.source(), informativeText);
-        }
+        QCOMPARE(check.message.informativeText.source(), informativeText);
+    }
+
+    void unreadableCompatQuestion()
+    {
+        const FirmwareCheck check =
+            checkFirmwareFile(QByteArray(PAGE_SIZE, '\x11') + trailer(9), converterOf(NO_COMPAT, false));
+        const QString text = "The converter's compatibility value could not be read, so the firmware cannot be "
+                             "checked against its hardware.";
+        QCOMPARE(check.message.title.source(), QString("Compatibility unknown!"));
+        QCOMPARE(check.message.text.source(), text);
+        QCOMPARE(check.logLine, "[ERROR] Compatibility unknown!: " + text);
     }
 
     void notCompatibleQuestion_data()
@@ -104,7 +131,8 @@ private slots:
         QFETCH(quint32, fileValue);
         QFETCH(quint32, compat);
         QFETCH(QString, text);
-        const FirmwareCheck check = checkFirmwareFile(QByteArray("fw") + trailer(fileValue), compat);
+        const FirmwareCheck check = checkFirmwareFile(QByteArray(PAGE_SIZE, '\x22') + trailer(fileValue),
+                                                      converterOf(compat, false));
         QCOMPARE(int(check.verdict), int(Verdict::AskToForce));
         QCOMPARE(check.message.title.source(), QString("Not compatible!"));
         QCOMPARE(check.message.text.source(), text);

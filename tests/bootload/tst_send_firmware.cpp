@@ -68,6 +68,9 @@ class TestSendFirmware : public QObject {
         connect(worker, &SendFirmwareThread::firmwareSent, worker, [this](bool ok) {
             recorded.events << QStringLiteral("sent %1").arg(ok);
         }, Qt::DirectConnection);
+        connect(worker, &SendFirmwareThread::leftInBootloader, worker, [this] {
+            recorded.events << QStringLiteral("left in bootloader");
+        }, Qt::DirectConnection);
     }
 
     void flash(const QByteArray &firmware)
@@ -86,9 +89,12 @@ class TestSendFirmware : public QObject {
         busLock.unlock();
         return {QStringLiteral("sent %1").arg(status == "Done!"), "progress 100", "enable 1"};
     }
+    // The converter was restarted into its bootloader before the flash failed: the user is told.
     void verifyErrorEnd()
     {
-        QCOMPARE(recorded.events.mid(recorded.events.size() - 4), QStringList{"status Error!"} + verifiedEnd("Error!"));
+        const QStringList end = QStringList{"status Error!", "left in bootloader"} + verifiedEnd("Error!");
+        QCOMPARE(recorded.events.mid(recorded.events.size() - 5), end);
+        QCOMPARE(log->lines().filter(SendFirmwareThread::leftInBootloaderText().source()).size(), 1);
     }
 
 private slots:
@@ -144,12 +150,26 @@ private slots:
 
         flash(sampleFirmware());
 
-        QCOMPARE(recorded.events.mid(0, flashEvents().size()), flashEvents());
+        QCOMPARE(recorded.events.mid(0, flashEvents(6).size()), flashEvents(6));
+        QCOMPARE(recorded.events.size(), flashEvents(6).size() + 5);
         verifyErrorEnd();
         QVERIFY(!recorded.events.contains("status Restarting..."));
-        // Every page still written, page 7 in six attempts of each command.
-        QCOMPARE(sim.converter->bootloaderCommands().size(), 2 * PAGE_COUNT + 2 * 5);
-        QCOMPARE(sim.frameIdsWithoutRetries(), (QList<int>{20, 254, 254}));
+        // Pages 0 to 6, then the erase of page 7 in six attempts and nothing after it.
+        QCOMPARE(sim.converter->bootloaderCommands().size(), 1 + 2 * 6 + 6);
+        QCOMPARE(sim.frameIdsWithoutRetries(), (QList<int>{20, 254}));
+        QVERIFY(sim.converter->inBootloader());
+    }
+
+    void nothingSentNothingToTell()
+    {
+        startSim("MBUS");
+        session().setSerialLine(nullptr);
+
+        flash(sampleFirmware());
+
+        QVERIFY(!recorded.events.contains("left in bootloader"));
+        const QStringList end = QStringList{"status Error!"} + verifiedEnd("Error!");
+        QCOMPARE(recorded.events.mid(recorded.events.size() - 4), end);
     }
 
     void vanishedLineEndsTheFlash()

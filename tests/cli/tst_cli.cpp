@@ -11,6 +11,7 @@
 #include "TestLog.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -114,6 +115,25 @@ private slots:
     }
 
     void cleanup() { m_sim.reset(); }
+
+    void restartSim(const sim::SimOptions &options)
+    {
+        m_sim = std::make_unique<sim::ConverterSim>(options);
+        QString error;
+        QVERIFY2(m_sim->start(&error), qPrintable(error));
+    }
+
+    // Every run log of the test so far.
+    QByteArray runLogs() const
+    {
+        QByteArray logs;
+        for (const QString &name : QDir(path(QStringLiteral("log"))).entryList(QDir::Files)) {
+            QFile file(path(QStringLiteral("log/")) + name);
+            if (file.open(QIODevice::ReadOnly))
+                logs += file.readAll();
+        }
+        return logs;
+    }
 
     void badUsageGivesExitTwoAndOneLine_data()
     {
@@ -234,6 +254,116 @@ private slots:
         const Run forced = runOnSim({"flash", "other.bin", "--force"});
         QVERIFY2(forced.exitCode == 0, qPrintable(forced.errLines.join('\n')));
         QCOMPARE(m_sim->firmware().left(firmware.size()), firmware);
+        // Standard output holds the result alone, not the bootloader's progress lines.
+        QCOMPARE(forced.out, QStringLiteral("Firmware written; the converter answers as MBUS\n"));
+    }
+
+    // Files that cannot be firmware, and converters whose hardware cannot be
+    // checked, flash nothing without a word; --force overrides only the latter.
+    void flashRefusals_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QByteArray>("compatAnswer");
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<bool>("forceable");
+        const QByteArray firmware(2 * 2048, '\x5A');
+        const QByteArray trailer = QByteArray::fromHex("09000000");
+        for (const int size : {3, 4, 5}) {
+            QTest::addRow("%d bytes into a converter in its bootloader", size)
+                << "BOOT" << QByteArray() << QByteArray(size, '\x01')
+                << QStringLiteral("The file has %1 bytes, too few for firmware").arg(size) << false;
+        }
+        QTest::newRow("a page short of a byte, running converter")
+            << "MBUS" << QByteArray() << QByteArray(2047, '\x01') + trailer << "The file has 2051 bytes" << false;
+        QTest::newRow("compatibility answer garbage") << "MBUS" << QByteArray("garbage") << firmware + trailer
+                                                      << "compatibility value could not be read" << true;
+        QTest::newRow("compatibility answer CV_0000_x") << "MBUS" << QByteArray("CV_0000_x") << firmware + trailer
+                                                        << "compatibility value could not be read" << true;
+    }
+    void flashRefusals()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QByteArray, compatAnswer);
+        QFETCH(QByteArray, file);
+        QFETCH(QString, reason);
+        QFETCH(bool, forceable);
+        sim::SimOptions options;
+        options.mode = mode;
+        options.compatibilityAnswer = compatAnswer;
+        restartSim(options);
+        writeFile(QStringLiteral("refused.fw"), file);
+
+        const Run refused = runOnSim({"flash", "refused.fw"});
+        QCOMPARE(refused.exitCode, 2);
+        QCOMPARE(refused.errLines.size(), 1);
+        QVERIFY2(refused.errLines.first().contains(reason), qPrintable(refused.errLines.first()));
+        QVERIFY(m_sim->bootloaderCommands().isEmpty());
+
+        const Run forced = runOnSim({"flash", "refused.fw", "--force"});
+        QCOMPARE(forced.exitCode, forceable ? 0 : 2);
+        if (forceable)
+            QCOMPARE(m_sim->firmware().left(file.size()), file.left(file.size() - 4) + QByteArray(4, '\xFF'));
+        else
+            QVERIFY(m_sim->bootloaderCommands().isEmpty());
+    }
+
+    // A bootloader that stops answering ends the flash at that command, and
+    // the user learns what state the converter is left in.
+    void flashEndsAtASilentBootloader()
+    {
+        m_sim->setBootloaderFault({sim::BootloaderFault::Kind::FallSilent, -1, 10});
+        writeFile(QStringLiteral("good.fw"), QByteArray(100 * 2048, '\x5A') + QByteArray::fromHex("09000000"));
+        QElapsedTimer elapsed;
+        elapsed.start();
+
+        const Run flash = runOnSim({"flash", "good.fw"});
+
+        QCOMPARE(flash.exitCode, 1);
+        QVERIFY2(elapsed.elapsed() < 30000, qPrintable(QString::number(elapsed.elapsed())));
+        QCOMPARE(m_sim->bootloaderCommands().size(), 11);
+        QCOMPARE(flash.errLines,
+                 QStringList{"movrant-cli: the firmware update failed (see the run log): The converter is now in its "
+                             "bootloader without valid firmware and must be flashed again; it will be found in "
+                             "BOOT mode."});
+        QVERIFY(flash.out.isEmpty());
+        QVERIFY(m_sim->inBootloader());
+        QVERIFY(!runLogs().contains("First page erased"));
+    }
+
+    // Control characters in what the converter sends reach the terminal escaped.
+    void infoShowsConverterTextEscaped()
+    {
+        sim::SimOptions options;
+        options.buildDate = QStringLiteral("Dec 24 2019\x1B[2J\a");
+        restartSim(options);
+
+        const Run info = runOnSim({"info"});
+
+        QCOMPARE(info.exitCode, 0);
+        QVERIFY2(info.out.contains("firmware build: Dec 24 2019\\x1B[2J\\x07\\r\n"), qPrintable(info.out));
+        QVERIFY(!info.out.contains(QChar(0x1B)) && !info.out.contains('\a') && !info.out.contains('\r'));
+    }
+
+    // Piped lines reach the converter's console: the monitor does not ping
+    // into the console while it starts. Repeated, as that race was a matter
+    // of a few milliseconds.
+    void pipedConsoleInputArrives()
+    {
+        for (int run = 0; run < 3; ++run) {
+            const Run console = runOnSim({"console"}, "print(\"hel\" .. \"lo\")\n");
+            QCOMPARE(console.exitCode, 0);
+            QVERIFY2(console.out.contains("hello\r\n"), qPrintable(console.out));
+        }
+        QVERIFY(!runLogs().contains("Device is still in interactive mode!"));
+    }
+
+    void consoleInputThatCannotBeDeliveredIsAnError()
+    {
+        const Run console = runOnSim({"console"}, "cont\nprint(1)\nprint(2)\n");
+        QCOMPARE(console.exitCode, 1);
+        QCOMPARE(console.errLines, QStringList{"movrant-cli: 2 line(s) of input not delivered: the converter's "
+                                               "console did not take them"});
     }
 
     void writeReportsAReadBackDifference()

@@ -129,7 +129,7 @@ private slots:
         peer->queueAnswer("SYS: build date / time - Dec  3 2019 14:05:09\r\nACK20");
         QVERIFY(sendFrame(CFGMGR_FRAME_CMD_SET_TIME_DATE));
         QCOMPARE(session().fwBuild(), QStringLiteral("Dec  3 2019 14:05:09\r"));
-        QVERIFY(log->lines().contains(QStringLiteral("Build date: Dec  3 2019 14:05:09\r")));
+        QVERIFY(log->lines().contains(QStringLiteral("Build date: Dec  3 2019 14:05:09\\r")));
     }
 
     void consoleEchoSendsTheEscape()

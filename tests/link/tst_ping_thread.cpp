@@ -172,6 +172,21 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(events.contains("connected MBUS"), 5000);
     }
 
+    // A console that is just starting has been sent its activation frame
+    // but its worker does not hold the lock yet: a ping now would end it.
+    void noPingWhileTheConsoleStarts()
+    {
+        peer->setDefaultAnswer("PONG MBUS\r\n");
+        session().consoleStarting = true;
+        monitor->start();
+        QTest::qWait(300);
+        QCOMPARE(peer->frames().size(), 0);
+        QVERIFY(busLock.tryLock(1000));  // only polled, never kept
+        busLock.unlock();
+        session().consoleStarting = false;
+        QTRY_VERIFY_WITH_TIMEOUT(events.contains("connected MBUS"), 5000);
+    }
+
     void stoppingWithExitLuaPendingRunsItOnceMore()
     {
         busLock.lock();

@@ -76,6 +76,27 @@ private slots:
         QVERIFY(session().fwBuild().startsWith(QStringLiteral("Dec  3 2019 14:05:09")));
     }
 
+    // Control characters from the converter reach the run log escaped: its
+    // text can neither start a line of its own nor drive a terminal.
+    void converterTextCannotForgeRunLogLines()
+    {
+        sim::SimOptions options;
+        options.buildDate = QStringLiteral("Dec  3 2019\rBackup written to /etc/passwd\nStatus: Done!\x1B[2J\a");
+        connectTo(options);
+        const int mark = log->mark();
+        QVERIFY(sendFrame(CFGMGR_FRAME_CMD_PING));
+
+        QCOMPARE(session().fwBuild(), QStringLiteral("Dec  3 2019\rBackup written to /etc/passwd"));
+        const QStringList lines = log->linesAfter(mark);
+        QVERIFY(lines.contains(QStringLiteral("Build date: Dec  3 2019\\rBackup written to /etc/passwd")));
+        QVERIFY(lines.contains(QStringLiteral("ANS: \"SYS: build date / time - Dec  3 2019\\rBackup written to "
+                                              "/etc/passwd\\nStatus: Done!\\x1B[2J\\x07\\r\\nPONG MBUS\\r\\n\"")));
+        for (const QString &line : lines) {
+            QVERIFY2(!line.startsWith(QStringLiteral("Status: ")), qPrintable(line));
+            QVERIFY2(!line.contains(QRegularExpression(QStringLiteral("[\\x00-\\x1F\\x7F]"))), qPrintable(line));
+        }
+    }
+
     void converterStuckInItsConsoleIsFreedByTheEscape()
     {
         connectTo({});

@@ -50,10 +50,11 @@ class TestFirmwareWindow : public QObject {
     QStringList questions;
     bool confirm = false;
 
-    void startConverter(const QString &mode)
+    void startConverter(const QString &mode, const QByteArray &compatibilityAnswer = {})
     {
         sim::SimOptions options;
         options.mode = mode;
+        options.compatibilityAnswer = compatibilityAnswer;
         converter = std::make_unique<sim::ConverterSim>(options);
         QString error;
         if (mode != QLatin1String("BOOT"))
@@ -199,25 +200,32 @@ private slots:
     // Refused files reach nothing of the converter, and the window stays usable.
     void badFilesFlashNothing_data()
     {
+        QTest::addColumn<QString>("mode");
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("logLine");  // written when nothing is shown
         QTest::addColumn<QString>("info");     // of the error box otherwise
-        QTest::newRow("empty") << QByteArray() << "Firmware not loaded!" << "";
-        QTest::newRow("only part of a trailer")
-            << QByteArray(3, '\x09') << ""
-            << "The file has 3 bytes: no firmware besides the 4 bytes of its compatibility value.";
+        const QString tooSmall = QStringLiteral("The file has %1 bytes, too few for firmware: at least one page of "
+                                                "2048 bytes besides the 4 bytes of its compatibility value.");
+        QTest::newRow("empty") << "MBUS" << QByteArray() << "Firmware not loaded!" << "";
+        QTest::newRow("only part of a trailer") << "MBUS" << QByteArray(3, '\x09') << "" << tooSmall.arg(3);
+        QTest::newRow("5 bytes, converter in its bootloader") << "BOOT" << QByteArray(5, '\x09') << ""
+                                                              << tooSmall.arg(5);
+        QTest::newRow("a page short of a byte, converter in its bootloader")
+            << "BOOT" << withTrailer(firmwareBytes(PAGE_SIZE - 1), SAMPLE_COMPAT) << "" << tooSmall.arg(2051);
         QTest::newRow("larger than the flash")
-            << withTrailer(firmwareBytes(IMAGE_SIZE + 1), SAMPLE_COMPAT) << ""
+            << "MBUS" << withTrailer(firmwareBytes(IMAGE_SIZE + 1), SAMPLE_COMPAT) << ""
             << "The firmware has 249857 bytes; the converter's flash holds at most 249856 bytes (122 pages of 2048 "
                "bytes).";
     }
     void badFilesFlashNothing()
     {
+        QFETCH(QString, mode);
         QFETCH(QByteArray, file);
         QFETCH(QString, logLine);
         QFETCH(QString, info);
-        startConverter("MBUS");
-        connectToConverter();
+        const bool boot = mode == QLatin1String("BOOT");
+        startConverter(mode);
+        connectToConverter(boot);
         converter->clearReceivedFrames();
 
         updateWith(file);
@@ -236,7 +244,45 @@ private slots:
         for (const QByteArray &frame : converter->receivedFrames())
             QCOMPARE(static_cast<quint8>(frame.at(6)), quint8(CFGMGR_FRAME_CMD_PING.id));
         waitForInterface();
-        QVERIFY(w->pbLoadDevice->isEnabled());
+        if (!boot)
+            QVERIFY(w->pbLoadDevice->isEnabled());
+    }
+
+    // A running converter whose compatibility answer cannot be read gets
+    // nothing flashed without a question; unreadable is not a match.
+    void unreadableCompatibilityIsAskedAbout_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("force");
+        QTest::newRow("garbage, cancelled") << QByteArray("garbage") << false;
+        QTest::newRow("value 0, cancelled") << QByteArray("CV_0000_x") << false;
+        QTest::newRow("garbage, FLASH pressed: trailer left off") << QByteArray("garbage") << true;
+    }
+    void unreadableCompatibilityIsAskedAbout()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, force);
+        startConverter("MBUS", answer);
+        connectToConverter();
+        const QByteArray firmware = firmwareBytes(3 * PAGE_SIZE);
+        confirm = force;
+
+        updateWith(withTrailer(firmware, SAMPLE_COMPAT));
+        QTRY_COMPARE(questions.size(), 1);
+        const QString text = "The converter's compatibility value could not be read, so the firmware cannot be "
+                             "checked against its hardware.";
+        QCOMPARE(questions.first(), text);
+        QCOMPARE(logged("[ERROR] Compatibility unknown!: " + text), 1);
+        if (force) {
+            QTRY_VERIFY_WITH_TIMEOUT(loads() == 2, 60000);
+            QCOMPARE(converter->firmware(), flashImage(firmware));
+            waitForInterface();
+            return;
+        }
+        QTest::qWait(300);
+        QCOMPARE(logged("Canceled!"), 1);
+        QVERIFY(converter->bootloaderCommands().isEmpty());
+        waitForInterface();
     }
 
     // The adapter is pulled out at page 30: the flash ends with an error, the
@@ -254,7 +300,12 @@ private slots:
         const QStringList lines = env->log->lines();
         QCOMPARE(lines.filter(QRegularExpression("^Exception while sending a new firmware: .+")).size(), 1);
         QCOMPARE(lines.count("Status: Error!"), 1);
-        QCOMPARE(env->messageTexts(), QStringList{"UART disconnected!"});
+        // The converter is left in its bootloader without firmware: the user is told what to do.
+        QCOMPARE(env->messageTexts(), (QStringList{"The firmware update failed!", "UART disconnected!"}));
+        QCOMPARE(env->messages[0].kind, ConfigGuiApp::ICON_ERROR);
+        QCOMPARE(env->messages[0].infoText, QStringLiteral("The converter is now in its bootloader without valid "
+                                                           "firmware and must be flashed again; it will be found "
+                                                           "in BOOT mode."));
         QVERIFY(!lines.contains("Status: Done!"));
 
         const int loadsBefore = loads();

@@ -35,6 +35,8 @@ Bootloader::Reply Bootloader::handle(const QByteArray &command)
             return {};
         case BootloaderFault::Kind::Vanish:
             return {{}, true};
+        case BootloaderFault::Kind::FallSilent:
+            return {};
         }
     }
     return {command.at(0) == EraseCommand ? erase(command) : program(command)};
@@ -44,10 +46,13 @@ void Bootloader::setFault(const BootloaderFault &fault)
 {
     fault_ = fault;
     answeredTriple_.clear();
+    commandsBeforeFault_ = commands_.size();
 }
 
 bool Bootloader::faultApplies(const QByteArray &command)
 {
+    if (fault_.kind == BootloaderFault::Kind::FallSilent)
+        return commands_.size() - commandsBeforeFault_ > fault_.answered;
     return fault_.page < 0 || static_cast<quint8>(command.at(1)) == fault_.page;
 }
 

@@ -53,6 +53,7 @@ private:
     BootloaderFault fault_;
     QSet<QByteArray> answeredTriple_; // (command, page) pairs that got their one triple answer
     QList<QByteArray> commands_;
+    int commandsBeforeFault_ = 0; // FallSilent counts from the fault's start
 };
 
 } // namespace sim

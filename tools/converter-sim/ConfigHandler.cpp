@@ -98,6 +98,8 @@ QByteArray ConfigHandler::answer(quint8 id, const QByteArray &payload, const QSt
         return bytes ? protocol::checksummed(*bytes) : QByteArray();
     }
     case GetCompatibility: {
+        if (!compatibilityAnswer_.isEmpty())
+            return protocol::checksummed(compatibilityAnswer_);
         const quint32 value = memory_.compatibility.value_or(defaultCompatibility(mode, nbiot));
         return protocol::checksummed(
             QStringLiteral("HW_%1_V1").arg(value, 4, 16, QLatin1Char('0')).toUpper().toLatin1());

@@ -20,6 +20,8 @@ public:
     // payload: the frame bytes after the id. mode/nbiot give the default
     // compatibility value. Returns the answer, empty for none.
     QByteArray answer(quint8 id, const QByteArray &payload, const QString &mode, bool nbiot);
+    // Answered to the compatibility read in place of "HW_<value>_V1"; empty: that answer.
+    void setCompatibilityAnswer(const QByteArray &text) { compatibilityAnswer_ = text; }
 
 private:
     bool store(quint8 id, const QByteArray &data);
@@ -27,6 +29,7 @@ private:
 
     Memory &memory_;
     LuaStore lua_;
+    QByteArray compatibilityAnswer_;
 };
 
 } // namespace sim

@@ -57,15 +57,19 @@ struct BootloaderFault {
         TripleAnswer, // answers the first erase and the first program 0xAA 0xAA 0xAA, the repeats normally
         Silent,       // answers nothing
         Vanish,       // closes the line, as an unplugged adapter would, at the first command
+        FallSilent,   // serves the first `answered` commands, then answers nothing, whatever the page
     };
     Kind kind = Kind::None;
     int page = -1; // -1: every page
+    int answered = 0; // FallSilent only
 };
 
 struct SimOptions {
     QString mode = QStringLiteral("MBUS"); // BOOT, MBUS, RS485, S0, DALI, WMBUS; any text is answered as given
     bool nbiot = false;                    // the ping answer carries the second word NBIOT
     QString buildDate;                     // text of the "SYS: build date / time - " line; none when empty
+    QByteArray compatibilityAnswer;        // answered (checksummed) to the compatibility read in place of
+                                           // "HW_<value>_V1"; empty: that normal answer
     QString linkPath;                      // symlink to the slave, replaced if it exists, removed at the end
 };
 

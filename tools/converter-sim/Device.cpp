@@ -60,6 +60,7 @@ Device::Device(const SimOptions &options)
     , nbiot_(options.nbiot)
     , bootloader_(options.mode != BootMode)
 {
+    config_.setCompatibilityAnswer(options.compatibilityAnswer);
     powerUp();
 }
 

@@ -39,11 +39,12 @@ const QMap<QString, sim::BootloaderFault::Kind> &bootloaderFaultNames()
         {QStringLiteral("triple-answer"), sim::BootloaderFault::Kind::TripleAnswer},
         {QStringLiteral("silent"), sim::BootloaderFault::Kind::Silent},
         {QStringLiteral("vanish"), sim::BootloaderFault::Kind::Vanish},
+        {QStringLiteral("fall-silent"), sim::BootloaderFault::Kind::FallSilent},
     };
     return names;
 }
 
-// "KIND" or "KIND:PAGE"; nothing when it is neither.
+// "KIND" or "KIND:PAGE", "fall-silent:COMMANDS"; nothing when it is neither.
 std::optional<sim::BootloaderFault> bootloaderFaultOf(const QString &text)
 {
     const QStringList parts = text.split(QLatin1Char(':'));
@@ -51,13 +52,32 @@ std::optional<sim::BootloaderFault> bootloaderFaultOf(const QString &text)
         return std::nullopt;
     sim::BootloaderFault fault;
     fault.kind = bootloaderFaultNames().value(parts.first());
+    const bool fallsSilent = fault.kind == sim::BootloaderFault::Kind::FallSilent;
     if (parts.size() == 2) {
         bool ok = false;
-        fault.page = parts.at(1).toInt(&ok);
-        if (!ok || fault.page < 0 || fault.page > 255)
+        const int number = parts.at(1).toInt(&ok);
+        if (!ok || number < 0 || (!fallsSilent && number > 255))
             return std::nullopt;
+        (fallsSilent ? fault.answered : fault.page) = number;
+    } else if (fallsSilent) {
+        return std::nullopt;
     }
     return fault;
+}
+
+// The escapes \n, \r, \t, \a, \e and \\ in a text given on the command line.
+QString unescaped(const QString &text)
+{
+    static const QMap<QChar, QChar> escapes{{'n', '\n'}, {'r', '\r'}, {'t', '\t'},
+                                            {'a', '\a'}, {'e', QChar(0x1B)}, {'\\', '\\'}};
+    QString plain;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('\\') && i + 1 < text.size() && escapes.contains(text.at(i + 1)))
+            plain += escapes.value(text.at(++i));
+        else
+            plain += text.at(i);
+    }
+    return plain;
 }
 
 int usageError(const QCommandLineParser &parser, const QString &message)
@@ -114,16 +134,17 @@ int main(int argc, char *argv[])
     parser.addHelpOption();
     const QCommandLineOption modeOption(QStringLiteral("mode"), QStringLiteral("Mode word of the ping answer (BOOT, MBUS, RS485, S0, DALI, WMBUS)."), QStringLiteral("MODE"));
     const QCommandLineOption nbiotOption(QStringLiteral("nbiot"), QStringLiteral("Report over NB-IoT."));
-    const QCommandLineOption buildDateOption(QStringLiteral("build-date"), QStringLiteral("Send the firmware build-date line with this text."), QStringLiteral("TEXT"));
+    const QCommandLineOption buildDateOption(QStringLiteral("build-date"), QStringLiteral("Send the firmware build-date line with this text (escapes \\n \\r \\t \\a \\e \\\\)."), QStringLiteral("TEXT"));
+    const QCommandLineOption compatAnswerOption(QStringLiteral("compat-answer"), QStringLiteral("Answer the compatibility read with this text instead of HW_<value>_V1."), QStringLiteral("TEXT"));
     const QCommandLineOption linkOption(QStringLiteral("link"), QStringLiteral("Symlink to create for the slave."), QStringLiteral("PATH"));
     const QCommandLineOption configOption(QStringLiteral("config"), QStringLiteral("Initial state (JSON)."), QStringLiteral("FILE"));
     const QCommandLineOption dumpOption(QStringLiteral("dump"), QStringLiteral("Write the state (JSON) here on exit."), QStringLiteral("FILE"));
     const QCommandLineOption faultOption(QStringLiteral("fault"), QStringLiteral("Fault: %1.").arg(faultNames().keys().join(QStringLiteral(", "))), QStringLiteral("NAME"));
     const QCommandLineOption delayOption(QStringLiteral("answer-delay"), QStringLiteral("Send every answer this many milliseconds after its frame."), QStringLiteral("MS"));
     const QCommandLineOption dumpFlashOption(QStringLiteral("dump-flash"), QStringLiteral("Write the application flash (122 pages of 2048 bytes) here on exit."), QStringLiteral("FILE"));
-    const QCommandLineOption bootFaultOption(QStringLiteral("boot-fault"), QStringLiteral("Bootloader fault for every page or page N: %1, as NAME or NAME:N.").arg(bootloaderFaultNames().keys().join(QStringLiteral(", "))), QStringLiteral("NAME[:N]"));
+    const QCommandLineOption bootFaultOption(QStringLiteral("boot-fault"), QStringLiteral("Bootloader fault for every page or page N: %1, as NAME or NAME:N; fall-silent:N answers N commands, then none.").arg(bootloaderFaultNames().keys().join(QStringLiteral(", "))), QStringLiteral("NAME[:N]"));
     parser.addOptions({modeOption, nbiotOption, buildDateOption, linkOption, configOption, dumpOption, dumpFlashOption,
-                       faultOption, bootFaultOption, delayOption});
+                       faultOption, bootFaultOption, delayOption, compatAnswerOption});
 
     if (!parser.parse(QCoreApplication::arguments()))
         return usageError(parser, parser.errorText());
@@ -148,7 +169,8 @@ int main(int argc, char *argv[])
     if (parser.isSet(modeOption))
         options.mode = parser.value(modeOption);
     options.nbiot = parser.isSet(nbiotOption);
-    options.buildDate = parser.value(buildDateOption);
+    options.buildDate = unescaped(parser.value(buildDateOption));
+    options.compatibilityAnswer = unescaped(parser.value(compatAnswerOption)).toLatin1();
     options.linkPath = parser.value(linkOption);
     sim::ConverterSim simulator(options);
 

@@ -338,10 +338,6 @@
         <translation>Chcete tento firmware přesto nahrát?</translation>
     </message>
     <message>
-        <source>The file has %1 bytes: no firmware besides the 4 bytes of its compatibility value.</source>
-        <translation>Soubor má %1 bajtů: kromě 4 bajtů hodnoty kompatibility neobsahuje žádný firmware.</translation>
-    </message>
-    <message>
         <source>The firmware has %1 bytes; the converter&apos;s flash holds at most %2 bytes (%3 pages of %4 bytes).</source>
         <translation>Firmware má %1 bajtů; paměť flash převodníku pojme nejvýše %2 bajtů (%3 stránek po %4 bajtech).</translation>
     </message>
@@ -788,6 +784,26 @@
     <message>
         <source>Looked for %1 in: %2</source>
         <translation>Hledáno %1 v: %2</translation>
+    </message>
+    <message>
+        <source>Compatibility unknown!</source>
+        <translation>Kompatibilita neznámá!</translation>
+    </message>
+    <message>
+        <source>The converter&apos;s compatibility value could not be read, so the firmware cannot be checked against its hardware.</source>
+        <translation>Hodnotu kompatibility převodníku se nepodařilo přečíst, takže firmware nelze ověřit vůči jeho hardwaru.</translation>
+    </message>
+    <message>
+        <source>The file has %1 bytes, too few for firmware: at least one page of %2 bytes besides the 4 bytes of its compatibility value.</source>
+        <translation>Soubor má %1 bajtů, na firmware příliš málo: potřebuje alespoň jednu stránku o %2 bajtech kromě 4 bajtů hodnoty kompatibility.</translation>
+    </message>
+    <message>
+        <source>The converter is now in its bootloader without valid firmware and must be flashed again; it will be found in BOOT mode.</source>
+        <translation>Převodník je nyní ve svém zavaděči bez platného firmwaru a musí být znovu naflashován; bude nalezen v režimu BOOT.</translation>
+    </message>
+    <message>
+        <source>The firmware update failed</source>
+        <translation>Aktualizace firmwaru selhala</translation>
     </message>
 </context>
 </TS>

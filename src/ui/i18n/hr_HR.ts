@@ -338,10 +338,6 @@
         <translation>Želite li ipak prisilno upisati ovaj firmware?</translation>
     </message>
     <message>
-        <source>The file has %1 bytes: no firmware besides the 4 bytes of its compatibility value.</source>
-        <translation>Datoteka ima %1 bajtova: osim 4 bajta vrijednosti kompatibilnosti ne sadrži firmware.</translation>
-    </message>
-    <message>
         <source>The firmware has %1 bytes; the converter&apos;s flash holds at most %2 bytes (%3 pages of %4 bytes).</source>
         <translation>Firmware ima %1 bajtova; flash memorija pretvarača prima najviše %2 bajtova (%3 stranica po %4 bajta).</translation>
     </message>
@@ -788,6 +784,26 @@
     <message>
         <source>Looked for %1 in: %2</source>
         <translation>Traženo %1 u: %2</translation>
+    </message>
+    <message>
+        <source>Compatibility unknown!</source>
+        <translation>Kompatibilnost nepoznata!</translation>
+    </message>
+    <message>
+        <source>The converter&apos;s compatibility value could not be read, so the firmware cannot be checked against its hardware.</source>
+        <translation>Vrijednost kompatibilnosti pretvarača nije se mogla pročitati, pa se firmware ne može provjeriti prema njegovom hardveru.</translation>
+    </message>
+    <message>
+        <source>The file has %1 bytes, too few for firmware: at least one page of %2 bytes besides the 4 bytes of its compatibility value.</source>
+        <translation>Datoteka ima %1 bajtova, premalo za firmware: potrebna je barem jedna stranica od %2 bajtova uz 4 bajta vrijednosti kompatibilnosti.</translation>
+    </message>
+    <message>
+        <source>The converter is now in its bootloader without valid firmware and must be flashed again; it will be found in BOOT mode.</source>
+        <translation>Pretvarač je sada u svom bootloaderu bez valjanog firmwarea i mora se ponovno flashati; bit će pronađen u načinu BOOT.</translation>
+    </message>
+    <message>
+        <source>The firmware update failed</source>
+        <translation>Ažuriranje firmwarea nije uspjelo</translation>
     </message>
 </context>
 </TS>
