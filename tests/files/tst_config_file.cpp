@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+#include <sys/stat.h>
+
 Q_DECLARE_METATYPE(LoadedPart)
 Q_DECLARE_METATYPE(ConfigValues)
 
@@ -354,6 +356,44 @@ private slots:
         QVERIFY(failure->informativeText.source().startsWith("The file cannot be written: "));
         QCOMPARE(readFile(path), old);
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"old.cfg"});
+    }
+
+    // A FIFO (as a device) is written to by nobody and stays what it is;
+    // a symlink to a regular file leads the save to that file.
+    void onlyRegularFilesAreReplaced_data()
+    {
+        QTest::addColumn<bool>("throughSymlink");
+        QTest::newRow("FIFO") << false;
+        QTest::newRow("symlink to a FIFO") << true;
+    }
+    void onlyRegularFilesAreReplaced()
+    {
+        QFETCH(bool, throughSymlink);
+        const QString fifo = dir->filePath(QStringLiteral("pipe"));
+        QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        const QString target = throughSymlink ? dir->filePath(QStringLiteral("link.cfg")) : fifo;
+        if (throughSymlink)
+            QVERIFY(QFile::link(fifo, target));
+        const std::optional<FileFailure> failure = saveConfigFile(target, *buildConfigDocument(mbusValues(), false));
+        QVERIFY(failure);
+        QCOMPARE(failure->informativeText.source(),
+                 QStringLiteral("The file cannot be written: %1 is not a regular file").arg(target));
+        struct stat status {};
+        QCOMPARE(lstat(QFile::encodeName(fifo).constData(), &status), 0);
+        QVERIFY(S_ISFIFO(status.st_mode));
+        QCOMPARE(QFileInfo(target).isSymLink(), throughSymlink);
+        QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::System | QDir::Hidden).size(), throughSymlink ? 2 : 1);
+    }
+
+    void symlinkToARegularFileLeadsTheSave()
+    {
+        const QString real = dir->filePath(QStringLiteral("real.cfg"));
+        writeFile(real, "{}");
+        const QString link = dir->filePath(QStringLiteral("link.cfg"));
+        QVERIFY(QFile::link(real, link));
+        QVERIFY(!saveConfigFile(link, *buildConfigDocument(mbusValues(), false)));
+        QVERIFY(QFileInfo(link).isSymLink());
+        QVERIFY(readFile(real).contains("\"connection\""));
     }
 };
 
