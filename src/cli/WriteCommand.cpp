@@ -16,15 +16,11 @@
 
 namespace {
 
-// The blocks, then the restart; blocks the converter did not acknowledge go
-// into `unacknowledged` and show again in the read-back. False with the reason.
-bool saveBlocks(ConverterLink &link, ProgressOutput &progress, const PreparedConfig &prepared,
-                QStringList *unacknowledged, QString *error)
+// The blocks, then the restart. False with the reason.
+bool saveBlocks(ConverterLink &link, ProgressOutput &progress, const PreparedConfig &prepared, QString *error)
 {
     SaveToDeviceThread saver(link.busLock(), prepared);
     progress.watch(saver);
-    QObject::connect(&saver, &SaveToDeviceThread::finishedWithUnacknowledged, &saver,
-                     [unacknowledged](const QStringList &names) { *unacknowledged = names; });
     QObject::connect(&saver, &SaveToDeviceThread::saveFailed, &saver,
                      [error](const UiText &reason) { *error = reason.source(); });
     const bool uninterrupted = eventwait::runWorker(saver);
@@ -69,15 +65,14 @@ int runWrite(const CliRequest &request, ProgressOutput &progress)
     if (!written)
         return report::failure(exitcode::USAGE, QStringLiteral("the file's values give no configuration document"));
 
-    // The script first, since the configuration switches it on.
+    // The script first, since the configuration switches it on; as in the
+    // window, the converter restarts once, after the configuration.
     if (usesLua(*prepared)
-        && !uploadLuaScript(link, progress, {values->luaCode, nbiot, false, configinput::compilerSetup(request)}, &error))
+        && !uploadLuaScript(link, progress, {values->luaCode, nbiot, false, configinput::compilerSetup(request)},
+                            AfterUpload::NoRestart, &error))
         return report::failure(exitcode::FAILED, error);
-    QStringList unacknowledged;
-    if (!saveBlocks(link, progress, *prepared, &unacknowledged, &error))
+    if (!saveBlocks(link, progress, *prepared, &error))
         return report::failure(exitcode::FAILED, error);
-    if (!unacknowledged.isEmpty())
-        report::result(QStringLiteral("not acknowledged: ") + unacknowledged.join(QStringLiteral(", ")));
 
     const std::optional<LoadedSnapshot> readBack = link.readConfiguration(&error);
     if (!readBack)
@@ -89,8 +84,6 @@ int runWrite(const CliRequest &request, ProgressOutput &progress)
         report::result(QStringLiteral("differs: ") + difference);
     if (!differences.isEmpty())
         return report::failure(exitcode::FAILED, QStringLiteral("the read-back differs in %1 field(s)").arg(differences.size()));
-    if (!unacknowledged.isEmpty())
-        return report::failure(exitcode::FAILED, QStringLiteral("blocks not acknowledged, although the read-back matches"));
     report::result(QStringLiteral("Configuration written and verified"));
     return exitcode::OK;
 }

@@ -63,9 +63,10 @@ struct BootloaderFault {
 };
 
 // The converter stops answering in the middle of an operation: it answers
-// `framesAnswered` more CONFIG frames with the id `frameId` as usual, and at
-// the next one it falls silent (Fault::Silent from then on) or vanishes (the
-// line closes, as an unplugged adapter).
+// `framesAnswered` more CONFIG frames with the id `frameId` as usual (a frame
+// repeated byte for byte counts once), and at the next one it falls silent
+// (Fault::Silent from then on) or vanishes (the line closes, as an unplugged
+// adapter).
 struct Breakdown {
     enum class Kind {
         None,

@@ -116,10 +116,12 @@ bool Device::takeIfLost(quint8 id, const QByteArray &frame)
 }
 
 // True when the converter breaks down at this frame, which stays unanswered.
-bool Device::breaksDownAt(quint8 id)
+// A repeated frame (the tool's next attempt after a late answer) counts once.
+bool Device::breaksDownAt(quint8 id, const QByteArray &frame)
 {
-    if (breakdown_.kind == Breakdown::Kind::None || breakdown_.frameId != id)
+    if (breakdown_.kind == Breakdown::Kind::None || breakdown_.frameId != id || frame == lastCounted_)
         return false;
+    lastCounted_ = frame;
     if (breakdown_.framesAnswered > 0) {
         --breakdown_.framesAnswered;
         return false;
@@ -216,7 +218,7 @@ void Device::runFirmware(TimePoint now)
         const QByteArray frame = takeFrame();
         if (takeIfLost(id, frame))
             continue;
-        if (breaksDownAt(id))
+        if (breaksDownAt(id, frame))
             return;
         if (id == protocol::PingId) {
             sendFromFirmware(pong(firmwareMode_, nbiot_), now);

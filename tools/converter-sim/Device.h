@@ -69,7 +69,7 @@ private:
     void powerUp();
 
     bool takeIfLost(quint8 id, const QByteArray &frame);
-    bool breaksDownAt(quint8 id);
+    bool breaksDownAt(quint8 id, const QByteArray &frame);
     bool waitForMore(TimePoint now);
     QByteArray take(int count);
     QByteArray takeFrame();
@@ -89,6 +89,7 @@ private:
     };
     LostFrames lostFrames_;
     Breakdown breakdown_;
+    QByteArray lastCounted_;  // the last frame the breakdown counted
 
     Memory memory_;
     ConfigHandler config_{memory_};
