@@ -6,10 +6,10 @@
 #include "base/RunLog.h"
 #include "config/IdentityRecord.h"
 #include "config/LoraRecord.h"
+#include "config/LuaReadBack.h"
 #include "config/LuaStatusRecord.h"
 #include "config/NbiotRecord.h"
 #include "config/TimingRecord.h"
-#include "link/FrameCodec.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -89,7 +89,7 @@ ConfigValues loadedConfigValues(const LoadedSnapshot &snapshot)
         info.luaStatus.size() < LUA_STATUS_SIZE ? USE_LUA_NO : luaUseFlag(normalizedLuaStatus(info.luaStatus));
     values.useLuaIndex = useFlag;
     if (useFlag == USE_LUA_YES)
-        values.luaCode = decodeAnswer(info.luaCode);
+        values.luaCode = luaSourceText(info.luaCode);
     const DeviceIds ids = decodeDeviceIds(snapshot.identity);
     values.setDevAddrText = values.devAddrText = ids.devAddr.value_or(QString());
     values.devEuiText = ids.devEui.value_or(QString());
