@@ -231,8 +231,8 @@ private slots:
         QTest::addColumn<QList<LoadedPart>>("applied");
         QTest::newRow("not JSON") << QByteArray("{\"connection\": {") << "The file is not JSON: error at byte 17"
                                   << QList<LoadedPart>();
-        QTest::newRow("saved with an S0 converter") << QByteArray(R"({"device_info": {}, "period": 10})")
-                                                    << "'connection'" << QList<LoadedPart>();
+        QTest::newRow("saved with an S0 converter, an M-Bus one connected")
+            << QByteArray(R"({"device_info": {}, "period": 10})") << "'connection'" << QList<LoadedPart>();
         QTest::newRow("not an object") << QByteArray("[1, 2]") << "The file does not hold a JSON object"
                                        << QList<LoadedPart>();
         QTest::newRow("member missing in connection")
@@ -276,6 +276,42 @@ private slots:
             QCOMPARE(load.values.lora.powerText, shown.lora.powerText);
         if (applied.contains(LoadedPart::LuaCode))
             QCOMPARE(load.values.luaCode, QStringLiteral("x = 1"));
+    }
+
+    // A file saved while an S0 converter was connected has no bus settings
+    // nor tables: it loads without them where a save would not write them.
+    void documentWithoutConnection_data()
+    {
+        QTest::addColumn<QString>("connectedTo");
+        QTest::addColumn<bool>("loads");
+        QTest::newRow("S0") << "S0" << true;
+        QTest::newRow("DALI") << "DALI" << true;
+        QTest::newRow("no converter") << "" << true;
+        QTest::newRow("RS485: its save writes the bus settings") << "RS485" << false;
+    }
+    void documentWithoutConnection()
+    {
+        QFETCH(QString, connectedTo);
+        QFETCH(bool, loads);
+        writeFile(dir->filePath("s0.cfg"), R"({"device_info": {}, "lua": "x = 1", "period": 20,
+            "lora": {"confirmed": 1, "data_rate": "SF8/125KHz", "ADR": 1, "tx_power": 10}})");
+        ConfigValues shown = mbusValues();
+        shown.connectedTo = connectedTo;
+        const ConfigLoad load = loadConfigFile(dir->filePath("s0.cfg"), shown);
+        QCOMPARE(!load.failure, loads);
+        if (!loads) {
+            QCOMPARE(load.failure->informativeText.source(), "'connection'");
+            QVERIFY(load.applied.isEmpty());
+            return;
+        }
+        QCOMPARE(load.applied, (QList<LoadedPart>{LoadedPart::LuaCode, LoadedPart::Period, LoadedPart::LoraConfirmed,
+                                                  LoadedPart::LoraDataRate, LoadedPart::LoraAdr, LoadedPart::LoraPower}));
+        QCOMPARE(load.values.luaCode, "x = 1");
+        QCOMPARE(load.values.timing.minutes, 20);
+        QCOMPARE(load.values.lora.powerText, "10 dBm");
+        QCOMPARE(load.values.connection, shown.connection);
+        QCOMPARE(load.values.requests, shown.requests);
+        QCOMPARE(load.values.useLuaIndex, shown.useLuaIndex);
     }
 
     // A file picked by mistake gives the message quickly, never a hang or a crash.
