@@ -61,9 +61,11 @@ int runWrite(const CliRequest &request, ProgressOutput &progress)
     const std::optional<PreparedConfig> prepared = configinput::prepare(*values, nbiot, &error);
     if (!prepared)
         return report::failure(exitcode::USAGE, error);
-    const std::optional<nlohmann::json> written = buildConfigDocument(*values, nbiot);
-    if (!written)
+    // Compared with the read-back as the converter holds it: the bytes, not the texts.
+    const std::optional<nlohmann::json> document = buildConfigDocument(*values, nbiot);
+    if (!document)
         return report::failure(exitcode::USAGE, QStringLiteral("the file's values give no configuration document"));
+    const nlohmann::json written = asHeldByConverter(*document, *prepared);
 
     // The script first, since the configuration switches it on; as in the
     // window, the converter restarts once, after the configuration.
@@ -78,7 +80,7 @@ int runWrite(const CliRequest &request, ProgressOutput &progress)
     if (!readBack)
         return report::failure(exitcode::FAILED, QStringLiteral("read-back failed: ") + error);
     const std::optional<nlohmann::json> readDocument = buildConfigDocument(loadedConfigValues(*readBack), nbiot);
-    const QStringList differences = readDocument ? differingFields(*written, *readDocument)
+    const QStringList differences = readDocument ? differingFields(written, *readDocument)
                                                  : QStringList{QStringLiteral("the read-back gives no configuration document")};
     for (const QString &difference : differences)
         report::result(QStringLiteral("differs: ") + difference);
