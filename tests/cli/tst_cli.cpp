@@ -49,6 +49,12 @@ const QByteArray S0_LUA = "local s = \"\xC4\x8D\xC4\x87\xC5\xBE\"\nfunction onWa
 const QByteArray GOOD_LUA = "function onWake()\n  api.loraSend(1)\nend\nfunction onStartup()\nend\n";
 const QByteArray BAD_LUA = "function onWake()\n  api.loraSend(1)\nend\nfunction onStartup()\n  x = = 1\nend\n";
 
+// A configuration file loaded and prepared as a save to a converter would.
+struct FileForSave {
+    ConfigValues values;
+    std::optional<PreparedConfig> prepared;  // none: not loaded, or refused
+};
+
 struct Run {
     int exitCode = -1;
     QString out;
@@ -106,6 +112,16 @@ private:
                                QStringLiteral("--compiler-dir"), m_compiler->directory.path()}
                        + arguments,
                    input);
+    }
+
+    FileForSave preparedFile(const QString &name, const QString &mode, const QDateTime &moment) const
+    {
+        LoadedSnapshot nothingLoaded;
+        nothingLoaded.modeWord = mode;
+        const ConfigLoad load = loadConfigFile(path(name), loadedConfigValues(nothingLoaded));
+        if (load.failure)
+            return {load.values, std::nullopt};
+        return {load.values, prepareDataForSaving(load.values, false, moment).config};
     }
 
 private slots:
@@ -190,14 +206,10 @@ private slots:
         wallclock::fixForTests(QDateTime::fromString(CLOCK, Qt::ISODateWithMs));
         const ConverterMode mode = *converterModeOf(QStringLiteral("RS485"));
         applyConverterMode(mode);
-        LoadedSnapshot nothingLoaded;
-        nothingLoaded.modeWord = QStringLiteral("RS485");
-        const ConfigLoad load = loadConfigFile(path(QStringLiteral("plain.cfg")), loadedConfigValues(nothingLoaded));
-        QVERIFY(!load.failure);
-        const Preparation preparation = prepareDataForSaving(load.values, false, wallclock::now());
-        QVERIFY(preparation.config);
+        const FileForSave file = preparedFile(QStringLiteral("plain.cfg"), mode.word, wallclock::now());
+        QVERIFY(file.prepared);
         const std::optional<QByteArray> expected =
-            frameScriptText(*preparation.config, load.values, mode.useOnlyLua, false, {});
+            frameScriptText(*file.prepared, file.values, mode.useOnlyLua, false, {});
         wallclock::setForTests({});
         QVERIFY(expected);
         QCOMPARE(written.readAll(), *expected);
@@ -283,14 +295,10 @@ private slots:
         QFETCH(QString, readBack);
         QFETCH(QStringList, differences);
         const TestLog log;
-        LoadedSnapshot mbus;
-        mbus.modeWord = QStringLiteral("MBUS");
-        const ConfigLoad load = loadConfigFile(path(QStringLiteral("spaced.cfg")), loadedConfigValues(mbus));
-        QVERIFY(!load.failure);
-        const Preparation preparation = prepareDataForSaving(load.values, false, QDateTime::currentDateTime());
-        QVERIFY(preparation.config);
+        const FileForSave file = preparedFile(QStringLiteral("spaced.cfg"), QStringLiteral("MBUS"), QDateTime::currentDateTime());
+        QVERIFY(file.prepared);
         const nlohmann::json written =
-            asHeldByConverter(nlohmann::json::parse(R"({"requests": [], "responses": []})"), *preparation.config);
+            asHeldByConverter(nlohmann::json::parse(R"({"requests": [], "responses": []})"), *file.prepared);
         QCOMPARE(differingFields(written, nlohmann::json::parse(readBack.toStdString())), differences);
     }
 

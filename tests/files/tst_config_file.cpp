@@ -394,8 +394,7 @@ private slots:
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"old.cfg"});
     }
 
-    // A FIFO (as a device) is written to by nobody and stays what it is;
-    // a symlink to a regular file leads the save to that file.
+    // A FIFO (standing in for a device) is refused and stays what it is.
     void onlyRegularFilesAreReplaced_data()
     {
         QTest::addColumn<bool>("throughSymlink");
@@ -421,6 +420,7 @@ private slots:
         QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::System | QDir::Hidden).size(), throughSymlink ? 2 : 1);
     }
 
+    // A symlink to a regular file leads the save to that file.
     void symlinkToARegularFileLeadsTheSave()
     {
         const QString real = dir->filePath(QStringLiteral("real.cfg"));
