@@ -1,3 +1,4 @@
+#include "CliJournal.h"
 #include "CliOptions.h"
 #include "Commands.h"
 #include "ConfigCompare.h"
@@ -56,6 +57,7 @@ int runWrite(const CliRequest &request, ProgressOutput &progress)
     if (backup.failure)
         return report::failure(exitcode::FAILED, backup.failure->source());
     report::result(QStringLiteral("Backup written to ") + backup.path);
+    clijournal::noteBackup(backup.path);
 
     // As in the window: the file replaces what it holds of the values loaded from the converter.
     const bool nbiot = link.isNBIoT();
@@ -68,6 +70,7 @@ int runWrite(const CliRequest &request, ProgressOutput &progress)
     const std::optional<nlohmann::json> written = buildConfigDocument(*values, nbiot);
     if (!written)
         return report::failure(exitcode::USAGE, QStringLiteral("the file's values give no configuration document"));
+    clijournal::noteWritten(*written);
 
     // The script first, since the configuration switches it on.
     if (usesLua(*prepared)
@@ -85,6 +88,7 @@ int runWrite(const CliRequest &request, ProgressOutput &progress)
     const std::optional<nlohmann::json> readDocument = buildConfigDocument(loadedConfigValues(*readBack), nbiot);
     const QStringList differences = readDocument ? differingFields(*written, *readDocument)
                                                  : QStringList{QStringLiteral("the read-back gives no configuration document")};
+    clijournal::noteDifferences(differences);
     for (const QString &difference : differences)
         report::result(QStringLiteral("differs: ") + difference);
     if (!differences.isEmpty())

@@ -2,7 +2,9 @@
 
 #include <QSaveFile>
 
-std::optional<QString> writeFileAtomically(const QString &path, const QByteArray &bytes, bool textMode)
+namespace {
+
+std::optional<QString> writeAtomically(const QString &path, const QByteArray &bytes, bool textMode, bool ownerOnly)
 {
     QSaveFile file(path);
     // Unbuffered: a buffered write that the disk cuts short would still be
@@ -12,6 +14,10 @@ std::optional<QString> writeFileAtomically(const QString &path, const QByteArray
         mode |= QIODevice::Text;
     if (!file.open(mode))
         return file.errorString();
+    if (ownerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        file.cancelWriting();
+        return QStringLiteral("its permissions could not be restricted to the owner");
+    }
     if (file.write(bytes) != bytes.size()) {
         const QString reason = file.error() == QFileDevice::NoError ? QStringLiteral("only part of it could be written") : file.errorString();
         file.cancelWriting();
@@ -20,4 +26,16 @@ std::optional<QString> writeFileAtomically(const QString &path, const QByteArray
     if (!file.commit())
         return file.errorString();
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> writeFileAtomically(const QString &path, const QByteArray &bytes, bool textMode)
+{
+    return writeAtomically(path, bytes, textMode, false);
+}
+
+std::optional<QString> writePrivateFileAtomically(const QString &path, const QByteArray &bytes)
+{
+    return writeAtomically(path, bytes, false, true);
 }

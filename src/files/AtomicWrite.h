@@ -10,3 +10,7 @@
 // save leaves the previous file as it was. In text mode line ends become the
 // platform's. Gives the reason when the file was not written.
 std::optional<QString> writeFileAtomically(const QString &path, const QByteArray &bytes, bool textMode);
+
+// The same for a file only its owner may read and write (0600 on Unix), from
+// the first byte on: for files that hold keys.
+std::optional<QString> writePrivateFileAtomically(const QString &path, const QByteArray &bytes);
