@@ -41,8 +41,8 @@ UiText JournalAppend::message() const
     case Outcome::Stored:
         return UiText();
     case Outcome::Waiting:
-        return UiText::tr(QT_TRANSLATE_NOOP("MainWindow",
-                                            "The journal server does not answer: the record waits and is sent later."));
+        return UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "The journal record waits and is sent later:"))
+            + QStringLiteral(" ") + detail;
     case Outcome::Failed:
         break;
     }

@@ -62,8 +62,11 @@ std::optional<QSqlQuery> SqlConnection::exec(const QString &sql, const QVariantL
 {
     QSqlQuery query(QSqlDatabase::database(m_name, false));
     query.setForwardOnly(true);
-    bool done = query.prepare(sql);
-    if (done) {
+    // PostgreSQL prepares data statements only: the others run as they are.
+    bool done = false;
+    if (values.isEmpty()) {
+        done = query.exec(sql);
+    } else if (query.prepare(sql)) {
         for (const QVariant &value : values)
             query.addBindValue(value);
         done = query.exec();
