@@ -32,6 +32,7 @@ ConfigGuiApp::ConfigGuiApp(QWidget *parent)
     firmware = std::make_unique<FirmwareArea>(*services, *deviceConfig);
 
     language = std::make_unique<LanguageArea>(*this, this, *services);
+    journal = std::make_unique<JournalArea>(*this, *services);
 
     connectControls();
     language->startInSystemLanguage();
@@ -106,6 +107,8 @@ void ConfigGuiApp::connectControls()
     connect(connection.get(), &ConnectionArea::resumeInteractiveThread, this, &ConfigGuiApp::_resumeInteractiveThread);
     connect(connection.get(), &ConnectionArea::disconnected, luaConsole.get(), &LuaConsoleArea::leaveConsole);
     connect(pbUpdatefw, &QPushButton::clicked, this, &ConfigGuiApp::pbUpdatefw_clicked);
+    connect(deviceConfig.get(), &DeviceConfigArea::journalRecordReady, journal.get(), &JournalArea::append);
+    connect(language.get(), &LanguageArea::languageChanged, journal.get(), &JournalArea::retranslate);
 }
 
 ConfigGuiApp::~ConfigGuiApp()

@@ -3,10 +3,12 @@
 #include "base/UiText.h"
 #include "config/DeviceInfo.h"
 #include "files/ConfigBackup.h"
+#include "journal/JournalRecord.h"
 
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -15,6 +17,7 @@ class LoadFromDeviceThread;
 class LuaStatusWriteThread;
 class RequestTablesArea;
 class SaveToDeviceThread;
+class WorkerThread;
 class Ui_MainWindow;
 class WindowServices;
 struct PreparedConfig;
@@ -50,6 +53,8 @@ signals:
     // Save To Device with Lua in use: the script is to be uploaded first;
     // saveDataToDevice follows once it is stored.
     void luaUploadRequested();
+    // A load or write has ended: the journal's record of it.
+    void journalRecordReady(const JournalRecord &record);
 
 private:
     bool busy() const;
@@ -59,7 +64,12 @@ private:
     void reportMissingConfiguration(const DeviceInfo &info);
     void clearLuaError(const QByteArray &luaStatus);
     void showLoadedValues(const DeviceInfo &info);
-    void backUpLoadedConfiguration();
+    QString backUpLoadedConfiguration();
+    // Follow a worker to its end for the journal (DeviceConfigJournal.cpp).
+    void journalLoad(LoadFromDeviceThread *reader);
+    void journalWrite(SaveToDeviceThread *writer, const QString &backupPath);
+    void journalAtEnd(WorkerThread *worker, const std::shared_ptr<JournalRecord> &record,
+                      const std::function<void(JournalRecord &)> &complete);
 
     Ui_MainWindow &m_ui;
     WindowServices &m_services;

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "journal/Journal.h"
+#include "journal/JournalService.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QPushButton;
+class Ui_MainWindow;
+class WindowServices;
+
+// The provisioning journal in the window: stores the records of the
+// window's operations off the GUI thread, and the Device info tab's
+// "History" button lists the loaded converter's records. Right-click on
+// the button changes the journal's URL, a stored setting.
+class JournalArea : public QObject {
+    Q_OBJECT
+public:
+    JournalArea(Ui_MainWindow &ui, WindowServices &services);
+
+    void append(const JournalRecord &record);
+    void showHistory();
+    void retranslate();
+
+    // The journal the window uses now: the setting, or journal.sqlite beside "log".
+    static JournalPlace place();
+
+    using UrlInputHook = std::function<std::optional<QString>()>;
+    static void setUrlInputHookForTests(UrlInputHook hook);
+
+private:
+    void changeUrl();
+    std::optional<QString> askUrl();
+    void reportAppend(const JournalAppend &result);
+    void showRecords(const QList<JournalRecord> &records, const QString &error);
+
+    Ui_MainWindow &m_ui;
+    WindowServices &m_services;
+    QPushButton *m_history;
+    QString m_historyDevEui;
+    JournalService m_journal;
+};
