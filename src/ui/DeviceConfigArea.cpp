@@ -81,7 +81,7 @@ void DeviceConfigArea::pbLoadDevice_clicked()
             Qt::QueuedConnection);
     connect(reader, &LoadFromDeviceThread::loadFailed, this, &DeviceConfigArea::reportLoadFailure,
             Qt::QueuedConnection);
-    journalLoad(reader);
+    emit loadStarted(reader);
     reader->start();
 }
 
@@ -210,7 +210,7 @@ void DeviceConfigArea::saveDataToDevice()
         m_services.displayMessage(QCoreApplication::translate("MainWindow", "Configuration not saved completely!"),
                                   reason.translated(), ICON_ERROR);
     }, Qt::QueuedConnection);
-    journalWrite(writer, backupPath);
+    emit writeStarted(writer, backupPath);
     writer->start(QThread::NormalPriority);
 }
 

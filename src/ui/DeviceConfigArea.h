@@ -3,12 +3,10 @@
 #include "base/UiText.h"
 #include "config/DeviceInfo.h"
 #include "files/ConfigBackup.h"
-#include "journal/JournalRecord.h"
 
 #include <QObject>
 #include <QString>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -17,7 +15,6 @@ class LoadFromDeviceThread;
 class LuaStatusWriteThread;
 class RequestTablesArea;
 class SaveToDeviceThread;
-class WorkerThread;
 class Ui_MainWindow;
 class WindowServices;
 struct PreparedConfig;
@@ -48,13 +45,16 @@ public:
 
     // The converter's hardware options, from the last load; none when it gave none.
     std::optional<quint32> compat() const { return m_compat; }
+    // What the last load since connecting read; none before one.
+    const std::optional<LoadedSnapshot> &loadedSnapshot() const { return m_loaded; }
 
 signals:
     // Save To Device with Lua in use: the script is to be uploaded first;
     // saveDataToDevice follows once it is stored.
     void luaUploadRequested();
-    // A load or write has ended: the journal's record of it.
-    void journalRecordReady(const JournalRecord &record);
+    // Just before a load or write starts, for the journal to follow it.
+    void loadStarted(LoadFromDeviceThread *reader);
+    void writeStarted(SaveToDeviceThread *writer, const QString &backupPath);
 
 private:
     bool busy() const;
@@ -65,11 +65,6 @@ private:
     void clearLuaError(const QByteArray &luaStatus);
     void showLoadedValues(const DeviceInfo &info);
     QString backUpLoadedConfiguration();
-    // Follow a worker to its end for the journal (DeviceConfigJournal.cpp).
-    void journalLoad(LoadFromDeviceThread *reader);
-    void journalWrite(SaveToDeviceThread *writer, const QString &backupPath);
-    void journalAtEnd(WorkerThread *worker, const std::shared_ptr<JournalRecord> &record,
-                      const std::function<void(JournalRecord &)> &complete);
 
     Ui_MainWindow &m_ui;
     WindowServices &m_services;

@@ -119,5 +119,6 @@ void FirmwareArea::startFlash(const QByteArray &firmware)
             Qt::QueuedConnection);
     connect(flasher, &SendFirmwareThread::setStatusLabel, this,
             [this](const UiText &text) { m_services.setStatusLabel(text.translated()); }, Qt::QueuedConnection);
+    emit flashStarted(flasher);
     flasher->start(QThread::NormalPriority);
 }

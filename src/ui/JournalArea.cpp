@@ -1,9 +1,20 @@
 #include "JournalArea.h"
 
+#include "ConnectionArea.h"
+#include "ControlValues.h"
+#include "DeviceConfigArea.h"
 #include "JournalHistoryDialog.h"
 #include "WindowServices.h"
+#include "WorkerJournal.h"
 #include "base/RunLog.h"
 #include "base/ToolSettings.h"
+#include "bootload/SendFirmwareThread.h"
+#include "config/LoadFromDeviceThread.h"
+#include "config/SaveToDeviceThread.h"
+#include "files/ConfigDocument.h"
+#include "link/SerialLine.h"
+#include "link/Session.h"
+#include "lua/SendLuaCodeThread.h"
 #include "ui_mainWindow.h"
 
 #include <QAction>
@@ -24,9 +35,12 @@ JournalArea::UrlInputHook &urlInputHook()
 
 void JournalArea::setUrlInputHookForTests(UrlInputHook hook) { urlInputHook() = std::move(hook); }
 
-JournalArea::JournalArea(Ui_MainWindow &ui, WindowServices &services)
+JournalArea::JournalArea(Ui_MainWindow &ui, WindowServices &services, const ConnectionArea &connection,
+                         const DeviceConfigArea &deviceConfig)
     : m_ui(ui)
     , m_services(services)
+    , m_connection(connection)
+    , m_deviceConfig(deviceConfig)
     , m_history(new QPushButton(ui.pbCopyLoraQueryDelete->parentWidget()))
 {
     m_history->setObjectName(QStringLiteral("pbJournalHistory"));
@@ -59,6 +73,65 @@ JournalPlace JournalArea::place()
 }
 
 void JournalArea::append(const JournalRecord &record) { m_journal.append(place(), record); }
+
+JournalRecord JournalArea::startRecord(const QString &operation) const
+{
+    JournalRecord record = newJournalRecord(journalfrontend::WINDOW, operation);
+    const std::shared_ptr<SerialLine> line = session().serialLine();
+    record.port = line ? line->portName() : QString();
+    if (m_deviceConfig.loadedSnapshot())
+        describeConverter(record, *m_deviceConfig.loadedSnapshot());
+    return record;
+}
+
+// The converter is described by what this load reads, not by the last one.
+void JournalArea::followLoad(LoadFromDeviceThread *reader)
+{
+    auto snapshot = std::make_shared<LoadedSnapshot>();
+    snapshot->modeWord = m_connection.connectedTo();
+    snapshot->isNBIoT = session().isNBIoT.load();
+    WorkerJournal journal(reader, startRecord(journalop::LOAD));
+    journal.noteOn(&LoadFromDeviceThread::setDeviceInfo,
+                   [snapshot](JournalRecord &, const QByteArray &identity) { snapshot->identity = identity; });
+    journal.noteOn(&LoadFromDeviceThread::setLoadedDeviceInfo,
+                   [snapshot](JournalRecord &, const DeviceInfo &info) { snapshot->info = info; });
+    journal.failOn(&LoadFromDeviceThread::loadFailed, [](const UiText &reason) { return reason.source(); });
+    journal.handOver(this, [this](const JournalRecord &record) { append(record); },
+                     [snapshot](JournalRecord &record) { describeConverter(record, *snapshot); });
+}
+
+void JournalArea::followWrite(SaveToDeviceThread *writer, const QString &backupPath)
+{
+    JournalRecord record = startRecord(journalop::WRITE);
+    record.backupFile = backupPath;
+    const std::optional<nlohmann::json> document =
+        buildConfigDocument(controlvalues::configValues(m_ui, m_connection.connectedTo()), session().isNBIoT.load());
+    if (document)
+        record.configSha256 = configDocumentSha256(*document);
+    WorkerJournal journal(writer, record);
+    journal.failOn(&SaveToDeviceThread::saveFailed, [](const UiText &reason) { return reason.source(); });
+    journal.failOn(&SaveToDeviceThread::finishedWithUnacknowledged, [](const QStringList &names) {
+        return QStringLiteral("Not acknowledged by the device: ") + names.join(QStringLiteral(", "));
+    });
+    journal.handOver(this, [this](const JournalRecord &done) { append(done); });
+}
+
+void JournalArea::followFlash(SendFirmwareThread *flasher)
+{
+    WorkerJournal journal(flasher, startRecord(journalop::FLASH));
+    journal.failOn(&SendFirmwareThread::firmwareSent,
+                   [](bool flashed) { return flashed ? QString() : QStringLiteral("the firmware update failed"); });
+    journal.handOver(this, [this](const JournalRecord &record) { append(record); });
+}
+
+void JournalArea::followLuaUpload(SendLuaCodeThread *sender)
+{
+    WorkerJournal journal(sender, startRecord(journalop::LUA_UPLOAD));
+    journal.failOn(&SendLuaCodeThread::sendingFailed, [](const QStringList &frames) {
+        return QStringLiteral("Not acknowledged by the device: ") + frames.join(QStringLiteral(", "));
+    });
+    journal.handOver(this, [this](const JournalRecord &record) { append(record); });
+}
 
 // The operation has ended already; a record that waits or was lost is only said.
 void JournalArea::reportAppend(const JournalAppend &result)

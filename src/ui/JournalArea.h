@@ -9,7 +9,13 @@
 #include <functional>
 #include <optional>
 
+class ConnectionArea;
+class DeviceConfigArea;
+class LoadFromDeviceThread;
 class QPushButton;
+class SaveToDeviceThread;
+class SendFirmwareThread;
+class SendLuaCodeThread;
 class Ui_MainWindow;
 class WindowServices;
 
@@ -20,7 +26,15 @@ class WindowServices;
 class JournalArea : public QObject {
     Q_OBJECT
 public:
-    JournalArea(Ui_MainWindow &ui, WindowServices &services);
+    JournalArea(Ui_MainWindow &ui, WindowServices &services, const ConnectionArea &connection,
+                const DeviceConfigArea &deviceConfig);
+
+    // Each follows its worker from just before its start to its end and
+    // stores its record then.
+    void followLoad(LoadFromDeviceThread *reader);
+    void followWrite(SaveToDeviceThread *writer, const QString &backupPath);
+    void followFlash(SendFirmwareThread *flasher);
+    void followLuaUpload(SendLuaCodeThread *sender);
 
     void append(const JournalRecord &record);
     void showHistory();
@@ -33,6 +47,8 @@ public:
     static void setUrlInputHookForTests(UrlInputHook hook);
 
 private:
+    // A record of the loaded converter on the connected port.
+    JournalRecord startRecord(const QString &operation) const;
     void changeUrl();
     std::optional<QString> askUrl();
     void reportAppend(const JournalAppend &result);
@@ -40,6 +56,8 @@ private:
 
     Ui_MainWindow &m_ui;
     WindowServices &m_services;
+    const ConnectionArea &m_connection;
+    const DeviceConfigArea &m_deviceConfig;
     QPushButton *m_history;
     QString m_historyDevEui;
     JournalService m_journal;

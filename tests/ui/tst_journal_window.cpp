@@ -103,6 +103,18 @@ private slots:
         table->window()->close();
     }
 
+    void unacknowledgedBlocksMakeAFailedWrite()
+    {
+        connectAndLoad();
+        converter->loseFrames(static_cast<quint8>(CFGMGR_FRAME_TIMING.id), QByteArray(), 10 * timing::ACK_ATTEMPTS);
+        w->pbSaveDevice->click();
+        QTRY_VERIFY_WITH_TIMEOUT(records().size() == 3, 30000);
+        const JournalRecord write = records().at(1);
+        QCOMPARE(write.operation, QStringLiteral("write"));
+        QCOMPARE(write.result, QStringLiteral("failed"));
+        QVERIFY2(write.reason.startsWith(QLatin1String("Not acknowledged by the device: ")), qPrintable(write.reason));
+    }
+
     void theJournalIsASetting()
     {
         JournalArea::setUrlInputHookForTests([] { return std::optional<QString>("postgresql://a:secret@db/j"); });
