@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QThread>
 
+#include <mutex>
+
 // The journal off the GUI thread: records are stored, and history read, one
 // after another on a thread of its own, so a server that does not answer
 // never holds the window up. Results come back as queued signals.
@@ -25,6 +27,9 @@ signals:
     void historyRead(const QList<JournalRecord> &records, const QString &error);
 
 private:
+    // Held while a call runs on the thread; taken after its end, so that
+    // thread checkers see the calls end before the service goes.
+    std::mutex m_running;
     QThread m_thread;
     QObject m_worker;  // lives on m_thread; the calls queue on it
 };
