@@ -74,7 +74,10 @@ bool JournalDatabase::ensureSchema(QString *error)
         m_connection.run(QStringLiteral("ROLLBACK"), &ignored);
         return false;
     };
-    if (server && !m_connection.run(QStringLiteral("SELECT pg_advisory_xact_lock(727157)"), error))
+    // The server's notices ("already exists, skipping") would reach standard error.
+    if (server
+        && !(m_connection.run(QStringLiteral("SET LOCAL client_min_messages TO WARNING"), error)
+             && m_connection.run(QStringLiteral("SELECT pg_advisory_xact_lock(727157)"), error)))
         return fail();
     if (!m_connection.run(QStringLiteral("CREATE TABLE IF NOT EXISTS journal_schema (version INTEGER NOT NULL)"), error))
         return fail();

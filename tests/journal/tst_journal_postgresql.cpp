@@ -1,8 +1,12 @@
+#include "ConverterSim.h"
 #include "PostgresCluster.h"
 #include "TestLog.h"
 #include "journal/Journal.h"
 #include "journal/JournalSpool.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -13,6 +17,14 @@
 namespace {
 
 constexpr int RECORDS_PER_PROCESS = 25;
+
+const QByteArray PLAIN_CFG = R"({
+    "connection": {"baudrate": 2400, "data_bits": 8, "parity": 2, "retry": 3, "stop_bits": 1, "timeout": 3000, "use_lua": 0},
+    "lora": {"ADR": 1, "confirmed": 0, "data_rate": "SF7/125KHz", "tx_power": 14},
+    "period": 15,
+    "requests": ["105BFE5A16"],
+    "responses": [[0, 1, 2]]
+})";
 
 QStringList idsOf(const QList<JournalRecord> &records)
 {
@@ -40,6 +52,19 @@ private:
     std::unique_ptr<PostgresCluster> m_cluster;
     QTemporaryDir m_dir;
     JournalPlace m_place;
+
+    // movrant-cli in the test's folder, quick, on the cluster's journal.
+    std::shared_ptr<QProcess> startCli(const QStringList &arguments)
+    {
+        auto process = std::make_shared<QProcess>();
+        process->setWorkingDirectory(m_dir.path());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("MOVRANT_CLI_TEST_TIMING_SCALE"), QStringLiteral("0.25"));
+        process->setProcessEnvironment(environment);
+        process->start(QStringLiteral(MOVRANT_CLI),
+                       QStringList{QStringLiteral("--quiet"), QStringLiteral("--journal"), m_cluster->url()} + arguments);
+        return process;
+    }
 
     QList<JournalRecord> recordsOf(const QString &devEui)
     {
@@ -133,6 +158,54 @@ private slots:
         QCOMPARE(appendToJournal(m_place, back).outcome, JournalAppend::Outcome::Stored);
         QCOMPARE(idsOf(recordsOf(device)), (QStringList{back.recordId, away2.recordId, away1.recordId, before.recordId}));
         QCOMPARE(spool.pending(m_place.target.url(), &error)->size(), 0);
+    }
+
+    // Two writes at once from two processes, then one while the server is
+    // away: its record waits and arrives with the next listing.
+    void commandLineWritesReachTheServer()
+    {
+        QFile cfg(m_dir.filePath(QStringLiteral("plain.cfg")));
+        QVERIFY(cfg.open(QIODevice::WriteOnly) && cfg.write(PLAIN_CFG) == PLAIN_CFG.size());
+        cfg.close();
+        sim::ConverterSim first, second;
+        QString error;
+        const auto identity = [](const QString &devEui) {
+            return QJsonObject{{QStringLiteral("identity"), QStringLiteral("26011B2C") + devEui
+                                                                + QStringLiteral("00112233445566778899AABBCCDDEEFF"
+                                                                                 "FFEEDDCCBBAA99887766554433221100")}};
+        };
+        QVERIFY2(first.start(&error) && first.loadState(identity("70B3D57ED0005001"), &error), qPrintable(error));
+        QVERIFY2(second.start(&error) && second.loadState(identity("70B3D57ED0005002"), &error), qPrintable(error));
+        QList<std::shared_ptr<QProcess>> writes;
+        for (const sim::ConverterSim *converter : {&first, &second})
+            writes.append(startCli({QStringLiteral("--port"), converter->slavePath(), QStringLiteral("write"),
+                                    QStringLiteral("plain.cfg")}));
+        for (const std::shared_ptr<QProcess> &write : writes) {
+            QVERIFY(write->waitForFinished(120000));
+            QVERIFY2(write->exitCode() == 0, write->readAllStandardError().constData());
+        }
+        const TestLog log;
+        for (const QString &devEui : {QStringLiteral("70B3D57ED0005001"), QStringLiteral("70B3D57ED0005002")}) {
+            const QList<JournalRecord> records = recordsOf(devEui);
+            QCOMPARE(records.size(), 1);
+            QCOMPARE(records.first().result, journalresult::OK);
+        }
+
+        QVERIFY2(m_cluster->stop(&error), qPrintable(error));
+        const std::shared_ptr<QProcess> away = startCli({QStringLiteral("--port"), first.slavePath(),
+                                                         QStringLiteral("write"), QStringLiteral("plain.cfg")});
+        QVERIFY(away->waitForFinished(120000));
+        const QByteArray said = away->readAllStandardError();
+        QVERIFY2(away->exitCode() == 0 && said.contains("movrant-cli: journal: The journal record waits"), said.constData());
+        QVERIFY2(m_cluster->start(&error), qPrintable(error));
+        const std::shared_ptr<QProcess> listing =
+            startCli({QStringLiteral("journal"), QStringLiteral("--json"), QStringLiteral("--device"),
+                      QStringLiteral("70B3D57ED0005001")});
+        QVERIFY(listing->waitForFinished(60000));
+        const QJsonArray listed = QJsonDocument::fromJson(listing->readAllStandardOutput()).array();
+        QCOMPARE(listed.size(), 2);
+        QCOMPARE(recordsOf(QStringLiteral("70B3D57ED0005001")).size(), 2);
+        QVERIFY(QFileInfo::exists(listed.at(0).toObject().value("backup_file").toString()));
     }
 
     void newerSchemaIsRefusedAndLeftAlone()
