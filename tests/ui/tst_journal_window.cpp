@@ -7,7 +7,9 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QRegularExpression>
 #include <QSettings>
+#include <QSqlDatabase>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -113,6 +115,26 @@ private slots:
         QCOMPARE(write.operation, QStringLiteral("write"));
         QCOMPARE(write.result, QStringLiteral("failed"));
         QVERIFY2(write.reason.startsWith(QLatin1String("Not acknowledged by the device: ")), qPrintable(write.reason));
+    }
+
+    // Nothing listens on port 1: the load goes on, and the status line says
+    // that its record waits.
+    void aRecordThatWaitsIsSaid()
+    {
+        if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
+            QSKIP("the Qt PostgreSQL driver (libqt5sql5-psql) is not installed");
+        toolSettings().setValue(QStringLiteral("journal/url"), QStringLiteral("postgresql://bench@127.0.0.1:1/fleet"));
+        converter = std::make_unique<sim::ConverterSim>();
+        QString error;
+        QVERIFY2(converter->loadState(sampleState(), &error) && converter->start(&error), qPrintable(error));
+        w->cbSerial->setCurrentText(converter->slavePath());
+        w->pbConnect->click();
+        // The run log keeps the status line, which the next status may replace on screen.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !env->log->lines().filter(QRegularExpression("^Status: The journal record waits and is sent later: ")).isEmpty(),
+            20000);
+        QVERIFY(!w->leDevEui->text().isEmpty());
+        QVERIFY(QFileInfo::exists(DEFAULT_JOURNAL_SPOOL));
     }
 
     void theJournalIsASetting()
