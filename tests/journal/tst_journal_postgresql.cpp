@@ -18,13 +18,6 @@ namespace {
 
 constexpr int RECORDS_PER_PROCESS = 25;
 
-const QByteArray PLAIN_CFG = R"({
-    "connection": {"baudrate": 2400, "data_bits": 8, "parity": 2, "retry": 3, "stop_bits": 1, "timeout": 3000, "use_lua": 0},
-    "lora": {"ADR": 1, "confirmed": 0, "data_rate": "SF7/125KHz", "tx_power": 14},
-    "period": 15,
-    "requests": ["105BFE5A16"],
-    "responses": [[0, 1, 2]]
-})";
 
 QStringList idsOf(const QList<JournalRecord> &records)
 {
@@ -53,16 +46,18 @@ private:
     QTemporaryDir m_dir;
     JournalPlace m_place;
 
-    // movrant-cli in the test's folder, quick, on the cluster's journal.
-    std::shared_ptr<QProcess> startCli(const QStringList &arguments)
+    // movrant-cli in the test's folder, quick, on the cluster's journal unless told otherwise.
+    std::shared_ptr<QProcess> startCli(const QStringList &arguments, QString journal = QString())
     {
+        if (journal.isEmpty())
+            journal = m_cluster->url();
         auto process = std::make_shared<QProcess>();
         process->setWorkingDirectory(m_dir.path());
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("MOVRANT_CLI_TEST_TIMING_SCALE"), QStringLiteral("0.25"));
         process->setProcessEnvironment(environment);
         process->start(QStringLiteral(MOVRANT_CLI),
-                       QStringList{QStringLiteral("--quiet"), QStringLiteral("--journal"), m_cluster->url()} + arguments);
+                       QStringList{QStringLiteral("--quiet"), QStringLiteral("--journal"), journal} + arguments);
         return process;
     }
 
@@ -164,9 +159,6 @@ private slots:
     // away: its record waits and arrives with the next listing.
     void commandLineWritesReachTheServer()
     {
-        QFile cfg(m_dir.filePath(QStringLiteral("plain.cfg")));
-        QVERIFY(cfg.open(QIODevice::WriteOnly) && cfg.write(PLAIN_CFG) == PLAIN_CFG.size());
-        cfg.close();
         sim::ConverterSim first, second;
         QString error;
         const auto identity = [](const QString &devEui) {
@@ -176,6 +168,12 @@ private slots:
         };
         QVERIFY2(first.start(&error) && first.loadState(identity("70B3D57ED0005001"), &error), qPrintable(error));
         QVERIFY2(second.start(&error) && second.loadState(identity("70B3D57ED0005002"), &error), qPrintable(error));
+        // What a converter holds is a configuration to write.
+        const std::shared_ptr<QProcess> read = startCli({QStringLiteral("--port"), second.slavePath(),
+                                                         QStringLiteral("read"), QStringLiteral("-o"),
+                                                         QStringLiteral("plain.cfg")},
+                                                        QStringLiteral("sqlite:reads.sqlite"));
+        QVERIFY(read->waitForFinished(60000) && read->exitCode() == 0);
         QList<std::shared_ptr<QProcess>> writes;
         for (const sim::ConverterSim *converter : {&first, &second})
             writes.append(startCli({QStringLiteral("--port"), converter->slavePath(), QStringLiteral("write"),
