@@ -1,6 +1,7 @@
 # The Debian package movrant_<version>_<arch>.deb (tools/dev.sh package).
 # Library dependencies come from dpkg-shlibdeps; Qt's own Czech and Croatian
-# texts are loaded from qttranslations5-l10n.
+# texts are loaded from qttranslations5-l10n, and the journal's SQLite driver is
+# a plugin that no library links (the PostgreSQL one is only for teams).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME movrant)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -16,6 +17,7 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS qttranslations5-l10n)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qttranslations5-l10n, libqt5sql5-sqlite")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS libqt5sql5-psql)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.tessaly.example/")
 include(CPack)

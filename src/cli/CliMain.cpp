@@ -1,5 +1,6 @@
 #include "CliMain.h"
 
+#include "CliJournal.h"
 #include "CliOptions.h"
 #include "Commands.h"
 #include "ExitCode.h"
@@ -36,6 +37,10 @@ int runCommand(const CliRequest &request)
         return runLuaUpload(request, progress);
     if (command == QLatin1String("flash"))
         return runFlash(request, progress);
+    if (command == QLatin1String("journal"))
+        return runJournal(request);
+    if (command == QLatin1String("lorawan-export"))
+        return runLorawanExport(request, progress);
     return runConsole(request, progress);
 }
 
@@ -70,7 +75,9 @@ int runCli(const QStringList &arguments)
     session().reset();
     Interrupt::instance();
     print("movrant-cli ", arguments.mid(1).join(QLatin1Char(' ')));
+    clijournal::begin(request);
     const int exitCode = runCommand(request);
+    clijournal::finish(exitCode);
     print("movrant-cli ends with exit code ", exitCode);
     runlog::close();
     return exitCode;

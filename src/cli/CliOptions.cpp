@@ -23,12 +23,28 @@ const QList<CommandShape> &commandShapes()
         {{QStringLiteral("lua"), QStringLiteral("check")}, 1, false, false},
         {{QStringLiteral("flash")}, 1, true, false},
         {{QStringLiteral("console")}, 0, true, false},
+        {{QStringLiteral("journal")}, 0, false, false},
+        {{QStringLiteral("lorawan-export")}, 0, true, true},
     };
     return shapes;
 }
 
 const QStringList MODES{QStringLiteral("MBUS"), QStringLiteral("RS485"), QStringLiteral("S0"), QStringLiteral("DALI"),
                         QStringLiteral("WMBUS")};
+
+const QStringList EXPORT_FORMATS{QStringLiteral("csv"), QStringLiteral("lora-query")};
+
+// A day ("2026-03-04", from its midnight) or a time ("2026-03-04T05:06",
+// with or without a zone), taken as UTC unless it names its zone.
+QDateTime parseSince(const QString &text)
+{
+    QDateTime since = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!since.isValid())
+        since = QDateTime(QDate::fromString(text, Qt::ISODate), QTime(0, 0));
+    if (since.isValid() && since.timeSpec() == Qt::LocalTime)
+        since.setTimeSpec(Qt::UTC);
+    return since;
+}
 
 // Checks the positional words against the command's shape and fills the request.
 QString applyShape(const QStringList &positional, CliRequest &request)
@@ -48,10 +64,15 @@ QString applyShape(const QStringList &positional, CliRequest &request)
             return QStringLiteral("'%1' needs --port").arg(name);
         if (!shape.needsPort && !request.port.isEmpty())
             return QStringLiteral("'%1' does not use --port").arg(name);
+        // Several ports in one process: only the export, one port after another.
+        if (request.ports.size() > 1 && name != QLatin1String("lorawan-export"))
+            return QStringLiteral("'%1' takes one --port").arg(name);
         if (shape.needsOutput && request.output.isEmpty())
             return QStringLiteral("'%1' needs -o FILE").arg(name);
         if (name == QLatin1String("export-yaml") && !MODES.contains(request.mode))
             return QStringLiteral("'export-yaml' needs --mode %1").arg(MODES.join(QLatin1Char('|')));
+        if (name == QLatin1String("lorawan-export") && !EXPORT_FORMATS.contains(request.format))
+            return QStringLiteral("'lorawan-export' takes --format %1").arg(EXPORT_FORMATS.join(QLatin1Char('|')));
         return QString();
     }
     return positional.isEmpty() ? QStringLiteral("no command given (see --help)")
@@ -76,6 +97,10 @@ QString usageText()
         "  lua check FILE.lua [--nbiot]         required functions and syntax, offline\n"
         "  --port P flash FILE.bin [--force]    firmware update (--force: despite a compatibility mismatch)\n"
         "  --port P console                     the converter's Lua console until Ctrl-D\n"
+        "  journal [--device DEVEUI] [--since DATE] [--json|--csv]\n"
+        "                                       the journal's records, newest first (DATE in UTC)\n"
+        "  --port P [--port Q...] lorawan-export -o FILE [--format csv|lora-query]\n"
+        "                                       the converters' ABP identities for a network server\n"
         "\n"
         "Global options:\n"
         "  --debug            echo the run log to standard error\n"
@@ -83,6 +108,8 @@ QString usageText()
         "  --compiler-dir DIR folder of the Lua cross compiler (default: beside movrant-cli,\n"
         "                     then ~/.local/share/movrant, then PATH)\n"
         "  --quiet            no progress or status output\n"
+        "  --journal URL      sqlite:PATH or postgresql://USER@HOST[:PORT]/DB (default: sqlite:journal.sqlite;\n"
+        "                     the password from PGPASSWORD or ~/.pgpass)\n"
         "  --help, --version\n"
         "\n"
         "Exit codes: 0 success; 1 the converter or the line failed, the read-back differs, or Ctrl-C;\n"
@@ -98,6 +125,11 @@ CliParse parseCommandLine(const QStringList &arguments)
     const QCommandLineOption mode(QStringLiteral("mode"), QString(), QStringLiteral("MODE"));
     const QCommandLineOption logDir(QStringLiteral("log-dir"), QString(), QStringLiteral("DIR"));
     const QCommandLineOption compilerDir(QStringLiteral("compiler-dir"), QString(), QStringLiteral("DIR"));
+    const QCommandLineOption journal(QStringLiteral("journal"), QString(), QStringLiteral("URL"));
+    const QCommandLineOption device(QStringLiteral("device"), QString(), QStringLiteral("DEVEUI"));
+    const QCommandLineOption since(QStringLiteral("since"), QString(), QStringLiteral("DATE"));
+    const QCommandLineOption format(QStringLiteral("format"), QString(), QStringLiteral("FORMAT"));
+    const QCommandLineOption csv(QStringLiteral("csv"));
     const QCommandLineOption json(QStringLiteral("json"));
     const QCommandLineOption nbiot(QStringLiteral("nbiot"));
     const QCommandLineOption force(QStringLiteral("force"));
@@ -105,17 +137,22 @@ CliParse parseCommandLine(const QStringList &arguments)
     const QCommandLineOption quiet(QStringLiteral("quiet"));
     const QCommandLineOption help(QStringList{QStringLiteral("help"), QStringLiteral("h")});
     const QCommandLineOption version(QStringLiteral("version"));
-    parser.addOptions({port, output, mode, logDir, compilerDir, json, nbiot, force, debug, quiet, help, version});
+    parser.addOptions({port, output, mode, logDir, compilerDir, journal, device, since, format, csv, json, nbiot, force,
+                       debug, quiet, help, version});
     if (!parser.parse(arguments))
         return {std::nullopt, parser.errorText()};
 
     CliRequest request;
     request.port = parser.value(port);
+    request.ports = parser.values(port);
     request.output = parser.value(output);
     request.mode = parser.value(mode).toUpper();
     if (parser.isSet(logDir))
         request.logDir = parser.value(logDir);
     request.compilerDir = parser.value(compilerDir);
+    request.device = parser.value(device);
+    request.format = parser.isSet(format) ? parser.value(format) : QStringLiteral("csv");
+    request.csv = parser.isSet(csv);
     request.json = parser.isSet(json);
     request.nbiot = parser.isSet(nbiot);
     request.force = parser.isSet(force);
@@ -125,6 +162,20 @@ CliParse parseCommandLine(const QStringList &arguments)
     request.version = parser.isSet(version);
     if (request.help || request.version)
         return {request, QString()};
+    // Checked before the run log opens, which names the arguments.
+    QString journalError;
+    const std::optional<JournalTarget> target =
+        parseJournalUrl(parser.isSet(journal) ? parser.value(journal) : DEFAULT_JOURNAL_URL, &journalError);
+    if (!target)
+        return {std::nullopt, journalError};
+    request.journal = *target;
+    if (parser.isSet(since)) {
+        request.since = parseSince(parser.value(since));
+        if (!request.since.isValid())
+            return {std::nullopt, QStringLiteral("--since takes a date such as 2026-03-04 or 2026-03-04T05:06:07Z")};
+    }
+    if (request.json && request.csv)
+        return {std::nullopt, QStringLiteral("--json and --csv exclude each other")};
     const QString problem = applyShape(parser.positionalArguments(), request);
     if (!problem.isEmpty())
         return {std::nullopt, problem};

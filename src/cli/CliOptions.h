@@ -1,5 +1,8 @@
 #pragma once
 
+#include "journal/JournalTarget.h"
+
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -10,10 +13,16 @@ struct CliRequest {
     QStringList command;  // e.g. {"lua", "upload"}
     QStringList files;    // the command's file arguments
     QString port;
+    QStringList ports;    // every --port, for lorawan-export
     QString output;       // -o
     QString mode;         // --mode, upper case
     QString logDir = QStringLiteral("log");
     QString compilerDir;  // empty: searched for (LuaCompilerSetup::find)
+    JournalTarget journal;  // --journal, checked
+    QString device;         // journal --device
+    QDateTime since;        // journal --since (UTC); invalid: from the start
+    QString format;         // lorawan-export --format: csv or lora-query
+    bool csv = false;
     bool json = false;
     bool nbiot = false;
     bool force = false;

@@ -13,3 +13,5 @@ int runLuaCheck(const CliRequest &request);
 int runLuaUpload(const CliRequest &request, ProgressOutput &progress);
 int runFlash(const CliRequest &request, ProgressOutput &progress);
 int runConsole(const CliRequest &request, ProgressOutput &progress);
+int runJournal(const CliRequest &request);
+int runLorawanExport(const CliRequest &request, ProgressOutput &progress);

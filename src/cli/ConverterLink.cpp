@@ -1,5 +1,6 @@
 #include "ConverterLink.h"
 
+#include "CliJournal.h"
 #include "EventWait.h"
 #include "Interrupt.h"
 #include "ProgressOutput.h"
@@ -26,6 +27,7 @@ bool ConverterLink::connect(const QString &port, QString *error)
         return false;
     }
     print("Connected to ", port);
+    clijournal::noteLineOpened(port);
     session().setSerialLine(m_line);
     return waitForAnswer(error);
 }
@@ -98,6 +100,7 @@ std::optional<LoadedSnapshot> ConverterLink::readConfiguration(QString *error)
     }
     if (!loaded)
         return std::nullopt;
+    clijournal::noteConverter(snapshot);
     return snapshot;
 }
 

@@ -1,3 +1,4 @@
+#include "CliJournal.h"
 #include "CliOptions.h"
 #include "Commands.h"
 #include "ConverterLink.h"
@@ -23,6 +24,7 @@ int runFlash(const CliRequest &request, ProgressOutput &progress)
     ConverterLink link(progress);
     if (!link.connect(request.port, &error))
         return report::failure(exitcode::FAILED, error);
+    clijournal::identify(link);
 
     // A converter running only its bootloader cannot tell its compatibility value.
     bootload::ConverterCompat compat;

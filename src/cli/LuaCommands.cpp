@@ -1,3 +1,4 @@
+#include "CliJournal.h"
 #include "CliOptions.h"
 #include "Commands.h"
 #include "ConfigInput.h"
@@ -43,6 +44,7 @@ int runLuaUpload(const CliRequest &request, ProgressOutput &progress)
     ConverterLink link(progress);
     if (!link.connect(request.port, &error))
         return report::failure(exitcode::FAILED, error);
+    clijournal::identify(link);
     const QList<LuaFinding> findings = luaFindings(*code, link.isNBIoT());
     if (!findings.isEmpty())
         return report::failure(exitcode::USAGE, request.files.first() + QStringLiteral(": ") + findingText(findings.first()).source());

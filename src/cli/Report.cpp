@@ -1,5 +1,6 @@
 #include "Report.h"
 
+#include "CliJournal.h"
 #include "base/RunLog.h"
 
 #include <cstdio>
@@ -21,6 +22,7 @@ QString reason(const UiText &text, const UiText &detail)
 int failure(int exitCode, const QString &reason)
 {
     print("Failed (exit ", exitCode, "): ", reason);
+    clijournal::noteReason(reason);
     const QString line = QStringLiteral("movrant-cli: ") + QString(reason).replace(QLatin1Char('\n'), QLatin1Char(' '));
     std::fputs((line + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
     std::fflush(stderr);

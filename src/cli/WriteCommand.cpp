@@ -1,3 +1,4 @@
+#include "CliJournal.h"
 #include "CliOptions.h"
 #include "Commands.h"
 #include "ConfigCompare.h"
@@ -52,6 +53,7 @@ int runWrite(const CliRequest &request, ProgressOutput &progress)
     if (backup.failure)
         return report::failure(exitcode::FAILED, backup.failure->source());
     report::result(QStringLiteral("Backup written to ") + backup.path);
+    clijournal::noteBackup(backup.path);
 
     // As in the window: the file replaces what it holds of the values loaded from the converter.
     const bool nbiot = link.isNBIoT();
@@ -66,6 +68,7 @@ int runWrite(const CliRequest &request, ProgressOutput &progress)
     if (!document)
         return report::failure(exitcode::USAGE, QStringLiteral("the file's values give no configuration document"));
     const nlohmann::json written = asHeldByConverter(*document, *prepared);
+    clijournal::noteWritten(*document);
 
     // The script first, since the configuration switches it on; as in the
     // window, the converter restarts once, after the configuration.
@@ -82,6 +85,7 @@ int runWrite(const CliRequest &request, ProgressOutput &progress)
     const std::optional<nlohmann::json> readDocument = buildConfigDocument(loadedConfigValues(*readBack), nbiot);
     const QStringList differences = readDocument ? differingFields(written, *readDocument)
                                                  : QStringList{QStringLiteral("the read-back gives no configuration document")};
+    clijournal::noteDifferences(differences);
     for (const QString &difference : differences)
         report::result(QStringLiteral("differs: ") + difference);
     if (!differences.isEmpty())

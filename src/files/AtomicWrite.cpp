@@ -3,7 +3,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-std::optional<QString> writeFileAtomically(const QString &path, const QByteArray &bytes, bool textMode)
+namespace {
+
+std::optional<QString> writeAtomically(const QString &path, const QByteArray &bytes, bool textMode, bool ownerOnly)
 {
     // The rename would put a regular file in place of a device, a FIFO or
     // a socket (or of the one a symlink leads to).
@@ -18,6 +20,10 @@ std::optional<QString> writeFileAtomically(const QString &path, const QByteArray
         mode |= QIODevice::Text;
     if (!file.open(mode))
         return file.errorString();
+    if (ownerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        file.cancelWriting();
+        return QStringLiteral("its permissions could not be restricted to the owner");
+    }
     if (file.write(bytes) != bytes.size()) {
         const QString reason = file.error() == QFileDevice::NoError ? QStringLiteral("only part of it could be written") : file.errorString();
         file.cancelWriting();
@@ -26,4 +32,16 @@ std::optional<QString> writeFileAtomically(const QString &path, const QByteArray
     if (!file.commit())
         return file.errorString();
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> writeFileAtomically(const QString &path, const QByteArray &bytes, bool textMode)
+{
+    return writeAtomically(path, bytes, textMode, false);
+}
+
+std::optional<QString> writePrivateFileAtomically(const QString &path, const QByteArray &bytes)
+{
+    return writeAtomically(path, bytes, false, true);
 }

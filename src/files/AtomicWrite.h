@@ -11,3 +11,7 @@
 // platform's. A path that leads to something other than a regular file (a
 // device, a FIFO) is refused. Gives the reason when the file was not written.
 std::optional<QString> writeFileAtomically(const QString &path, const QByteArray &bytes, bool textMode);
+
+// The same for a file only its owner may read and write (0600 on Unix), from
+// the first byte on: for files that hold keys.
+std::optional<QString> writePrivateFileAtomically(const QString &path, const QByteArray &bytes);

@@ -4,6 +4,10 @@
 #include "app/Logger.h"
 #include "base/BuildInfo.h"
 #include "base/RunLog.h"
+#include "bootload/SendFirmwareThread.h"
+#include "config/LoadFromDeviceThread.h"
+#include "config/SaveToDeviceThread.h"
+#include "lua/SendLuaCodeThread.h"
 #include "link/Session.h"
 
 #include <QCloseEvent>
@@ -32,6 +36,7 @@ ConfigGuiApp::ConfigGuiApp(QWidget *parent)
     firmware = std::make_unique<FirmwareArea>(*services, *deviceConfig);
 
     language = std::make_unique<LanguageArea>(*this, this, *services);
+    journal = std::make_unique<JournalArea>(*this, *services, *connection, *deviceConfig);
 
     connectControls();
     language->startInSystemLanguage();
@@ -106,6 +111,11 @@ void ConfigGuiApp::connectControls()
     connect(connection.get(), &ConnectionArea::resumeInteractiveThread, this, &ConfigGuiApp::_resumeInteractiveThread);
     connect(connection.get(), &ConnectionArea::disconnected, luaConsole.get(), &LuaConsoleArea::leaveConsole);
     connect(pbUpdatefw, &QPushButton::clicked, this, &ConfigGuiApp::pbUpdatefw_clicked);
+    connect(deviceConfig.get(), &DeviceConfigArea::loadStarted, journal.get(), &JournalArea::followLoad);
+    connect(deviceConfig.get(), &DeviceConfigArea::writeStarted, journal.get(), &JournalArea::followWrite);
+    connect(firmware.get(), &FirmwareArea::flashStarted, journal.get(), &JournalArea::followFlash);
+    connect(lua.get(), &LuaArea::uploadStarted, journal.get(), &JournalArea::followLuaUpload);
+    connect(language.get(), &LanguageArea::languageChanged, journal.get(), &JournalArea::retranslate);
 }
 
 ConfigGuiApp::~ConfigGuiApp()

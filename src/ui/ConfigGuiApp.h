@@ -3,6 +3,7 @@
 #include "ConnectionArea.h"
 #include "DeviceConfigArea.h"
 #include "FilesArea.h"
+#include "JournalArea.h"
 #include "LoraArea.h"
 #include "LanguageArea.h"
 #include "LuaArea.h"
@@ -133,4 +134,5 @@ private:
     std::unique_ptr<FirmwareArea> firmware;
     std::unique_ptr<Logger> dlgLogger;
     std::unique_ptr<LanguageArea> language;
+    std::unique_ptr<JournalArea> journal;
 };

@@ -81,6 +81,7 @@ void DeviceConfigArea::pbLoadDevice_clicked()
             Qt::QueuedConnection);
     connect(reader, &LoadFromDeviceThread::loadFailed, this, &DeviceConfigArea::reportLoadFailure,
             Qt::QueuedConnection);
+    emit loadStarted(reader);
     reader->start();
 }
 
@@ -194,7 +195,7 @@ void DeviceConfigArea::saveDataToDevice()
     const std::optional<PreparedConfig> prepared = prepareDataForSaving();
     if (!prepared)
         return;
-    backUpLoadedConfiguration();
+    const QString backupPath = backUpLoadedConfiguration();
     m_saveThread = std::make_unique<SaveToDeviceThread>(&m_services.busLock(), *prepared);
     SaveToDeviceThread *writer = m_saveThread.get();
     connect(writer, &SaveToDeviceThread::enableGUI, this,
@@ -207,6 +208,7 @@ void DeviceConfigArea::saveDataToDevice()
         m_services.displayMessage(QCoreApplication::translate("MainWindow", "Configuration not saved completely!"),
                                   reason.translated(), ICON_ERROR);
     }, Qt::QueuedConnection);
+    emit writeStarted(writer, backupPath);
     writer->start(QThread::NormalPriority);
 }
 
@@ -217,16 +219,17 @@ void DeviceConfigArea::forgetLoadedSnapshot()
 }
 
 // Before the first frame. A backup that cannot be written is reported and
-// does not hold the save back.
-void DeviceConfigArea::backUpLoadedConfiguration()
+// does not hold the save back. Gives the backup's path, empty when none.
+QString DeviceConfigArea::backUpLoadedConfiguration()
 {
     if (!m_loaded) {
         print("No backup: nothing was loaded from the converter since connecting");
-        return;
+        return QString();
     }
     const BackupResult backup = writeConfigBackup(*m_loaded, QDir::current());
     if (backup.failure)
         m_services.setStatusLabel(backup.failure->translated());
+    return backup.path;
 }
 
 // Nothing has been sent when this gives nothing.

@@ -45,11 +45,16 @@ public:
 
     // The converter's hardware options, from the last load; none when it gave none.
     std::optional<quint32> compat() const { return m_compat; }
+    // What the last load since connecting read; none before one.
+    const std::optional<LoadedSnapshot> &loadedSnapshot() const { return m_loaded; }
 
 signals:
     // Save To Device with Lua in use: the script is to be uploaded first;
     // saveDataToDevice follows once it is stored.
     void luaUploadRequested();
+    // Just before a load or write starts, for the journal to follow it.
+    void loadStarted(LoadFromDeviceThread *reader);
+    void writeStarted(SaveToDeviceThread *writer, const QString &backupPath);
 
 private:
     bool busy() const;
@@ -58,7 +63,7 @@ private:
     void reportMissingConfiguration(const DeviceInfo &info);
     void clearLuaError(const QByteArray &luaStatus);
     void showLoadedValues(const DeviceInfo &info);
-    void backUpLoadedConfiguration();
+    QString backUpLoadedConfiguration();
 
     Ui_MainWindow &m_ui;
     WindowServices &m_services;

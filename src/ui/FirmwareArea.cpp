@@ -125,5 +125,6 @@ void FirmwareArea::startFlash(const QByteArray &firmware)
         m_services.displayMessage(QCoreApplication::translate("MainWindow", "The firmware update failed") + QStringLiteral("!"),
                                   SendFirmwareThread::leftInBootloaderText().translated(), ICON_ERROR);
     }, Qt::QueuedConnection);
+    emit flashStarted(flasher);
     flasher->start(QThread::NormalPriority);
 }

@@ -34,6 +34,10 @@ public:
     // Stops a running flash and waits for its end, about one command (window close).
     void finishForClose();
 
+signals:
+    // Just before a flash starts, for the journal to follow it.
+    void flashStarted(SendFirmwareThread *flasher);
+
 private:
     bool busy() const;
     void loadFile(const QString &fileName);

@@ -2,6 +2,7 @@
 
 #include "WindowServices.h"
 #include "base/RunLog.h"
+#include "base/ToolSettings.h"
 #include "config/ApplicationKey.h"
 #include "config/LoraPanel.h"
 #include "ui_mainWindow.h"
@@ -20,8 +21,6 @@ LoraArea::KeyInputHook &keyInputHook()
     static LoraArea::KeyInputHook hook;
     return hook;
 }
-
-QSettings toolSettings() { return QSettings(QStringLiteral("Movrant"), QStringLiteral("ConfigurationTool")); }
 
 } // namespace
 

@@ -14,6 +14,7 @@ class LoadFromFileThread;
 class LuaLiveCheck;
 class QLabel;
 class QWidget;
+class SendLuaCodeThread;
 class Ui_MainWindow;
 class WindowServices;
 
@@ -43,6 +44,7 @@ public:
 signals:
     // The script is stored: the configuration write is to follow.
     void uploadedBeforeSave();
+    void uploadStarted(SendLuaCodeThread *sender);
 
 private:
     void showFindings(const QList<LuaFinding> &findings);

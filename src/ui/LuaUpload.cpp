@@ -111,5 +111,6 @@ void LuaUpload::upload(const QList<LuaFrame> &frames, Purpose purpose)
     }, Qt::QueuedConnection);
     if (beforeSave)
         connect(sender, &SendLuaCodeThread::sendingDone, this, &LuaUpload::uploadedBeforeSave, Qt::QueuedConnection);
+    emit uploadStarted(sender);
     sender->start(beforeSave ? QThread::HighestPriority : QThread::InheritPriority);
 }

@@ -43,6 +43,8 @@ public:
 signals:
     // After a complete upload for a save: the configuration is to be written now.
     void uploadedBeforeSave();
+    // Just before an upload starts, for the journal to follow it.
+    void uploadStarted(SendLuaCodeThread *sender);
 
 private:
     void onBuilt(const LuaBuild &build, Purpose purpose);

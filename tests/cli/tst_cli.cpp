@@ -3,6 +3,7 @@
 #include "StandInCompiler.h"
 #include "base/Clock.h"
 #include "base/ProtocolTiming.h"
+#include "config/ApplicationKey.h"
 #include "config/PrepareConfig.h"
 #include "files/ConfigBackup.h"
 #include "files/ConfigFileLoad.h"
@@ -14,6 +15,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -87,6 +91,7 @@ private:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("MOVRANT_CLI_TEST_TIMING_SCALE"), QStringLiteral("0.25"));
         environment.insert(QStringLiteral("MOVRANT_CLI_TEST_CLOCK"), CLOCK);
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("settings")));
         process.setProcessEnvironment(environment);
         process.start(QStringLiteral(MOVRANT_CLI), arguments);
     }
@@ -182,6 +187,13 @@ private slots:
         // Refused before the port is even opened.
         QTest::newRow("write, broken file") << QStringList{"--port", "/nonexistent", "write", "broken.cfg"};
         QTest::newRow("lua check, missing file") << QStringList{"lua", "check", "none.lua"};
+        QTest::newRow("journal URL with a password") << QStringList{"--journal", "postgresql://u:pw@db/j", "journal"};
+        QTest::newRow("journal URL of another kind") << QStringList{"--journal", "mysql://u@db/j", "journal"};
+        QTest::newRow("journal, not a date") << QStringList{"journal", "--since", "yesterday"};
+        QTest::newRow("journal, json and csv") << QStringList{"journal", "--json", "--csv"};
+        QTest::newRow("export without -o") << QStringList{"--port", "/dev/null", "lorawan-export"};
+        QTest::newRow("export, unknown format") << QStringList{"--port", "/dev/null", "lorawan-export", "-o", "x", "--format", "ttn"};
+        QTest::newRow("write on two ports") << QStringList{"--port", "/a", "--port", "/b", "write", "plain.cfg"};
     }
 
     void badUsageGivesExitTwoAndOneLine()
@@ -192,6 +204,7 @@ private slots:
         QCOMPARE(result.errLines.size(), 1);
         QVERIFY2(result.errLines.first().startsWith("movrant-cli: "), qPrintable(result.errLines.first()));
         QVERIFY(!QFileInfo::exists(path(QStringLiteral("out.yml"))));
+        QVERIFY2(!result.errLines.first().contains(QLatin1String("pw@")), qPrintable(result.errLines.first()));
     }
 
     void luaCheckPointsAtTheLine()
@@ -469,6 +482,94 @@ private slots:
         for (const QByteArray &frame : m_sim->receivedFrames())
             resets += static_cast<quint8>(frame.at(6)) == CFGMGR_FRAME_CMD_RESET.id ? 1 : 0;
         QCOMPARE(resets, timing::RESTART_RESET_FRAMES);
+    }
+
+    // A verified write and one whose read-back differs, each one record with
+    // its converter, backup and configuration hash.
+    void writesAreJournalled()
+    {
+        const QStringList journal{"--journal", "sqlite:writes.sqlite"};
+        const Run info = runOnSim({"info", "--json"});
+        const QString devEui = QJsonDocument::fromJson(info.out.toUtf8()).object().value("DEVEUI").toString();
+        QVERIFY2(!devEui.isEmpty(), qPrintable(info.out));
+
+        QCOMPARE(runOnSim(journal + QStringList{"write", "plain.cfg"}).exitCode, 0);
+        writeFile(QStringLiteral("period20.cfg"), QByteArray(PLAIN_CFG).replace("\"period\": 15", "\"period\": 20"));
+        m_sim->loseFrames(static_cast<quint8>(CFGMGR_FRAME_TIMING.id), QByteArray(), 10 * timing::ACK_ATTEMPTS);
+        QCOMPARE(runOnSim(journal + QStringList{"write", "period20.cfg"}).exitCode, 1);
+
+        const Run listed = run(journal + QStringList{"journal", "--json", "--device", devEui.toLower()});
+        QCOMPARE(listed.exitCode, 0);
+        const QJsonArray records = QJsonDocument::fromJson(listed.out.toUtf8()).array();
+        QCOMPARE(records.size(), 2);
+        const QJsonObject failed = records.at(0).toObject();
+        const QJsonObject verified = records.at(1).toObject();
+        for (const QJsonObject &record : {failed, verified}) {
+            QCOMPARE(record.value("operation").toString(), QStringLiteral("write"));
+            QCOMPARE(record.value("DEVEUI").toString(), devEui);
+            QCOMPARE(record.value("front_end").toString(), QStringLiteral("command line"));
+            QCOMPARE(record.value("port").toString(), m_sim->slavePath());
+            QCOMPARE(record.value("mode").toString(), QStringLiteral("MBUS"));
+            QVERIFY(QFileInfo::exists(record.value("backup_file").toString()));
+            QCOMPARE(record.value("config_sha256").toString().size(), 64);
+        }
+        QCOMPARE(verified.value("result").toString(), QStringLiteral("ok"));
+        QCOMPARE(verified.value("differing_fields").toArray().size(), 0);
+        QCOMPARE(failed.value("result").toString(), QStringLiteral("failed"));
+        QCOMPARE(failed.value("reason").toString(), QStringLiteral("the read-back differs in 1 field(s)"));
+        QCOMPARE(failed.value("differing_fields").toArray(),
+                 QJsonArray{QStringLiteral("period: written 20, read back 15")});
+
+        QCOMPARE(run(journal + QStringList{"journal", "--csv"}).out.count('\n'), 3);
+        QCOMPARE(run(journal + QStringList{"journal", "--json", "--device", "0000000000000000"}).out.trimmed(),
+                 QStringLiteral("[\n]"));
+    }
+
+    // One row per converter into a file only its owner may read; the keys
+    // reach neither standard output, the run log nor the journal.
+    void lorawanExportKeepsTheKeysInItsFile()
+    {
+        sim::ConverterSim second;
+        QString error;
+        QVERIFY2(second.start(&error), qPrintable(error));
+        // DEVADDR, DEVEUI, NWSKEY, APPSKEY: keys that no trace holds by chance.
+        const QString identity = QStringLiteral("26011B2C" "70B3D57ED00012%1" "C1A55E55104D3E7A1B2C3D4E5F6071%1"
+                                                "A5E5510C1D3E7A1B2C3D4E5F60718293");
+        QVERIFY(m_sim->loadState({{"identity", identity.arg("01")}}, &error));
+        QVERIFY(second.loadState({{"identity", identity.arg("02")}}, &error));
+        const QStringList ports{"--port", second.slavePath(), "--log-dir", "export-log"};
+        const Run csv = runOnSim(ports + QStringList{"lorawan-export", "-o", "abp.csv"});
+        QVERIFY2(csv.exitCode == 0, qPrintable(csv.errLines.join('\n')));
+        QFile file(path(QStringLiteral("abp.csv")));
+        QCOMPARE(file.permissions() & 0x7777, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                                                 | QFileDevice::WriteUser);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromLatin1(file.readAll()).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines.first(), QStringLiteral("DEVEUI,DEVADDR,NWSKEY,APPSKEY"));
+        const QStringList cells = lines.at(1).split(',');
+        QCOMPARE(cells.size(), 4);
+
+        const Run query = runOnSim(ports + QStringList{"lorawan-export", "-o", "abp.txt", "--format", "lora-query"});
+        QCOMPARE(query.exitCode, 0);
+        QFile commands(path(QStringLiteral("abp.txt")));
+        QVERIFY(commands.open(QIODevice::ReadOnly));
+        const QByteArray commandText = commands.readAll();
+        QCOMPARE(commandText.count("lora-query -a "), 2);
+        QVERIFY(commandText.contains(cells.at(2).toLatin1()));
+
+        QByteArray elsewhere = (csv.out + query.out + csv.errLines.join('\n') + query.errLines.join('\n')).toLatin1();
+        for (const QString &name : QDir(path(QStringLiteral("export-log"))).entryList(QDir::Files)) {
+            QFile log(path(QStringLiteral("export-log/")) + name);
+            QVERIFY(log.open(QIODevice::ReadOnly));
+            elsewhere += log.readAll();
+        }
+        QFile journal(path(QStringLiteral("journal.sqlite")));
+        if (journal.open(QIODevice::ReadOnly))
+            elsewhere += journal.readAll();
+        QVERIFY(elsewhere.contains("Exported 2 converter(s)"));
+        for (const QString &key : {cells.at(2), cells.at(3), DEFAULT_APPLICATION_KEY})
+            QVERIFY2(!elsewhere.contains(key.toLatin1()), qPrintable(key));
     }
 
     void ctrlCEndsAWriteCleanly()

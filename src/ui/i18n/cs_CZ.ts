@@ -817,5 +817,85 @@
         <source>The converter did not acknowledge &quot;%1&quot; and answers no more. The script stored in the converter is now incomplete, and Lua could not be switched off. Once the converter answers again, upload the script again, or restore the backup (Load From File, then Save To Device).</source>
         <translation>Převodník nepotvrdil „%1“ a už neodpovídá. Skript uložený v převodníku je nyní neúplný a Lua se nepodařilo vypnout. Jakmile převodník znovu odpoví, nahrajte skript znovu, nebo obnovte zálohu (Načíst ze souboru, poté Uložit do zařízení).</translation>
     </message>
+    <message>
+        <source>The journal record waits and is sent later:</source>
+        <translation>Záznam deníku čeká a bude odeslán později:</translation>
+    </message>
+    <message>
+        <source>The journal record was not written:</source>
+        <translation>Záznam deníku nebyl zapsán:</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>Historie</translation>
+    </message>
+    <message>
+        <source>The journal&apos;s records of this converter; right-click to choose the journal</source>
+        <translation>Záznamy deníku o tomto převodníku; pravým tlačítkem zvolíte deník</translation>
+    </message>
+    <message>
+        <source>Change journal...</source>
+        <translation>Změnit deník...</translation>
+    </message>
+    <message>
+        <source>No converter loaded: its DEVEUI is not known.</source>
+        <translation>Není načten žádný převodník: jeho DEVEUI není známo.</translation>
+    </message>
+    <message>
+        <source>The journal could not be read.</source>
+        <translation>Deník nelze přečíst.</translation>
+    </message>
+    <message>
+        <source>Journal not changed.</source>
+        <translation>Deník nebyl změněn.</translation>
+    </message>
+    <message>
+        <source>Journal changed.</source>
+        <translation>Deník byl změněn.</translation>
+    </message>
+    <message>
+        <source>Journal</source>
+        <translation>Deník</translation>
+    </message>
+    <message>
+        <source>Journal URL: sqlite:PATH or postgresql://USER@HOST[:PORT]/DB (the password comes from PGPASSWORD or ~/.pgpass):</source>
+        <translation>URL deníku: sqlite:CESTA nebo postgresql://UŽIVATEL@HOSTITEL[:PORT]/DB (heslo se bere z PGPASSWORD nebo ~/.pgpass):</translation>
+    </message>
+    <message>
+        <source>History of %1</source>
+        <translation>Historie %1</translation>
+    </message>
+    <message>
+        <source>Time (UTC)</source>
+        <translation>Čas (UTC)</translation>
+    </message>
+    <message>
+        <source>Operation</source>
+        <translation>Operace</translation>
+    </message>
+    <message>
+        <source>Result</source>
+        <translation>Výsledek</translation>
+    </message>
+    <message>
+        <source>Station</source>
+        <translation>Stanice</translation>
+    </message>
+    <message>
+        <source>User</source>
+        <translation>Uživatel</translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>Backup</source>
+        <translation>Záloha</translation>
+    </message>
+    <message>
+        <source>Reason</source>
+        <translation>Důvod</translation>
+    </message>
 </context>
 </TS>

@@ -817,5 +817,85 @@
         <source>The converter did not acknowledge &quot;%1&quot; and answers no more. The script stored in the converter is now incomplete, and Lua could not be switched off. Once the converter answers again, upload the script again, or restore the backup (Load From File, then Save To Device).</source>
         <translation>Pretvarač nije potvrdio „%1” i više ne odgovara. Skripta spremljena u pretvaraču sada je nepotpuna, a Lua se nije mogla isključiti. Čim pretvarač ponovno odgovori, ponovno učitajte skriptu u pretvarač ili vratite sigurnosnu kopiju (Učitaj iz datoteke, zatim Spremi u uređaj).</translation>
     </message>
+    <message>
+        <source>The journal record waits and is sent later:</source>
+        <translation>Zapis dnevnika čeka i bit će poslan kasnije:</translation>
+    </message>
+    <message>
+        <source>The journal record was not written:</source>
+        <translation>Zapis dnevnika nije upisan:</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>Povijest</translation>
+    </message>
+    <message>
+        <source>The journal&apos;s records of this converter; right-click to choose the journal</source>
+        <translation>Zapisi dnevnika o ovom pretvaraču; desnim klikom birate dnevnik</translation>
+    </message>
+    <message>
+        <source>Change journal...</source>
+        <translation>Promijeni dnevnik...</translation>
+    </message>
+    <message>
+        <source>No converter loaded: its DEVEUI is not known.</source>
+        <translation>Nijedan pretvarač nije učitan: njegov DEVEUI nije poznat.</translation>
+    </message>
+    <message>
+        <source>The journal could not be read.</source>
+        <translation>Dnevnik se ne može pročitati.</translation>
+    </message>
+    <message>
+        <source>Journal not changed.</source>
+        <translation>Dnevnik nije promijenjen.</translation>
+    </message>
+    <message>
+        <source>Journal changed.</source>
+        <translation>Dnevnik je promijenjen.</translation>
+    </message>
+    <message>
+        <source>Journal</source>
+        <translation>Dnevnik</translation>
+    </message>
+    <message>
+        <source>Journal URL: sqlite:PATH or postgresql://USER@HOST[:PORT]/DB (the password comes from PGPASSWORD or ~/.pgpass):</source>
+        <translation>URL dnevnika: sqlite:PUTANJA ili postgresql://KORISNIK@RAČUNALO[:PORT]/BAZA (lozinka se uzima iz PGPASSWORD ili ~/.pgpass):</translation>
+    </message>
+    <message>
+        <source>History of %1</source>
+        <translation>Povijest %1</translation>
+    </message>
+    <message>
+        <source>Time (UTC)</source>
+        <translation>Vrijeme (UTC)</translation>
+    </message>
+    <message>
+        <source>Operation</source>
+        <translation>Operacija</translation>
+    </message>
+    <message>
+        <source>Result</source>
+        <translation>Rezultat</translation>
+    </message>
+    <message>
+        <source>Station</source>
+        <translation>Stanica</translation>
+    </message>
+    <message>
+        <source>User</source>
+        <translation>Korisnik</translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>Backup</source>
+        <translation>Sigurnosna kopija</translation>
+    </message>
+    <message>
+        <source>Reason</source>
+        <translation>Razlog</translation>
+    </message>
 </context>
 </TS>

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QSettings>
+
+// The tool's stored settings, shared by the window and the command line.
+inline QSettings toolSettings() { return QSettings(QStringLiteral("Movrant"), QStringLiteral("ConfigurationTool")); }

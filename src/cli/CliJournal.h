@@ -1,0 +1,35 @@
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <QString>
+#include <QStringList>
+
+class ConverterLink;
+struct CliRequest;
+struct LoadedSnapshot;
+
+// The journal record of this process's operation. The command's steps fill
+// it in as they learn things; it is stored once the command has ended, if
+// the command opened a converter's line at all.
+namespace clijournal {
+
+// Starts the record for a command the journal keeps (read, write, lua
+// upload, flash); other commands leave none.
+void begin(const CliRequest &request);
+
+void noteLineOpened(const QString &port);
+void noteConverter(const LoadedSnapshot &snapshot);
+// DEVEUI, DEVADDR and the compatibility value read for the record alone,
+// for operations that do not load the configuration.
+void identify(ConverterLink &link);
+void noteBackup(const QString &path);
+void noteWritten(const nlohmann::json &document);
+void noteDifferences(const QStringList &differences);
+void noteReason(const QString &reason);
+
+// Stores the record with the command's result. A record that waits for the
+// server or was not written is said on standard error; the exit code stays.
+void finish(int exitCode);
+
+} // namespace clijournal

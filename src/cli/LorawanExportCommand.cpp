@@ -1,0 +1,72 @@
+#include "CliOptions.h"
+#include "Commands.h"
+#include "ConverterLink.h"
+#include "ExitCode.h"
+#include "Report.h"
+#include "base/RunLog.h"
+#include "base/ToolSettings.h"
+#include "config/ApplicationKey.h"
+#include "config/DeviceReads.h"
+#include "config/IdentityRecord.h"
+#include "config/LoraPanel.h"
+#include "files/AtomicWrite.h"
+#include "link/Session.h"
+
+#include <QMutexLocker>
+
+// The session keys read here go into the output file only: never into the
+// run log, the journal or standard output.
+namespace {
+
+std::optional<LoraIdentityTexts> readAbpIdentity(const QString &port, ProgressOutput &progress, QString *error)
+{
+    ConverterLink link(progress);
+    if (!link.connect(port, error))
+        return std::nullopt;
+    if (session().isBoot.load() || link.isNBIoT()) {
+        *error = QStringLiteral("the converter holds no LoRaWAN identity (bootloader or NB-IoT)");
+        return std::nullopt;
+    }
+    const QMutexLocker busLocker(link.busLock());
+    const DeviceIds ids = decodeDeviceIds(devicereads::readIdentity([](int) {}));
+    if (!ids.appsKey || ids.appsKey->size() != 32) {
+        *error = QStringLiteral("the identity was not read completely");
+        return std::nullopt;
+    }
+    return LoraIdentityTexts{*ids.devAddr, *ids.devEui, *ids.nwsKey, *ids.appsKey};
+}
+
+QByteArray exportText(const QList<LoraIdentityTexts> &converters, const QString &format)
+{
+    QString text;
+    if (format == QLatin1String("csv")) {
+        text = QStringLiteral("DEVEUI,DEVADDR,NWSKEY,APPSKEY\n");
+        for (const LoraIdentityTexts &ids : converters)
+            text += QStringList{ids.devEui, ids.devAddr, ids.nwsKey, ids.appsKey}.join(QLatin1Char(',')) + QLatin1Char('\n');
+    } else {
+        const QString key = applicationKey(toolSettings());
+        for (const LoraIdentityTexts &ids : converters)
+            text += loraQueryAdd(ids, key).command + QLatin1Char('\n');
+    }
+    return text.toLatin1();
+}
+
+} // namespace
+
+// All or nothing: a converter that cannot be read leaves no file.
+int runLorawanExport(const CliRequest &request, ProgressOutput &progress)
+{
+    QList<LoraIdentityTexts> converters;
+    for (const QString &port : request.ports) {
+        QString error;
+        const std::optional<LoraIdentityTexts> ids = readAbpIdentity(port, progress, &error);
+        if (!ids)
+            return report::failure(exitcode::FAILED, port + QStringLiteral(": ") + error + QStringLiteral("; nothing exported"));
+        print("Export: read DEVEUI ", ids->devEui, " on ", port);
+        converters.append(*ids);
+    }
+    if (const std::optional<QString> failure = writePrivateFileAtomically(request.output, exportText(converters, request.format)))
+        return report::failure(exitcode::FAILED, request.output + QStringLiteral(": ") + *failure);
+    report::result(QStringLiteral("Exported %1 converter(s) to %2").arg(converters.size()).arg(request.output));
+    return exitcode::OK;
+}

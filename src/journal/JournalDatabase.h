@@ -1,0 +1,41 @@
+#pragma once
+
+#include "JournalRecord.h"
+#include "SqlConnection.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+struct JournalTarget;
+
+// The version of the journal's tables this tool writes. A journal with a
+// newer one is refused and left as it is.
+constexpr int JOURNAL_SCHEMA_VERSION = 1;
+
+struct JournalFilter {
+    QString devEui;   // empty: every converter
+    QDateTime since;  // invalid: from the start
+};
+
+// The journal's tables in one database, SQLite or PostgreSQL.
+class JournalDatabase {
+public:
+    // Connects and creates the tables on first use; several processes may
+    // do so at once. False with the reason, also for a newer schema.
+    bool open(const JournalTarget &target, QString *error);
+
+    // A record whose id is already stored is skipped, so sending it again is harmless.
+    bool insert(const JournalRecord &record, QString *error);
+
+    // Newest first.
+    std::optional<QList<JournalRecord>> select(const JournalFilter &filter, QString *error);
+
+private:
+    bool ensureSchema(QString *error);
+    std::optional<int> storedVersion(QString *error);
+
+    SqlConnection m_connection;
+};
