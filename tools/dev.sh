@@ -12,7 +12,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${BUILD_DIR:-$root/build}
-packages=(g++ cmake ninja-build git qtbase5-dev qttools5-dev qttools5-dev-tools libqt5serialport5-dev
+packages=(g++ cmake ninja-build git qtbase5-dev qttools5-dev qttools5-dev-tools libqt5serialport5-dev ser2net
           nlohmann-json3-dev libyaml-cpp-dev liblua5.3-dev pkg-config xauth xvfb)
 
 fuzz_packages=(clang libclang-rt-14-dev)

@@ -80,11 +80,13 @@ void ConnectionArea::pbConnect_clicked()
 
     const QString portName = m_ui.cbSerial->currentText();
     auto line = std::make_shared<SerialLine>();
-    QString error;
-    if (!line->open(portName, &error)) {
-        print("Could not open port ", portName, ": ", error);
+    UiText failure;
+    if (!line->open(portName, &failure)) {
+        print("Could not open port ", portName, ": ", failure.source());
         const QString text = QCoreApplication::translate("MainWindow", "Could not open port");
-        m_services.displayMessage(text + QLatin1Char(' ') + portName + QLatin1Char('!'), QString(), ICON_ERROR);
+        // The reason says what to do about it (a port in use, a missing permission).
+        m_services.displayMessage(text + QLatin1Char(' ') + portName + QLatin1Char('!'), failure.translated(),
+                                  ICON_ERROR);
         return;
     }
     session().setSerialLine(line);

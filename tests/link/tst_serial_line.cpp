@@ -1,7 +1,9 @@
 #include "PtyPeer.h"
 #include "link/SerialLine.h"
+#include "link/SerialLineLocal.h"
 #include "link/SerialPorts.h"
 
+#include <QSerialPort>
 #include <QtTest>
 
 #include <thread>
@@ -75,6 +77,42 @@ private slots:
         QVERIFY(!line.discardBuffers(&error));
         line.close();
         QVERIFY(!line.isOpen());
+    }
+
+    void openFailureSaysWhatToDo_data()
+    {
+        QTest::addColumn<int>("serialPortError");
+        QTest::addColumn<bool>("accessible");
+        QTest::addColumn<QString>("expected");
+        const QString port = QStringLiteral("/dev/ttyUSB0");
+        QTest::newRow("held by another program") << int(QSerialPort::PermissionError) << true
+                                                 << port + " is in use by another program. Close that program, then connect again.";
+        QTest::newRow("no permission")
+            << int(QSerialPort::PermissionError) << false
+            << "You may not use " + port
+                   + ". On Debian, add your user to the dialout group (as root: adduser YOUR-NAME dialout), then log "
+                     "out and in again.";
+        QTest::newRow("missing device") << int(QSerialPort::DeviceNotFoundError) << true << "system text";
+    }
+    void openFailureSaysWhatToDo()
+    {
+        QFETCH(int, serialPortError);
+        QFETCH(bool, accessible);
+        QFETCH(QString, expected);
+        QCOMPARE(localOpenFailure("/dev/ttyUSB0", serialPortError, accessible, "system text").source(), expected);
+    }
+
+    void portHeldByAnotherLineIsInUse()
+    {
+        PtyPeer peer;
+        QString error;
+        QVERIFY(peer.start(&error));
+        SerialLine first, second;
+        QVERIFY(first.open(peer.slavePath(), &error));
+        UiText failure;
+        QVERIFY(!second.open(peer.slavePath(), &failure));
+        QCOMPARE(failure.source(),
+                 peer.slavePath() + " is in use by another program. Close that program, then connect again.");
     }
 
     void portListFallsBackToTheDefault()

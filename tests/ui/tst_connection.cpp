@@ -2,6 +2,7 @@
 
 #include "ConverterSim.h"
 #include "SampleStates.h"
+#include "Ser2netBridge.h"
 #include "base/RunLog.h"
 #include "link/PingThread.h"
 #include "link/SerialLine.h"
@@ -235,10 +236,61 @@ private slots:
         pressConnect("/dev/movrant-no-such-port");
         QCOMPARE(env->messageTexts(), QStringList{"Could not open port /dev/movrant-no-such-port!"});
         QCOMPARE(env->messages[0].kind, ConfigGuiApp::ICON_ERROR);
-        QCOMPARE(env->messages[0].infoText, QString());
+        QCOMPARE(env->messages[0].infoText, QStringLiteral("No such file or directory"));
         QCOMPARE(w->pbConnect->text(), QStringLiteral("Connect"));
         QVERIFY(w->cbSerial->isEnabled());
         QCOMPARE(w->lblStatus->text(), QStringLiteral("Disconnected"));
+        QVERIFY(!monitor());
+    }
+
+    void aPortInUseSaysSo()
+    {
+        startConverter("MBUS");
+        SerialLine otherProgram;
+        QString error;
+        QVERIFY(otherProgram.open(converter->slavePath(), &error));
+        pressConnect(converter->slavePath());
+        QCOMPARE(env->messageTexts(), QStringList{"Could not open port " + converter->slavePath() + "!"});
+        QCOMPARE(env->messages[0].infoText,
+                 converter->slavePath() + " is in use by another program. Close that program, then connect again.");
+        QVERIFY(!monitor());
+    }
+
+    // A URL typed into the port box: connected and loaded as on a local port;
+    // a server that dies is an unplugged adapter.
+    void aPortOnTheNetworkConnectsAndLoads_data()
+    {
+        QTest::addColumn<bool>("rfc2217");
+        QTest::newRow("raw") << false;
+        QTest::newRow("rfc2217") << true;
+    }
+    void aPortOnTheNetworkConnectsAndLoads()
+    {
+        QFETCH(bool, rfc2217);
+        if (Ser2netBridge::program().isEmpty())
+            QSKIP("ser2net is not installed");
+        startConverter("MBUS");
+        Ser2netBridge bridge;
+        QString error;
+        QVERIFY2(bridge.start(converter->slavePath(),
+                              rfc2217 ? Ser2netBridge::Mode::Rfc2217 : Ser2netBridge::Mode::Raw, &error),
+                 qPrintable(error));
+        pressConnect(bridge.url());
+        QTRY_COMPARE_WITH_TIMEOUT(w->lblStatus->text(), QStringLiteral("MBUS connected"), 5000);
+        waitForAutomaticLoad();
+        QVERIFY(env->messages.isEmpty());
+
+        bridge.kill();
+        QTRY_COMPARE_WITH_TIMEOUT(env->messageTexts(), QStringList{"UART disconnected!"}, 5000);
+        QCOMPARE(w->lblStatus->text(), QStringLiteral("Disconnected"));
+        QCOMPARE(w->pbConnect->text(), QStringLiteral("Connect"));
+    }
+
+    void aNetworkPortThatRefusesNamesHostAndPort()
+    {
+        pressConnect("tcp://127.0.0.1:1");
+        QCOMPARE(env->messageTexts(), QStringList{"Could not open port tcp://127.0.0.1:1!"});
+        QCOMPARE(env->messages[0].infoText, QStringLiteral("Could not connect to 127.0.0.1:1: Connection refused"));
         QVERIFY(!monitor());
     }
 

@@ -1,0 +1,160 @@
+#include "PtyPeer.h"
+#include "Ser2netBridge.h"
+#include "TestLog.h"
+#include "base/ProtocolTiming.h"
+#include "link/SerialLine.h"
+
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(Ser2netBridge::Mode)
+
+namespace {
+
+// A port of 127.0.0.1 that nothing listens on.
+quint16 closedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return probe.serverPort();
+}
+
+} // namespace
+
+// The serial line on a port of another machine: names, faults of the
+// connection, and bytes through a real ser2net in both of its modes.
+class TestSerialLineNetwork : public QObject {
+    Q_OBJECT
+
+    const TestLog log;
+
+    void addModes()
+    {
+        QTest::addColumn<Ser2netBridge::Mode>("mode");
+        QTest::newRow("raw") << Ser2netBridge::Mode::Raw;
+        QTest::newRow("rfc2217") << Ser2netBridge::Mode::Rfc2217;
+    }
+
+    static bool startBridge(PtyPeer &peer, Ser2netBridge &bridge, Ser2netBridge::Mode mode, QString *error)
+    {
+        return peer.start(error) && bridge.start(peer.slavePath(), mode, error);
+    }
+
+private slots:
+    void unknownNamesAreRefusedBeforeAnyConnection_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("other scheme") << "ftp://127.0.0.1:2000";
+        QTest::newRow("no port") << "rfc2217://127.0.0.1";
+        QTest::newRow("port 0") << "tcp://127.0.0.1:0";
+        QTest::newRow("port too large") << "tcp://127.0.0.1:65536";
+        QTest::newRow("blank in host") << "tcp://local host:2000";
+        QTest::newRow("shell characters") << "tcp://$(reboot):2000";
+        QTest::newRow("path after port") << "rfc2217://127.0.0.1:2000/x";
+    }
+    void unknownNamesAreRefusedBeforeAnyConnection()
+    {
+        QFETCH(QString, name);
+        SerialLine line;
+        UiText failure;
+        QVERIFY(!line.open(name, &failure));
+        QVERIFY2(failure.source().contains("rfc2217://HOST:PORT or tcp://HOST:PORT"), qPrintable(failure.source()));
+        QVERIFY(!line.isOpen());
+    }
+
+    void refusedConnectionNamesHostAndPortAtOnce_data() { addModes(); }
+    void refusedConnectionNamesHostAndPortAtOnce()
+    {
+        QFETCH(Ser2netBridge::Mode, mode);
+        const quint16 port = closedPort();
+        const QString scheme = mode == Ser2netBridge::Mode::Raw ? "tcp" : "rfc2217";
+        SerialLine line;
+        UiText failure;
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(!line.open(QStringLiteral("%1://127.0.0.1:%2").arg(scheme).arg(port), &failure));
+        QVERIFY(timer.elapsed() < timing::NETWORK_CONNECT_TIMEOUT_MS + 2000);
+        QCOMPARE(failure.source(), QStringLiteral("Could not connect to 127.0.0.1:%1: Connection refused").arg(port));
+        QVERIFY(!line.isOpen());
+    }
+
+    // A server that takes the connection and says nothing.
+    void silentServerFailsTheNegotiationInTime()
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        SerialLine line;
+        UiText failure;
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(!line.open(QStringLiteral("rfc2217://127.0.0.1:%1").arg(server.serverPort()), &failure));
+        QVERIFY(timer.elapsed() >= timing::RFC2217_NEGOTIATION_TIMEOUT_MS);
+        QVERIFY(timer.elapsed() < timing::RFC2217_NEGOTIATION_TIMEOUT_MS + 2000);
+        QCOMPARE(failure.source(),
+                 QStringLiteral("127.0.0.1:%1 did not complete the RFC 2217 negotiation").arg(server.serverPort()));
+        QVERIFY(!line.isOpen());
+    }
+
+    void bytesTravelBothWaysUnchanged_data() { addModes(); }
+    void bytesTravelBothWaysUnchanged()
+    {
+        QFETCH(Ser2netBridge::Mode, mode);
+        PtyPeer peer;
+        Ser2netBridge bridge;
+        if (Ser2netBridge::program().isEmpty())
+            QSKIP("ser2net is not installed");
+        QString error;
+        QVERIFY2(startBridge(peer, bridge, mode, &error), qPrintable(error));
+        // 0xFF both ways: a Telnet command byte unless escaped.
+        const QByteArray answer = QByteArray("PONG MBUS\r\n") + QByteArray(3, char(0xFF)) + QByteArray(1, '\0');
+        peer.setDefaultAnswer(answer);
+        SerialLine line;
+        QVERIFY2(line.open(bridge.url(), &error), qPrintable(error));
+        QCOMPARE(line.portName(), bridge.url());
+
+        const QByteArray ping = QByteArray("CONFIG") + QByteArray(45, char(0xFF));
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(line.write(ping, &error));
+        QTRY_COMPARE(line.bytesWaiting(&error), qint64(3 * answer.size()));
+        QByteArray bytes;
+        QVERIFY(line.read(answer.size(), &bytes, &error));
+        QCOMPARE(bytes.toHex(), answer.toHex());
+        QCOMPARE(peer.frames(), (QList<QByteArray>{ping, ping, ping}));
+
+        QVERIFY(line.discardBuffers(&error));
+        QCOMPARE(line.bytesWaiting(&error), qint64(0));
+        // Still usable after the discard.
+        QVERIFY(line.write(ping, &error));
+        QTRY_COMPARE(line.bytesWaiting(&error), qint64(answer.size()));
+        QVERIFY(!log.lines().filter("Serial line: opening " + bridge.url()).isEmpty());
+    }
+
+    void killedServerIsALostLine_data() { addModes(); }
+    void killedServerIsALostLine()
+    {
+        QFETCH(Ser2netBridge::Mode, mode);
+        PtyPeer peer;
+        Ser2netBridge bridge;
+        if (Ser2netBridge::program().isEmpty())
+            QSKIP("ser2net is not installed");
+        QString error;
+        QVERIFY2(startBridge(peer, bridge, mode, &error), qPrintable(error));
+        SerialLine line;
+        QVERIFY2(line.open(bridge.url(), &error), qPrintable(error));
+        bridge.kill();
+        QElapsedTimer timer;
+        timer.start();
+        QTRY_VERIFY_WITH_TIMEOUT(line.isLost(), 5000);
+        QVERIFY(timer.elapsed() < 5000);
+        QVERIFY(!line.write("x", &error));
+        QVERIFY2(error.contains(bridge.url().section("//", 1)), qPrintable(error));
+        QCOMPARE(line.bytesWaiting(&error), qint64(-1));
+        QVERIFY(!line.discardBuffers(&error));
+        line.close();
+        QVERIFY(!line.isOpen());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSerialLineNetwork)
+#include "tst_serial_line_network.moc"
