@@ -98,6 +98,14 @@ struct SimulatedConverter {
         line->discardBuffers(&ignored);
     }
 
+    // The same converter on another port name (the simulator's
+    // pseudo-terminal published over the network, say).
+    bool reopen(const QString &portName, QString *error)
+    {
+        line->close();
+        return line->open(portName, error);
+    }
+
     bool start(QString *error)
     {
         if (!runlog::open(logDir.path(), QDateTime::currentDateTime(), QStringLiteral("bench"), error)

@@ -6,11 +6,13 @@
 #include "link/ConverterMode.h"
 #include "link/PingThread.h"
 #include "link/SerialLine.h"
+#include "link/SerialLineRecent.h"
 #include "link/SerialPorts.h"
 #include "link/Session.h"
 #include "ui_mainWindow.h"
 
 #include <QCoreApplication>
+#include <QSettings>
 
 #include <cstdio>
 
@@ -19,6 +21,8 @@ namespace {
 // A port to offer first, for a converter that is not among the platform's
 // candidates (the simulator's pseudo-terminal started by the run script).
 const char *const PORT_ENVIRONMENT = "MOVRANT_PORT";
+
+QSettings toolSettings() { return QSettings(QStringLiteral("Movrant"), QStringLiteral("ConfigurationTool")); }
 
 } // namespace
 
@@ -42,6 +46,11 @@ void ConnectionArea::listSerialPorts()
     const QString preset = qEnvironmentVariable(PORT_ENVIRONMENT);
     if (!preset.isEmpty() && !ports.contains(preset))
         ports.prepend(preset);
+    // Typed names that connected before come after the ports found.
+    for (const QString &recent : recentports::remembered(toolSettings())) {
+        if (!ports.contains(recent))
+            ports << recent;
+    }
     if (ports.isEmpty())
         return;
     m_ui.cbSerial->clear();
@@ -90,6 +99,10 @@ void ConnectionArea::pbConnect_clicked()
         return;
     }
     session().setSerialLine(line);
+    QSettings settings = toolSettings();
+    recentports::remember(settings, portName);
+    if (m_ui.cbSerial->findText(portName) < 0)
+        m_ui.cbSerial->addItem(portName);
     m_services.setStatusLabel(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Waiting for device to respond...")));
     startMonitor();
 }

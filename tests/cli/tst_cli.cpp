@@ -1,4 +1,5 @@
 #include "ConverterSim.h"
+#include "Ser2netBridge.h"
 #include "StandInCompiler.h"
 #include "base/Clock.h"
 #include "base/ProtocolTiming.h"
@@ -11,6 +12,7 @@
 #include "TestLog.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -44,6 +46,8 @@ struct Run {
 
 } // namespace
 
+Q_DECLARE_METATYPE(Ser2netBridge::Mode)
+
 class TestCli : public QObject {
     Q_OBJECT
 
@@ -51,6 +55,9 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<sim::ConverterSim> m_sim;
     std::unique_ptr<StandInCompiler> m_compiler;
+    // Through ser2net an answer takes one more process and a TCP hop: on a
+    // busy machine more than a quarter of the converter's answer wait.
+    double m_timingScale = 0.25;
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
@@ -65,7 +72,7 @@ private:
     {
         process.setWorkingDirectory(m_dir.path());
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("MOVRANT_CLI_TEST_TIMING_SCALE"), QStringLiteral("0.25"));
+        environment.insert(QStringLiteral("MOVRANT_CLI_TEST_TIMING_SCALE"), QString::number(m_timingScale));
         environment.insert(QStringLiteral("MOVRANT_CLI_TEST_CLOCK"), CLOCK);
         process.setProcessEnvironment(environment);
         process.start(QStringLiteral(MOVRANT_CLI), arguments);
@@ -87,12 +94,32 @@ private:
     }
 
     // The device commands: the port, quiet, and the stand-in compiler.
-    Run runOnSim(const QStringList &arguments, const QByteArray &input = {}) const
+    Run runOnPort(const QString &port, const QStringList &arguments, const QByteArray &input = {}) const
     {
-        return run(QStringList{QStringLiteral("--port"), m_sim->slavePath(), QStringLiteral("--quiet"),
+        return run(QStringList{QStringLiteral("--port"), port, QStringLiteral("--quiet"),
                                QStringLiteral("--compiler-dir"), m_compiler->directory.path()}
                        + arguments,
                    input);
+    }
+    Run runOnSim(const QStringList &arguments, const QByteArray &input = {}) const
+    {
+        return runOnPort(m_sim->slavePath(), arguments, input);
+    }
+    void addSer2netModes() const
+    {
+        QTest::addColumn<Ser2netBridge::Mode>("mode");
+        QTest::newRow("raw") << Ser2netBridge::Mode::Raw;
+        QTest::newRow("rfc2217") << Ser2netBridge::Mode::Rfc2217;
+    }
+    static QString runLogText(const QString &directory)
+    {
+        const QStringList logs = QDir(directory).entryList(QDir::Files);
+        QFile log(QDir(directory).filePath(logs.value(0)));
+        if (logs.size() != 1 || !log.open(QIODevice::ReadOnly))
+            return QString();
+        // Traced answers may hold NUL bytes: convert the whole array.
+        const QByteArray bytes = log.readAll();
+        return QString::fromUtf8(bytes.constData(), bytes.size());
     }
 
 private slots:
@@ -113,7 +140,11 @@ private slots:
         QVERIFY2(m_sim->start(&error), qPrintable(error));
     }
 
-    void cleanup() { m_sim.reset(); }
+    void cleanup()
+    {
+        m_sim.reset();
+        m_timingScale = 0.25;
+    }
 
     void badUsageGivesExitTwoAndOneLine_data()
     {
@@ -220,6 +251,78 @@ private slots:
         QCOMPARE(console.exitCode, 0);
         QVERIFY2(console.out.contains("42"), qPrintable(console.out));
         QVERIFY(!m_sim->inConsole());
+    }
+
+    // The simulator published by a real ser2net: every device command as on
+    // the local port.
+    void deviceCommandsThroughSer2net_data() { addSer2netModes(); }
+    void deviceCommandsThroughSer2net()
+    {
+        QFETCH(Ser2netBridge::Mode, mode);
+        if (Ser2netBridge::program().isEmpty())
+            QSKIP("ser2net is not installed");
+        m_timingScale = 1;
+        Ser2netBridge bridge;
+        QString error;
+        QVERIFY2(bridge.start(m_sim->slavePath(), mode, &error), qPrintable(error));
+        const QString url = bridge.url();
+
+        const Run info = runOnPort(url, {"info"});
+        QVERIFY2(info.exitCode == 0 && info.out.contains("mode: MBUS\n"), qPrintable(info.errLines.join('\n')));
+
+        const Run write = runOnPort(url, {"write", "plain.cfg"});
+        QVERIFY2(write.exitCode == 0, qPrintable(write.out + write.errLines.join('\n')));
+        QVERIFY(write.out.contains("Configuration written and verified"));
+
+        const Run upload = runOnPort(url, {"lua", "upload", "good.lua"});
+        QVERIFY2(upload.exitCode == 0, qPrintable(upload.errLines.join('\n')));
+        QCOMPARE(runOnPort(url, {"read", "-o", "net.cfg"}).exitCode, 0);
+        const ConfigLoad load = loadConfigFile(path(QStringLiteral("net.cfg")), ConfigValues{});
+        QCOMPARE(load.values.timing.minutes, 15);
+        QCOMPARE(load.values.luaCode, QString::fromUtf8(GOOD_LUA));
+
+        // Erased pages read 0xFF, and the bootloader's entry sequence is 0xFF bytes.
+        QByteArray firmware(4096, '\xFF');
+        firmware.replace(0, 4, "\x01\xFF\x02\xFF");
+        writeFile(QStringLiteral("net.bin"), firmware + QByteArray::fromHex("00010000"));
+        const Run flash = runOnPort(url, {"flash", "net.bin", "--force"});
+        QVERIFY2(flash.exitCode == 0, qPrintable(flash.errLines.join('\n')));
+        QCOMPARE(m_sim->firmware().left(firmware.size()).toHex(), firmware.toHex());
+    }
+
+    // ser2net dies in the middle of a write: a lost line, reported in time,
+    // with the blocks not written named, and no restart.
+    void killedSer2netDuringAWriteIsALostLine_data() { addSer2netModes(); }
+    void killedSer2netDuringAWriteIsALostLine()
+    {
+        QFETCH(Ser2netBridge::Mode, mode);
+        if (Ser2netBridge::program().isEmpty())
+            QSKIP("ser2net is not installed");
+        m_timingScale = 1;
+        Ser2netBridge bridge;
+        QString error;
+        QVERIFY2(bridge.start(m_sim->slavePath(), mode, &error), qPrintable(error));
+        QProcess process;
+        process.setReadChannel(QProcess::StandardError);
+        const QString logDir = QStringLiteral("killed-") + QTest::currentDataTag();
+        start(process, {"--port", bridge.url(), "--log-dir", logDir, "write", "plain.cfg"});
+        QByteArray err;
+        while (!err.contains("Saving") && process.waitForReadyRead(30000))
+            err += process.readAllStandardError();
+        QVERIFY2(err.contains("Saving"), err.constData());
+        m_sim->clearReceivedFrames();
+        QTRY_VERIFY_WITH_TIMEOUT(m_sim->receivedFrames().size() >= 3, 10000);
+        bridge.kill();
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(process.waitForFinished(30000));
+        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+        err += process.readAllStandardError();
+        QVERIFY2(process.exitCode() == 1, err.constData());
+        const QString log = runLogText(path(logDir));
+        QVERIFY2(log.contains("; not written: ") && log.contains("; the converter was not restarted"),
+                 qPrintable(QString::fromLocal8Bit(err) + log.right(600)));
+        QVERIFY(!log.contains("Restarting"));
     }
 
     void flashRefusesAMismatchUnlessForced()

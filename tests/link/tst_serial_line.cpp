@@ -1,6 +1,7 @@
 #include "PtyPeer.h"
 #include "link/SerialLine.h"
 #include "link/SerialLineLocal.h"
+#include "link/SerialLineRecent.h"
 #include "link/SerialPorts.h"
 
 #include <QSerialPort>
@@ -113,6 +114,25 @@ private slots:
         QVERIFY(!second.open(peer.slavePath(), &failure));
         QCOMPARE(failure.source(),
                  peer.slavePath() + " is in use by another program. Close that program, then connect again.");
+    }
+
+    void recentPortsKeepTheLastFiveOnce_data()
+    {
+        QTest::addColumn<QStringList>("recent");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("first") << QStringList{} << "tcp://a:1" << QStringList{"tcp://a:1"};
+        QTest::newRow("again moves to the front")
+            << QStringList{"/dev/ttyUSB0", "tcp://a:1"} << "tcp://a:1" << QStringList{"tcp://a:1", "/dev/ttyUSB0"};
+        QTest::newRow("the oldest goes") << QStringList{"1", "2", "3", "4", "5"} << "6"
+                                         << QStringList{"6", "1", "2", "3", "4"};
+    }
+    void recentPortsKeepTheLastFiveOnce()
+    {
+        QFETCH(QStringList, recent);
+        QFETCH(QString, port);
+        QFETCH(QStringList, expected);
+        QCOMPARE(recentports::withPort(recent, port), expected);
     }
 
     void portListFallsBackToTheDefault()

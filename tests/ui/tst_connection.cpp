@@ -284,6 +284,10 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(env->messageTexts(), QStringList{"UART disconnected!"}, 5000);
         QCOMPARE(w->lblStatus->text(), QStringLiteral("Disconnected"));
         QCOMPARE(w->pbConnect->text(), QStringLiteral("Connect"));
+
+        // The typed name is offered again at the next start.
+        w = std::make_unique<ConfigGuiApp>();
+        QVERIFY(w->cbSerial->findText(bridge.url()) > 0);
     }
 
     void aNetworkPortThatRefusesNamesHostAndPort()
