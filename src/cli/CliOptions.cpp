@@ -1,5 +1,7 @@
 #include "CliOptions.h"
 
+#include "link/SerialLineAddress.h"
+
 #include <QCommandLineParser>
 
 namespace {
@@ -48,6 +50,9 @@ QString applyShape(const QStringList &positional, CliRequest &request)
             return QStringLiteral("'%1' needs --port").arg(name);
         if (!shape.needsPort && !request.port.isEmpty())
             return QStringLiteral("'%1' does not use --port").arg(name);
+        UiText refusal;
+        if (isNetworkPortName(request.port) && !parseNetworkPortName(request.port, &refusal))
+            return QStringLiteral("--port %1: ").arg(request.port) + refusal.source();
         if (shape.needsOutput && request.output.isEmpty())
             return QStringLiteral("'%1' needs -o FILE").arg(name);
         if (name == QLatin1String("export-yaml") && !MODES.contains(request.mode))
@@ -76,6 +81,8 @@ QString usageText()
         "  lua check FILE.lua [--nbiot]         required functions and syntax, offline\n"
         "  --port P flash FILE.bin [--force]    firmware update (--force: despite a compatibility mismatch)\n"
         "  --port P console                     the converter's Lua console until Ctrl-D\n"
+        "P is a serial port (/dev/ttyUSB0, COM3) or one on another machine, published by a serial\n"
+        "server such as ser2net: rfc2217://HOST:PORT (RFC 2217) or tcp://HOST:PORT (raw).\n"
         "\n"
         "Global options:\n"
         "  --debug            echo the run log to standard error\n"

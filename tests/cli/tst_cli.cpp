@@ -161,6 +161,7 @@ private slots:
         QTest::newRow("export, broken file") << QStringList{"export-yaml", "broken.cfg", "-o", yml, "--mode", "MBUS"};
         // Refused before the port is even opened.
         QTest::newRow("write, broken file") << QStringList{"--port", "/nonexistent", "write", "broken.cfg"};
+        QTest::newRow("unknown port address") << QStringList{"--port", "telnet://127.0.0.1:2000", "info"};
         QTest::newRow("lua check, missing file") << QStringList{"lua", "check", "none.lua"};
     }
 
