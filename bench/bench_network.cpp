@@ -20,20 +20,6 @@ namespace {
 
 constexpr int ROUNDS = 5;
 
-ConfigValues benchValues()
-{
-    ConfigValues values;
-    values.connectedTo = QStringLiteral("MBUS");
-    values.connection = {"2400", 2, "1", 3000, 3, "8"};
-    for (int n = 0; n < 18; ++n)
-        values.requests << QString::fromLatin1(QByteArray(41, static_cast<char>(n)).toHex());
-    for (int n = 0; n < 10; ++n)
-        values.responses << ResponseCells{QString::number(n), QString::number(2 * n), QStringLiteral("4")};
-    values.timing = {15, 0};
-    values.lora = {0, 1, 5, QStringLiteral("14 dBm")};
-    return values;
-}
-
 struct Transport {
     const char *what;
     QString port;
@@ -64,7 +50,7 @@ int main(int argc, char **argv)
     }
 
     QMutex busLock;
-    const Preparation preparation = prepareDataForSaving(benchValues(), false, QDateTime::currentDateTime());
+    const Preparation preparation = prepareDataForSaving(bench::configValues(), false, QDateTime::currentDateTime());
     SaveToDeviceThread writer(&busLock, *preparation.config);
     writer.start();
     writer.waitForEnd();
@@ -87,10 +73,7 @@ int main(int argc, char **argv)
             QObject::connect(&reader, &LoadFromDeviceThread::setLoadedDeviceInfo, [&](const DeviceInfo &info) {
                 complete = complete && info.requests.size() == 18 && info.responses.size() == 10;
             });
-            transport.loads.push_back(bench::elapsedMs([&] {
-                reader.start();
-                reader.waitForEnd();
-            }));
+            transport.loads.push_back(bench::runMs(reader));
             transport.floor = bench::floorOf(rig.converter.receivedFrames(), false);
         }
     }

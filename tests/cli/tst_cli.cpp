@@ -107,9 +107,19 @@ private:
     }
     void addSer2netModes() const
     {
+        if (Ser2netBridge::program().isEmpty())
+            QSKIP("ser2net is not installed");
         QTest::addColumn<Ser2netBridge::Mode>("mode");
         QTest::newRow("raw") << Ser2netBridge::Mode::Raw;
         QTest::newRow("rfc2217") << Ser2netBridge::Mode::Rfc2217;
+    }
+    // The simulator published by ser2net in the row's mode; the commands
+    // then run at the converter's real waits.
+    bool publishSim(Ser2netBridge &bridge, QString *error)
+    {
+        QFETCH(Ser2netBridge::Mode, mode);
+        m_timingScale = 1;
+        return bridge.start(m_sim->slavePath(), mode, error);
     }
     static QString runLogText(const QString &directory)
     {
@@ -259,13 +269,9 @@ private slots:
     void deviceCommandsThroughSer2net_data() { addSer2netModes(); }
     void deviceCommandsThroughSer2net()
     {
-        QFETCH(Ser2netBridge::Mode, mode);
-        if (Ser2netBridge::program().isEmpty())
-            QSKIP("ser2net is not installed");
-        m_timingScale = 1;
         Ser2netBridge bridge;
         QString error;
-        QVERIFY2(bridge.start(m_sim->slavePath(), mode, &error), qPrintable(error));
+        QVERIFY2(publishSim(bridge, &error), qPrintable(error));
         const QString url = bridge.url();
 
         const Run info = runOnPort(url, {"info"});
@@ -296,13 +302,9 @@ private slots:
     void killedSer2netDuringAWriteIsALostLine_data() { addSer2netModes(); }
     void killedSer2netDuringAWriteIsALostLine()
     {
-        QFETCH(Ser2netBridge::Mode, mode);
-        if (Ser2netBridge::program().isEmpty())
-            QSKIP("ser2net is not installed");
-        m_timingScale = 1;
         Ser2netBridge bridge;
         QString error;
-        QVERIFY2(bridge.start(m_sim->slavePath(), mode, &error), qPrintable(error));
+        QVERIFY2(publishSim(bridge, &error), qPrintable(error));
         QProcess process;
         process.setReadChannel(QProcess::StandardError);
         const QString logDir = QStringLiteral("killed-") + QTest::currentDataTag();

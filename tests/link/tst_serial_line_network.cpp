@@ -29,6 +29,13 @@ class TestSerialLineNetwork : public QObject {
 
     const TestLog log;
 
+    // The modes of ser2net; no rows without it.
+    void addSer2netModes()
+    {
+        if (Ser2netBridge::program().isEmpty())
+            QSKIP("ser2net is not installed");
+        addModes();
+    }
     void addModes()
     {
         QTest::addColumn<Ser2netBridge::Mode>("mode");
@@ -36,8 +43,10 @@ class TestSerialLineNetwork : public QObject {
         QTest::newRow("rfc2217") << Ser2netBridge::Mode::Rfc2217;
     }
 
-    static bool startBridge(PtyPeer &peer, Ser2netBridge &bridge, Ser2netBridge::Mode mode, QString *error)
+    // The peer's pseudo-terminal published by ser2net in the row's mode.
+    static bool startBridge(PtyPeer &peer, Ser2netBridge &bridge, QString *error)
     {
+        QFETCH(Ser2netBridge::Mode, mode);
         return peer.start(error) && bridge.start(peer.slavePath(), mode, error);
     }
 
@@ -96,16 +105,13 @@ private slots:
         QVERIFY(!line.isOpen());
     }
 
-    void bytesTravelBothWaysUnchanged_data() { addModes(); }
+    void bytesTravelBothWaysUnchanged_data() { addSer2netModes(); }
     void bytesTravelBothWaysUnchanged()
     {
-        QFETCH(Ser2netBridge::Mode, mode);
         PtyPeer peer;
         Ser2netBridge bridge;
-        if (Ser2netBridge::program().isEmpty())
-            QSKIP("ser2net is not installed");
         QString error;
-        QVERIFY2(startBridge(peer, bridge, mode, &error), qPrintable(error));
+        QVERIFY2(startBridge(peer, bridge, &error), qPrintable(error));
         // 0xFF both ways: a Telnet command byte unless escaped.
         const QByteArray answer = QByteArray("PONG MBUS\r\n") + QByteArray(3, char(0xFF)) + QByteArray(1, '\0');
         peer.setDefaultAnswer(answer);
@@ -130,16 +136,13 @@ private slots:
         QVERIFY(!log.lines().filter("Serial line: opening " + bridge.url()).isEmpty());
     }
 
-    void killedServerIsALostLine_data() { addModes(); }
+    void killedServerIsALostLine_data() { addSer2netModes(); }
     void killedServerIsALostLine()
     {
-        QFETCH(Ser2netBridge::Mode, mode);
         PtyPeer peer;
         Ser2netBridge bridge;
-        if (Ser2netBridge::program().isEmpty())
-            QSKIP("ser2net is not installed");
         QString error;
-        QVERIFY2(startBridge(peer, bridge, mode, &error), qPrintable(error));
+        QVERIFY2(startBridge(peer, bridge, &error), qPrintable(error));
         SerialLine line;
         QVERIFY2(line.open(bridge.url(), &error), qPrintable(error));
         bridge.kill();
