@@ -9,6 +9,7 @@
 #include "ui/TabKey.h"
 
 #include <QElapsedTimer>
+#include <QTcpServer>
 #include <QtTest>
 
 #include <memory>
@@ -292,9 +293,17 @@ private slots:
 
     void aNetworkPortThatRefusesNamesHostAndPort()
     {
-        pressConnect("tcp://127.0.0.1:1");
-        QCOMPARE(env->messageTexts(), QStringList{"Could not open port tcp://127.0.0.1:1!"});
-        QCOMPARE(env->messages[0].infoText, QStringLiteral("Could not connect to 127.0.0.1:1: Connection refused"));
+        quint16 closedPort = 0;
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            closedPort = probe.serverPort();
+        }
+        const QString url = QStringLiteral("tcp://127.0.0.1:%1").arg(closedPort);
+        pressConnect(url);
+        QCOMPARE(env->messageTexts(), QStringList{"Could not open port " + url + "!"});
+        QCOMPARE(env->messages[0].infoText,
+                 QStringLiteral("Could not connect to 127.0.0.1:%1: Connection refused").arg(closedPort));
         QVERIFY(!monitor());
     }
 
