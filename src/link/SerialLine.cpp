@@ -191,11 +191,15 @@ bool SerialLine::discardBuffers(QString *error)
 {
     if (failed(error))
         return false;
+    // On the I/O thread, before the port's own discard: what the port hands
+    // on during its discard (after a server's purge) is new.
     runOnIoThread([this] {
+        {
+            const std::lock_guard<std::mutex> locker(m_lock);
+            m_arrived.clear();
+        }
         if (m_port)
             m_port->discard();
     });
-    const std::lock_guard<std::mutex> locker(m_lock);
-    m_arrived.clear();
     return true;
 }

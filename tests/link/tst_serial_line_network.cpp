@@ -2,15 +2,90 @@
 #include "Ser2netBridge.h"
 #include "TestLog.h"
 #include "base/ProtocolTiming.h"
+#include "link/Rfc2217.h"
 #include "link/SerialLine.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QtTest>
 
+#include <functional>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 Q_DECLARE_METATYPE(Ser2netBridge::Mode)
 
 namespace {
+
+// A server on 127.0.0.1 that plays a script on the first connection it
+// accepts, from a thread of its own (the line's open blocks the test's).
+class ScriptedServer {
+public:
+    using Script = std::function<void(int connection)>;
+    explicit ScriptedServer(Script script)
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), length);
+        ::listen(m_listener, 1);
+        ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this, script] {
+            const int connection = ::accept(m_listener, nullptr, nullptr);
+            if (connection < 0)
+                return;
+            script(connection);
+            // Stays open until the line has done with it.
+            char byte;
+            while (::recv(connection, &byte, 1, 0) > 0) {
+            }
+            ::close(connection);
+        });
+    }
+    ~ScriptedServer()
+    {
+        ::shutdown(m_listener, SHUT_RDWR);
+        m_thread.join();
+        ::close(m_listener);
+    }
+    QString url() const { return QStringLiteral("rfc2217://127.0.0.1:%1").arg(m_port); }
+
+    // Reads until what came ends with marker (or the client goes).
+    static void readUntil(int connection, const QByteArray &marker)
+    {
+        QByteArray seen;
+        char byte;
+        while (!seen.endsWith(marker) && ::recv(connection, &byte, 1, 0) == 1)
+            seen.append(byte);
+    }
+    static void send(int connection, const QByteArray &bytes) { ::send(connection, bytes.constData(), bytes.size(), 0); }
+
+private:
+    int m_listener = -1;
+    quint16 m_port = 0;
+    std::thread m_thread;
+};
+
+// The server's replies to the line settings, as asked.
+QByteArray settingReplies()
+{
+    QByteArray replies;
+    for (rfc2217::ComPortCommand command : rfc2217::lineSettings()) {
+        command.command += rfc2217::SERVER_REPLY_OFFSET;
+        replies += rfc2217::subnegotiation(command);
+    }
+    return replies;
+}
+
+// The end of the client's opening: its SET-CONTROL.
+const QByteArray OPENING_END = QByteArray::fromHex("fffa2c0501fff0");
 
 // A port of 127.0.0.1 that nothing listens on.
 quint16 closedPort()
@@ -103,6 +178,53 @@ private slots:
         QCOMPARE(failure.source(),
                  QStringLiteral("127.0.0.1:%1 did not complete the RFC 2217 negotiation").arg(server.serverPort()));
         QVERIFY(!line.isOpen());
+    }
+
+    // What a server that takes RFC 2217 only in part answers.
+    void negotiationFailuresSayWhat_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("failure");
+        QByteArray slowLine = settingReplies();
+        slowLine.replace(QByteArray::fromHex("0001c200"), QByteArray::fromHex("00002580"));  // 9600 baud
+        QTest::newRow("refuses COM-PORT") << QByteArray::fromHex("fffe2c")
+                                          << "%1 does not take RFC 2217 serial port settings; if it publishes the "
+                                             "port raw, use tcp://%1";
+        QTest::newRow("keeps another speed") << slowLine
+                                             << "%1 did not set the line to 115200 8N1 without flow control";
+    }
+    void negotiationFailuresSayWhat()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, failure);
+        ScriptedServer server([answer](int connection) {
+            ScriptedServer::readUntil(connection, OPENING_END);
+            ScriptedServer::send(connection, answer);
+        });
+        SerialLine line;
+        UiText reason;
+        QVERIFY(!line.open(server.url(), &reason));
+        QCOMPARE(reason.source(), failure.arg(server.url().section("//", 1)));
+    }
+
+    // The server's reply to the purge marks what its buffers held: bytes
+    // before it are dropped, bytes after it are the converter's next answer.
+    void purgeDropsOnlyWhatCameBeforeItsReply()
+    {
+        ScriptedServer server([](int connection) {
+            ScriptedServer::readUntil(connection, OPENING_END);
+            ScriptedServer::send(connection, settingReplies());
+            ScriptedServer::readUntil(connection, rfc2217::purgeBothBuffers());
+            ScriptedServer::send(connection, "OLD" + QByteArray::fromHex("fffa2c7003fff0") + "NEW");
+        });
+        SerialLine line;
+        QString error;
+        QVERIFY2(line.open(server.url(), &error), qPrintable(error));
+        QVERIFY(line.discardBuffers(&error));
+        QTRY_COMPARE(line.bytesWaiting(&error), qint64(3));
+        QByteArray bytes;
+        QVERIFY(line.read(3, &bytes, &error));
+        QCOMPARE(bytes, QByteArray("NEW"));
     }
 
     void bytesTravelBothWaysUnchanged_data() { addSer2netModes(); }
