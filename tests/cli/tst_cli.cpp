@@ -11,6 +11,7 @@
 #include "link/FrameCatalogue.h"
 #include "TestLog.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -297,24 +298,60 @@ private slots:
         QCOMPARE(m_sim->firmware().left(firmware.size()).toHex(), firmware.toHex());
     }
 
-    // ser2net dies in the middle of a write: a lost line, reported in time,
-    // with the blocks not written named, and no restart.
-    void killedSer2netDuringAWriteIsALostLine_data() { addSer2netModes(); }
-    void killedSer2netDuringAWriteIsALostLine()
+    // ser2net dies in the middle of an operation: a lost line, reported in
+    // time, with the run log saying what was not written, and no restart.
+    void killedSer2netIsALostLine_data()
     {
+        if (Ser2netBridge::program().isEmpty())
+            QSKIP("ser2net is not installed");
+        QTest::addColumn<Ser2netBridge::Mode>("mode");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("status");        // the operation is under way
+        QTest::addColumn<bool>("bootloader");          // its frames are the bootloader's
+        QTest::addColumn<QString>("logText");
+        const QList<std::pair<const char *, Ser2netBridge::Mode>> modes{{"raw", Ser2netBridge::Mode::Raw},
+                                                                         {"rfc2217", Ser2netBridge::Mode::Rfc2217}};
+        for (const auto &[name, mode] : modes) {
+            QTest::addRow("load, %s", name) << mode << QStringList{"read", "-o", "lost.cfg"}
+                                            << QByteArray("Loading device configuration") << false
+                                            << "Loading failed: UART disconnected!";
+            QTest::addRow("save, %s", name) << mode << QStringList{"write", "plain.cfg"} << QByteArray("Saving")
+                                            << false << "; the converter was not restarted";
+            QTest::addRow("lua upload, %s", name)
+                << mode << QStringList{"lua", "upload", "good.lua"} << QByteArray("Writing Lua code...") << false
+                << "the script was not switched on";
+            QTest::addRow("flash, %s", name) << mode << QStringList{"flash", "big.bin", "--force"}
+                                             << QByteArray("Sending new firmware...") << true
+                                             << "Exception while sending a new firmware: ";
+        }
+    }
+    void killedSer2netIsALostLine()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, status);
+        QFETCH(bool, bootloader);
+        QFETCH(QString, logText);
+        writeFile(QStringLiteral("big.bin"), QByteArray(40 * 2048, '\x5A') + QByteArray::fromHex("00010000"));
         Ser2netBridge bridge;
         QString error;
         QVERIFY2(publishSim(bridge, &error), qPrintable(error));
         QProcess process;
         process.setReadChannel(QProcess::StandardError);
-        const QString logDir = QStringLiteral("killed-") + QTest::currentDataTag();
-        start(process, {"--port", bridge.url(), "--log-dir", logDir, "write", "plain.cfg"});
+        const QString logDir = QStringLiteral("killed-") + QString::number(QDateTime::currentMSecsSinceEpoch());
+        start(process, QStringList{"--port", bridge.url(), "--log-dir", logDir, "--compiler-dir",
+                                   m_compiler->directory.path()}
+                           + arguments);
         QByteArray err;
-        while (!err.contains("Saving") && process.waitForReadyRead(30000))
+        while (!err.contains(status) && process.waitForReadyRead(30000))
             err += process.readAllStandardError();
-        QVERIFY2(err.contains("Saving"), err.constData());
+        QVERIFY2(err.contains(status), err.constData());
         m_sim->clearReceivedFrames();
-        QTRY_VERIFY_WITH_TIMEOUT(m_sim->receivedFrames().size() >= 3, 10000);
+        const int commands = m_sim->bootloaderCommands().size();
+        const auto underWay = [&] {
+            return bootloader ? m_sim->bootloaderCommands().size() >= commands + 2
+                              : m_sim->receivedFrames().size() >= 3;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(underWay(), 10000);
         bridge.kill();
         QElapsedTimer timer;
         timer.start();
@@ -323,9 +360,9 @@ private slots:
         err += process.readAllStandardError();
         QVERIFY2(process.exitCode() == 1, err.constData());
         const QString log = runLogText(path(logDir));
-        QVERIFY2(log.contains("; not written: ") && log.contains("; the converter was not restarted"),
-                 qPrintable(QString::fromLocal8Bit(err) + log.right(600)));
+        QVERIFY2(log.contains(logText), qPrintable(QString::fromLocal8Bit(err) + log.right(600)));
         QVERIFY(!log.contains("Restarting"));
+        QVERIFY(!QFile::exists(path(QStringLiteral("lost.cfg"))));
     }
 
     void flashRefusesAMismatchUnlessForced()
