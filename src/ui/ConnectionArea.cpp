@@ -1,6 +1,7 @@
 #include "ConnectionArea.h"
 
 #include "TabKey.h"
+#include "ToolSettings.h"
 #include "WindowServices.h"
 #include "base/RunLog.h"
 #include "link/ConverterMode.h"
@@ -12,7 +13,6 @@
 #include "ui_mainWindow.h"
 
 #include <QCoreApplication>
-#include <QSettings>
 
 #include <cstdio>
 
@@ -21,8 +21,6 @@ namespace {
 // A port to offer first, for a converter that is not among the platform's
 // candidates (the simulator's pseudo-terminal started by the run script).
 const char *const PORT_ENVIRONMENT = "MOVRANT_PORT";
-
-QSettings toolSettings() { return QSettings(QStringLiteral("Movrant"), QStringLiteral("ConfigurationTool")); }
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "LoraArea.h"
 
+#include "ToolSettings.h"
 #include "WindowServices.h"
 #include "base/RunLog.h"
 #include "config/ApplicationKey.h"
@@ -11,7 +12,6 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QInputDialog>
-#include <QSettings>
 
 namespace {
 
@@ -20,8 +20,6 @@ LoraArea::KeyInputHook &keyInputHook()
     static LoraArea::KeyInputHook hook;
     return hook;
 }
-
-QSettings toolSettings() { return QSettings(QStringLiteral("Movrant"), QStringLiteral("ConfigurationTool")); }
 
 } // namespace
 
