@@ -3,6 +3,7 @@
 #include "ConverterSim.h"
 #include "base/ProtocolTiming.h"
 #include "base/RunLog.h"
+#include "config/ConfigValues.h"
 #include "link/FrameCatalogue.h"
 #include "link/SerialLine.h"
 #include "link/Session.h"
@@ -31,6 +32,21 @@ inline double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+// A configuration of 18 requests of 41 bytes, 10 responses, Lua off.
+inline ConfigValues configValues()
+{
+    ConfigValues values;
+    values.connectedTo = QStringLiteral("MBUS");
+    values.connection = {"2400", 2, "1", 3000, 3, "8"};
+    for (int n = 0; n < 18; ++n)
+        values.requests << QString::fromLatin1(QByteArray(41, static_cast<char>(n)).toHex());
+    for (int n = 0; n < 10; ++n)
+        values.responses << ResponseCells{QString::number(n), QString::number(2 * n), QStringLiteral("4")};
+    values.timing = {15, 0};
+    values.lora = {0, 1, 5, QStringLiteral("14 dBm")};
+    return values;
 }
 
 struct Floor {
@@ -74,6 +90,16 @@ double elapsedMs(F job)
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
 
+// Starts a worker and waits for its end.
+template <typename Worker>
+double runMs(Worker &worker)
+{
+    return elapsedMs([&] {
+        worker.start();
+        worker.waitForEnd();
+    });
+}
+
 // A simulated converter on the session's serial line, with the run log in a
 // temporary directory; the line is let go before Qt shuts down.
 struct SimulatedConverter {
@@ -96,6 +122,14 @@ struct SimulatedConverter {
     {
         QString ignored;
         line->discardBuffers(&ignored);
+    }
+
+    // The same converter on another port name (the simulator's
+    // pseudo-terminal published over the network, say).
+    bool reopen(const QString &portName, QString *error)
+    {
+        line->close();
+        return line->open(portName, error);
     }
 
     bool start(QString *error)

@@ -18,29 +18,6 @@ namespace {
 
 constexpr int ROUNDS = 3;
 
-ConfigValues benchValues()
-{
-    ConfigValues values;
-    values.connectedTo = QStringLiteral("MBUS");
-    values.connection = {"2400", 2, "1", 3000, 3, "8"};
-    for (int n = 0; n < 18; ++n)
-        values.requests << QString::fromLatin1(QByteArray(41, static_cast<char>(n)).toHex());
-    for (int n = 0; n < 10; ++n)
-        values.responses << ResponseCells{QString::number(n), QString::number(2 * n), QStringLiteral("4")};
-    values.timing = {15, 0};
-    values.lora = {0, 1, 5, QStringLiteral("14 dBm")};
-    return values;
-}
-
-template <typename Worker>
-double runMs(Worker &worker)
-{
-    return bench::elapsedMs([&] {
-        worker.start();
-        worker.waitForEnd();
-    });
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -51,7 +28,7 @@ int main(int argc, char **argv)
     bench::SimulatedConverter rig;
     if (!rig.startOrReport("bench-config"))
         return 1;
-    const Preparation preparation = prepareDataForSaving(benchValues(), false, QDateTime::currentDateTime());
+    const Preparation preparation = prepareDataForSaving(bench::configValues(), false, QDateTime::currentDateTime());
     QMutex busLock;
 
     std::vector<double> saves, loads;
@@ -61,7 +38,7 @@ int main(int argc, char **argv)
         rig.converter.clearReceivedFrames();
         SaveToDeviceThread writer(&busLock, *preparation.config);
         QObject::connect(&writer, &SaveToDeviceThread::saveFailed, [&] { complete = false; });
-        saves.push_back(runMs(writer));
+        saves.push_back(bench::runMs(writer));
         saveFloor = bench::floorOf(rig.converter.receivedFrames(), true);
 
         // The restart's banner is not part of the load.
@@ -71,7 +48,7 @@ int main(int argc, char **argv)
         QObject::connect(&reader, &LoadFromDeviceThread::setLoadedDeviceInfo, [&](const DeviceInfo &info) {
             complete = complete && info.requests.size() == 18 && info.responses.size() == 10;
         });
-        loads.push_back(runMs(reader));
+        loads.push_back(bench::runMs(reader));
         loadFloor = bench::floorOf(rig.converter.receivedFrames(), false);
     }
 

@@ -18,7 +18,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${BUILD_DIR:-$root/build}
-packages=(g++ cmake ninja-build git qtbase5-dev qttools5-dev qttools5-dev-tools libqt5serialport5-dev
+packages=(g++ cmake ninja-build git qtbase5-dev qttools5-dev qttools5-dev-tools libqt5serialport5-dev ser2net
           nlohmann-json3-dev libyaml-cpp-dev liblua5.3-dev pkg-config xauth xvfb ccache
           qttranslations5-l10n dpkg-dev desktop-file-utils man-db bash-completion
           libqt5sql5-sqlite libqt5sql5-psql postgresql)

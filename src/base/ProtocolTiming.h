@@ -31,6 +31,11 @@ constexpr int CONSOLE_START_QUIET_MS = 10;        // silence that ends the conso
 constexpr int CONSOLE_CHAR_PAUSE_US = 500;        // after each character of code sent to the console
 constexpr int LATE_ANSWER_SETTLE_MS = 100;        // after an exchange that needed retries, for a late answer to come
 constexpr int SERIAL_WRITE_TIMEOUT_MS = 2000;     // for a frame to leave the port
+// Limits on a serial server over the network rather than converter waits,
+// so never scaled: a host that does not answer, and one that does not finish
+// (or answer) the RFC 2217 negotiation or a purge.
+constexpr int NETWORK_CONNECT_TIMEOUT_MS = 3000;
+constexpr int RFC2217_NEGOTIATION_TIMEOUT_MS = 3000;
 constexpr int CONVERTER_ANSWER_WAIT_MS = 20000;   // the command line waiting for a (restarting) converter to answer pings
 
 constexpr int ACK_ATTEMPTS = 60;

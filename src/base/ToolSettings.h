@@ -2,5 +2,6 @@
 
 #include <QSettings>
 
-// The tool's stored settings, shared by the window and the command line.
+// The tool's stored settings (application key, recent ports, journal URL),
+// shared by the window and the command line.
 inline QSettings toolSettings() { return QSettings(QStringLiteral("Movrant"), QStringLiteral("ConfigurationTool")); }

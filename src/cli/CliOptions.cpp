@@ -1,5 +1,7 @@
 #include "CliOptions.h"
 
+#include "link/SerialLineAddress.h"
+
 #include <QCommandLineParser>
 
 namespace {
@@ -67,6 +69,11 @@ QString applyShape(const QStringList &positional, CliRequest &request)
         // Several ports in one process: only the export, one port after another.
         if (request.ports.size() > 1 && name != QLatin1String("lorawan-export"))
             return QStringLiteral("'%1' takes one --port").arg(name);
+        for (const QString &port : request.ports) {
+            UiText refusal;
+            if (isNetworkPortName(port) && !parseNetworkPortName(port, &refusal))
+                return QStringLiteral("--port %1: ").arg(port) + refusal.source();
+        }
         if (shape.needsOutput && request.output.isEmpty())
             return QStringLiteral("'%1' needs -o FILE").arg(name);
         if (name == QLatin1String("export-yaml") && !MODES.contains(request.mode))
@@ -101,6 +108,8 @@ QString usageText()
         "                                       the journal's records, newest first (DATE in UTC)\n"
         "  --port P [--port Q...] lorawan-export -o FILE [--format csv|lora-query]\n"
         "                                       the converters' ABP identities for a network server\n"
+        "P is a serial port (/dev/ttyUSB0, COM3) or one on another machine, published by a serial\n"
+        "server such as ser2net: rfc2217://HOST:PORT (RFC 2217) or tcp://HOST:PORT (raw).\n"
         "\n"
         "Global options:\n"
         "  --debug            echo the run log to standard error\n"

@@ -1,18 +1,26 @@
 #include "SerialLine.h"
 
-#include "base/ProtocolTiming.h"
+#include "SerialLineAddress.h"
+#include "SerialLineLocal.h"
+#include "SerialLineNetwork.h"
 #include "base/RunLog.h"
 
 #include <QMetaObject>
-#include <QSerialPort>
 #include <QThread>
-
-#ifdef Q_OS_UNIX
-#include <termios.h>
-#endif
 
 namespace {
 std::atomic<quint64> lastOpenId{0};
+}
+
+std::unique_ptr<SerialLinePort> makeSerialLinePort(const QString &name, SerialLinePort::Events events,
+                                                   QObject *parent, UiText *refusal)
+{
+    if (!isNetworkPortName(name))
+        return std::make_unique<SerialLineLocal>(name, std::move(events), parent);
+    const std::optional<NetworkPortAddress> address = parseNetworkPortName(name, refusal);
+    if (!address)
+        return nullptr;
+    return std::make_unique<SerialLineNetwork>(*address, std::move(events), parent);
 }
 
 SerialLine::SerialLine()
@@ -22,24 +30,14 @@ SerialLine::SerialLine()
     m_ioContext = new QObject;
     m_ioContext->moveToThread(m_ioThread.get());
     m_ioThread->start();
-    runOnIoThread([this] {
-        m_port = new QSerialPort(m_ioContext);
-        QObject::connect(m_port, &QSerialPort::readyRead, m_port, [this] { collectArrivedBytes(); });
-        QObject::connect(m_port, &QSerialPort::errorOccurred, m_port, [this](QSerialPort::SerialPortError e) {
-            // Timeouts come only from write(), which handles its own.
-            if (e != QSerialPort::NoError && e != QSerialPort::TimeoutError && m_port->isOpen())
-                handlePortError(m_port->errorString());
-        });
-    });
 }
 
 SerialLine::~SerialLine()
 {
     runOnIoThread([this] {
-        m_port->close();
-        delete m_ioContext;  // deletes the port with it
+        m_port.reset();
+        delete m_ioContext;
         m_ioContext = nullptr;
-        m_port = nullptr;
     });
     m_ioThread->quit();
     m_ioThread->wait();
@@ -64,41 +62,48 @@ void SerialLine::runOnIoThread(const std::function<void()> &job)
     m_jobDone.wait(locker, [&] { return done; });
 }
 
-bool SerialLine::open(const QString &portName, QString *error)
+bool SerialLine::open(const QString &portName, UiText *failure)
 {
     close();
+    print("Serial line: opening ", portName);
     bool ok = false;
     runOnIoThread([&] {
-        m_port->setPortName(portName);
-        ok = m_port->open(QIODevice::ReadWrite);
-        if (ok) {
-            ok = m_port->setBaudRate(QSerialPort::Baud115200) && m_port->setDataBits(QSerialPort::Data8)
-                 && m_port->setParity(QSerialPort::NoParity) && m_port->setStopBits(QSerialPort::OneStop)
-                 && m_port->setFlowControl(QSerialPort::NoFlowControl);
-            if (!ok)
-                m_port->close();
-        }
+        SerialLinePort::Events events;
+        events.arrived = [this](const QByteArray &bytes) { collectArrivedBytes(bytes); };
+        events.lost = [this](const QString &text) { noteFailure(text); };
+        m_port = makeSerialLinePort(portName, std::move(events), m_ioContext, failure);
+        ok = m_port && m_port->open(failure);
         if (!ok)
-            *error = m_port->errorString();
+            m_port.reset();
     });
-    if (ok) {
+    if (!ok) {
+        print("Serial line: could not open ", portName, ": ", failure->source());
+        return false;
+    }
+    {
         const std::lock_guard<std::mutex> locker(m_lock);
         m_arrived.clear();
         m_failure.clear();
         m_portName = portName;
         m_openId.store(++lastOpenId);
     }
-    m_open.store(ok);
+    m_open.store(true);
+    return true;
+}
+
+bool SerialLine::open(const QString &portName, QString *error)
+{
+    UiText failure;
+    const bool ok = open(portName, &failure);
+    if (!ok)
+        *error = failure.source();
     return ok;
 }
 
 void SerialLine::close()
 {
     m_open.store(false);
-    runOnIoThread([this] {
-        if (m_port->isOpen())
-            m_port->close();
-    });
+    runOnIoThread([this] { m_port.reset(); });
     const std::lock_guard<std::mutex> locker(m_lock);
     m_arrived.clear();
     m_failure.clear();
@@ -133,30 +138,6 @@ bool SerialLine::failed(QString *error) const
     return true;
 }
 
-// A device that is gone answers no terminal request any more; one that is
-// still there does, whatever went wrong a moment ago.
-bool SerialLine::deviceGone() const
-{
-#ifdef Q_OS_UNIX
-    termios settings{};
-    return ::tcgetattr(static_cast<int>(m_port->handle()), &settings) != 0;
-#else
-    return m_port->error() == QSerialPort::ResourceError || m_port->error() == QSerialPort::PermissionError;
-#endif
-}
-
-void SerialLine::handlePortError(const QString &text)
-{
-    if (deviceGone()) {
-        noteFailure(text);
-        return;
-    }
-    print("Serial line: passing error (", text, "), the line stays open");
-    // After a resource error the port stops watching for input until it is
-    // read again; reading once the error report is over watches again.
-    QMetaObject::invokeMethod(m_port, [this] { collectArrivedBytes(); }, Qt::QueuedConnection);
-}
-
 void SerialLine::noteFailure(const QString &text)
 {
     const std::lock_guard<std::mutex> locker(m_lock);
@@ -164,9 +145,8 @@ void SerialLine::noteFailure(const QString &text)
         m_failure = text.isEmpty() ? QStringLiteral("serial port error") : text;
 }
 
-void SerialLine::collectArrivedBytes()
+void SerialLine::collectArrivedBytes(const QByteArray &bytes)
 {
-    const QByteArray bytes = m_port->readAll();
     const std::lock_guard<std::mutex> locker(m_lock);
     m_arrived.append(bytes);
 }
@@ -177,19 +157,8 @@ bool SerialLine::write(const QByteArray &bytes, QString *error)
         return false;
     QString problem;
     runOnIoThread([&] {
-        bool ok = m_port->write(bytes) == bytes.size();
-        while (ok && m_port->bytesToWrite() > 0)
-            ok = m_port->waitForBytesWritten(timing::scaled(timing::SERIAL_WRITE_TIMEOUT_MS));
-        if (ok)
-            return;
-        problem = m_port->errorString();
-        if (deviceGone()) {
-            noteFailure(problem);
-            return;
-        }
-        // Whatever did not leave now must not go out later, as an answer to nothing.
-        m_port->clear(QSerialPort::Output);
-        m_port->clearError();
+        if (m_port && !m_port->write(bytes, &problem) && problem.isEmpty())
+            problem = QStringLiteral("serial port error");
     });
     if (failed(error))
         return false;
@@ -222,11 +191,15 @@ bool SerialLine::discardBuffers(QString *error)
 {
     if (failed(error))
         return false;
+    // On the I/O thread, before the port's own discard: what the port hands
+    // on during its discard (after a server's purge) is new.
     runOnIoThread([this] {
-        m_port->clear(QSerialPort::AllDirections);
-        m_port->readAll();
+        {
+            const std::lock_guard<std::mutex> locker(m_lock);
+            m_arrived.clear();
+        }
+        if (m_port)
+            m_port->discard();
     });
-    const std::lock_guard<std::mutex> locker(m_lock);
-    m_arrived.clear();
     return true;
 }

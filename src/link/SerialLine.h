@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/UiText.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -10,22 +12,22 @@
 #include <mutex>
 
 class QObject;
-class QSerialPort;
 class QThread;
+class SerialLinePort;
 
-// The serial line to the converter: 115200 baud, 8N1, no flow control.
+// The serial line to the converter: 115200 baud, 8N1, no flow control. The
+// port behind it is local (/dev/ttyUSB0, COM3) or on another machine, behind
+// a serial server (rfc2217://HOST:PORT, tcp://HOST:PORT).
 //
 // Usable from any thread. The port itself lives in an I/O thread of its own;
 // arriving bytes are collected into a buffer under a mutex, so "bytes waiting"
 // and "read" are cheap and exact, and writes are handed to the I/O thread and
 // finished before the call returns.
 //
-// An error of the port counts only as long as it lasts: while the device is
-// still there (another program held the port for a moment, a read came back
-// empty, a write timed out) the line stays usable, and a write that failed is
-// dropped rather than sent late. Once the device is gone (an unplugged
-// adapter), the line is lost: every later operation fails with that error's
-// text until the line is closed.
+// A passing error of the port leaves the line usable, and a write that failed
+// is dropped rather than sent late. Once the device or the connection is gone
+// (an unplugged adapter, a closed connection), the line is lost: every later
+// operation fails with that error's text until the line is closed.
 class SerialLine {
 public:
     SerialLine();
@@ -33,6 +35,9 @@ public:
     SerialLine(const SerialLine &) = delete;
     SerialLine &operator=(const SerialLine &) = delete;
 
+    // On failure, the reason in words for the user (the port name in them).
+    bool open(const QString &portName, UiText *failure);
+    // The same, with the reason's source text.
     bool open(const QString &portName, QString *error);
     void close();
     bool isOpen() const;
@@ -54,16 +59,13 @@ public:
 private:
     // Runs job on the I/O thread and returns when it is done.
     void runOnIoThread(const std::function<void()> &job);
-    void collectArrivedBytes();
-    // On the I/O thread, for an error the port reports.
-    void handlePortError(const QString &text);
-    bool deviceGone() const;
+    void collectArrivedBytes(const QByteArray &bytes);
     void noteFailure(const QString &text);
     bool failed(QString *error) const;
 
     std::unique_ptr<QThread> m_ioThread;
     QObject *m_ioContext = nullptr;  // lives on the I/O thread; jobs run in its name
-    QSerialPort *m_port = nullptr;  // owned by and used only on the I/O thread
+    std::unique_ptr<SerialLinePort> m_port;  // made, used and deleted on the I/O thread; none while closed
     std::atomic<bool> m_open{false};
     std::atomic<quint64> m_openId{0};
 

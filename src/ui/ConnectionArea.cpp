@@ -1,11 +1,13 @@
 #include "ConnectionArea.h"
 
 #include "TabKey.h"
+#include "base/ToolSettings.h"
 #include "WindowServices.h"
 #include "base/RunLog.h"
 #include "link/ConverterMode.h"
 #include "link/PingThread.h"
 #include "link/SerialLine.h"
+#include "link/SerialLineRecent.h"
 #include "link/SerialPorts.h"
 #include "link/Session.h"
 #include "ui_mainWindow.h"
@@ -42,6 +44,11 @@ void ConnectionArea::listSerialPorts()
     const QString preset = qEnvironmentVariable(PORT_ENVIRONMENT);
     if (!preset.isEmpty() && !ports.contains(preset))
         ports.prepend(preset);
+    // Typed names that connected before come after the ports found.
+    for (const QString &recent : recentports::remembered(toolSettings())) {
+        if (!ports.contains(recent))
+            ports << recent;
+    }
     if (ports.isEmpty())
         return;
     m_ui.cbSerial->clear();
@@ -80,14 +87,20 @@ void ConnectionArea::pbConnect_clicked()
 
     const QString portName = m_ui.cbSerial->currentText();
     auto line = std::make_shared<SerialLine>();
-    QString error;
-    if (!line->open(portName, &error)) {
-        print("Could not open port ", portName, ": ", error);
+    UiText failure;
+    if (!line->open(portName, &failure)) {
+        print("Could not open port ", portName, ": ", failure.source());
         const QString text = QCoreApplication::translate("MainWindow", "Could not open port");
-        m_services.displayMessage(text + QLatin1Char(' ') + portName + QLatin1Char('!'), QString(), ICON_ERROR);
+        // The reason says what to do about it (a port in use, a missing permission).
+        m_services.displayMessage(text + QLatin1Char(' ') + portName + QLatin1Char('!'), failure.translated(),
+                                  ICON_ERROR);
         return;
     }
     session().setSerialLine(line);
+    QSettings settings = toolSettings();
+    recentports::remember(settings, portName);
+    if (m_ui.cbSerial->findText(portName) < 0)
+        m_ui.cbSerial->addItem(portName);
     m_services.setStatusLabel(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Waiting for device to respond...")));
     startMonitor();
 }

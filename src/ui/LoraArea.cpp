@@ -12,7 +12,6 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QInputDialog>
-#include <QSettings>
 
 namespace {
 

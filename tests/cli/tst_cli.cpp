@@ -1,5 +1,6 @@
 #include "ConverterSim.h"
 #include "cli/ConfigCompare.h"
+#include "Ser2netBridge.h"
 #include "StandInCompiler.h"
 #include "base/Clock.h"
 #include "base/ProtocolTiming.h"
@@ -12,6 +13,7 @@
 #include "link/FrameCatalogue.h"
 #include "TestLog.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -68,6 +70,8 @@ struct Run {
 
 } // namespace
 
+Q_DECLARE_METATYPE(Ser2netBridge::Mode)
+
 class TestCli : public QObject {
     Q_OBJECT
 
@@ -75,6 +79,9 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<sim::ConverterSim> m_sim;
     std::unique_ptr<StandInCompiler> m_compiler;
+    // Through ser2net an answer takes one more process and a TCP hop: on a
+    // busy machine more than a quarter of the converter's answer wait.
+    double m_timingScale = 0.25;
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
@@ -89,7 +96,7 @@ private:
     {
         process.setWorkingDirectory(m_dir.path());
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("MOVRANT_CLI_TEST_TIMING_SCALE"), QStringLiteral("0.25"));
+        environment.insert(QStringLiteral("MOVRANT_CLI_TEST_TIMING_SCALE"), QString::number(m_timingScale));
         environment.insert(QStringLiteral("MOVRANT_CLI_TEST_CLOCK"), CLOCK);
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("settings")));
         process.setProcessEnvironment(environment);
@@ -112,12 +119,42 @@ private:
     }
 
     // The device commands: the port, quiet, and the stand-in compiler.
-    Run runOnSim(const QStringList &arguments, const QByteArray &input = {}) const
+    Run runOnPort(const QString &port, const QStringList &arguments, const QByteArray &input = {}) const
     {
-        return run(QStringList{QStringLiteral("--port"), m_sim->slavePath(), QStringLiteral("--quiet"),
+        return run(QStringList{QStringLiteral("--port"), port, QStringLiteral("--quiet"),
                                QStringLiteral("--compiler-dir"), m_compiler->directory.path()}
                        + arguments,
                    input);
+    }
+    Run runOnSim(const QStringList &arguments, const QByteArray &input = {}) const
+    {
+        return runOnPort(m_sim->slavePath(), arguments, input);
+    }
+    void addSer2netModes() const
+    {
+        if (Ser2netBridge::program().isEmpty())
+            QSKIP("ser2net is not installed");
+        QTest::addColumn<Ser2netBridge::Mode>("mode");
+        QTest::newRow("raw") << Ser2netBridge::Mode::Raw;
+        QTest::newRow("rfc2217") << Ser2netBridge::Mode::Rfc2217;
+    }
+    // The simulator published by ser2net in the row's mode; the commands
+    // then run at the converter's real waits.
+    bool publishSim(Ser2netBridge &bridge, QString *error)
+    {
+        QFETCH(Ser2netBridge::Mode, mode);
+        m_timingScale = 1;
+        return bridge.start(m_sim->slavePath(), mode, error);
+    }
+    static QString runLogText(const QString &directory)
+    {
+        const QStringList logs = QDir(directory).entryList(QDir::Files);
+        QFile log(QDir(directory).filePath(logs.value(0)));
+        if (logs.size() != 1 || !log.open(QIODevice::ReadOnly))
+            return QString();
+        // Traced answers may hold NUL bytes: convert the whole array.
+        const QByteArray bytes = log.readAll();
+        return QString::fromUtf8(bytes.constData(), bytes.size());
     }
 
     FileForSave preparedFile(const QString &name, const QString &mode, const QDateTime &moment) const
@@ -150,7 +187,11 @@ private slots:
         QVERIFY2(m_sim->start(&error), qPrintable(error));
     }
 
-    void cleanup() { m_sim.reset(); }
+    void cleanup()
+    {
+        m_sim.reset();
+        m_timingScale = 0.25;
+    }
 
     void restartSim(const sim::SimOptions &options)
     {
@@ -186,6 +227,7 @@ private slots:
         QTest::newRow("export, broken file") << QStringList{"export-yaml", "broken.cfg", "-o", yml, "--mode", "MBUS"};
         // Refused before the port is even opened.
         QTest::newRow("write, broken file") << QStringList{"--port", "/nonexistent", "write", "broken.cfg"};
+        QTest::newRow("unknown port address") << QStringList{"--port", "telnet://127.0.0.1:2000", "info"};
         QTest::newRow("lua check, missing file") << QStringList{"lua", "check", "none.lua"};
         QTest::newRow("journal URL with a password") << QStringList{"--journal", "postgresql://u:pw@db/j", "journal"};
         QTest::newRow("journal URL of another kind") << QStringList{"--journal", "mysql://u@db/j", "journal"};
@@ -280,6 +322,106 @@ private slots:
         QCOMPARE(console.exitCode, 0);
         QVERIFY2(console.out.contains("42"), qPrintable(console.out));
         QVERIFY(!m_sim->inConsole());
+    }
+
+    // The simulator published by a real ser2net: every device command as on
+    // the local port.
+    void deviceCommandsThroughSer2net_data() { addSer2netModes(); }
+    void deviceCommandsThroughSer2net()
+    {
+        Ser2netBridge bridge;
+        QString error;
+        QVERIFY2(publishSim(bridge, &error), qPrintable(error));
+        const QString url = bridge.url();
+
+        const Run info = runOnPort(url, {"info"});
+        QVERIFY2(info.exitCode == 0 && info.out.contains("mode: MBUS\n"), qPrintable(info.errLines.join('\n')));
+
+        const Run write = runOnPort(url, {"write", "plain.cfg"});
+        QVERIFY2(write.exitCode == 0, qPrintable(write.out + write.errLines.join('\n')));
+        QVERIFY(write.out.contains("Configuration written and verified"));
+
+        const Run upload = runOnPort(url, {"lua", "upload", "good.lua"});
+        QVERIFY2(upload.exitCode == 0, qPrintable(upload.errLines.join('\n')));
+        QCOMPARE(runOnPort(url, {"read", "-o", "net.cfg"}).exitCode, 0);
+        const ConfigLoad load = loadConfigFile(path(QStringLiteral("net.cfg")), ConfigValues{});
+        QCOMPARE(load.values.timing.minutes, 15);
+        QCOMPARE(load.values.luaCode, QString::fromUtf8(GOOD_LUA));
+
+        // Erased pages read 0xFF, and the bootloader's entry sequence is 0xFF bytes.
+        QByteArray firmware(4096, '\xFF');
+        firmware.replace(0, 4, "\x01\xFF\x02\xFF");
+        writeFile(QStringLiteral("net.bin"), firmware + QByteArray::fromHex("00010000"));
+        const Run flash = runOnPort(url, {"flash", "net.bin", "--force"});
+        QVERIFY2(flash.exitCode == 0, qPrintable(flash.errLines.join('\n')));
+        QCOMPARE(m_sim->firmware().left(firmware.size()).toHex(), firmware.toHex());
+    }
+
+    // ser2net dies in the middle of an operation: a lost line, reported in
+    // time, with the run log saying what was not written, and no restart.
+    void killedSer2netIsALostLine_data()
+    {
+        if (Ser2netBridge::program().isEmpty())
+            QSKIP("ser2net is not installed");
+        QTest::addColumn<Ser2netBridge::Mode>("mode");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("status");        // the operation is under way
+        QTest::addColumn<bool>("bootloader");          // its frames are the bootloader's
+        QTest::addColumn<QString>("logText");
+        const QList<std::pair<const char *, Ser2netBridge::Mode>> modes{{"raw", Ser2netBridge::Mode::Raw},
+                                                                         {"rfc2217", Ser2netBridge::Mode::Rfc2217}};
+        for (const auto &[name, mode] : modes) {
+            QTest::addRow("load, %s", name) << mode << QStringList{"read", "-o", "lost.cfg"}
+                                            << QByteArray("Loading device configuration") << false
+                                            << "Loading failed: UART disconnected!";
+            QTest::addRow("save, %s", name) << mode << QStringList{"write", "plain.cfg"} << QByteArray("Saving")
+                                            << false << "; the converter was not restarted";
+            QTest::addRow("lua upload, %s", name)
+                << mode << QStringList{"lua", "upload", "good.lua"} << QByteArray("Writing Lua code...") << false
+                << "the script was not switched on";
+            QTest::addRow("flash, %s", name) << mode << QStringList{"flash", "big.bin", "--force"}
+                                             << QByteArray("Sending new firmware...") << true
+                                             << "Exception while sending a new firmware: ";
+        }
+    }
+    void killedSer2netIsALostLine()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, status);
+        QFETCH(bool, bootloader);
+        QFETCH(QString, logText);
+        writeFile(QStringLiteral("big.bin"), QByteArray(40 * 2048, '\x5A') + QByteArray::fromHex("00010000"));
+        Ser2netBridge bridge;
+        QString error;
+        QVERIFY2(publishSim(bridge, &error), qPrintable(error));
+        QProcess process;
+        process.setReadChannel(QProcess::StandardError);
+        const QString logDir = QStringLiteral("killed-") + QString::number(QDateTime::currentMSecsSinceEpoch());
+        start(process, QStringList{"--port", bridge.url(), "--log-dir", logDir, "--compiler-dir",
+                                   m_compiler->directory.path()}
+                           + arguments);
+        QByteArray err;
+        while (!err.contains(status) && process.waitForReadyRead(30000))
+            err += process.readAllStandardError();
+        QVERIFY2(err.contains(status), err.constData());
+        m_sim->clearReceivedFrames();
+        const int commands = m_sim->bootloaderCommands().size();
+        const auto underWay = [&] {
+            return bootloader ? m_sim->bootloaderCommands().size() >= commands + 2
+                              : m_sim->receivedFrames().size() >= 3;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(underWay(), 10000);
+        bridge.kill();
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(process.waitForFinished(30000));
+        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+        err += process.readAllStandardError();
+        QVERIFY2(process.exitCode() == 1, err.constData());
+        const QString log = runLogText(path(logDir));
+        QVERIFY2(log.contains(logText), qPrintable(QString::fromLocal8Bit(err) + log.right(600)));
+        QVERIFY(!log.contains("Restarting"));
+        QVERIFY(!QFile::exists(path(QStringLiteral("lost.cfg"))));
     }
 
     void flashRefusesAMismatchUnlessForced()

@@ -1,7 +1,10 @@
 #include "PtyPeer.h"
 #include "link/SerialLine.h"
+#include "link/SerialLineLocal.h"
+#include "link/SerialLineRecent.h"
 #include "link/SerialPorts.h"
 
+#include <QSerialPort>
 #include <QtTest>
 
 #include <thread>
@@ -75,6 +78,61 @@ private slots:
         QVERIFY(!line.discardBuffers(&error));
         line.close();
         QVERIFY(!line.isOpen());
+    }
+
+    void openFailureSaysWhatToDo_data()
+    {
+        QTest::addColumn<int>("serialPortError");
+        QTest::addColumn<bool>("accessible");
+        QTest::addColumn<QString>("expected");
+        const QString port = QStringLiteral("/dev/ttyUSB0");
+        QTest::newRow("held by another program") << int(QSerialPort::PermissionError) << true
+                                                 << port + " is in use by another program. Close that program, then connect again.";
+        QTest::newRow("no permission")
+            << int(QSerialPort::PermissionError) << false
+            << "You may not use " + port
+                   + ". On Debian, add your user to the dialout group (as root: adduser YOUR-NAME dialout), then log "
+                     "out and in again.";
+        QTest::newRow("missing device") << int(QSerialPort::DeviceNotFoundError) << true << "system text";
+    }
+    void openFailureSaysWhatToDo()
+    {
+        QFETCH(int, serialPortError);
+        QFETCH(bool, accessible);
+        QFETCH(QString, expected);
+        QCOMPARE(localOpenFailure("/dev/ttyUSB0", serialPortError, accessible, "system text").source(), expected);
+    }
+
+    void portHeldByAnotherLineIsInUse()
+    {
+        PtyPeer peer;
+        QString error;
+        QVERIFY(peer.start(&error));
+        SerialLine first, second;
+        QVERIFY(first.open(peer.slavePath(), &error));
+        UiText failure;
+        QVERIFY(!second.open(peer.slavePath(), &failure));
+        QCOMPARE(failure.source(),
+                 peer.slavePath() + " is in use by another program. Close that program, then connect again.");
+    }
+
+    void recentPortsKeepTheLastFiveOnce_data()
+    {
+        QTest::addColumn<QStringList>("recent");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("first") << QStringList{} << "tcp://a:1" << QStringList{"tcp://a:1"};
+        QTest::newRow("again moves to the front")
+            << QStringList{"/dev/ttyUSB0", "tcp://a:1"} << "tcp://a:1" << QStringList{"tcp://a:1", "/dev/ttyUSB0"};
+        QTest::newRow("the oldest goes") << QStringList{"1", "2", "3", "4", "5"} << "6"
+                                         << QStringList{"6", "1", "2", "3", "4"};
+    }
+    void recentPortsKeepTheLastFiveOnce()
+    {
+        QFETCH(QStringList, recent);
+        QFETCH(QString, port);
+        QFETCH(QStringList, expected);
+        QCOMPARE(recentports::withPort(recent, port), expected);
     }
 
     void portListFallsBackToTheDefault()

@@ -8,11 +8,12 @@
 
 #include <QDir>
 #include <QList>
+#include <QSettings>
 #include <QTemporaryDir>
 
 // One GUI test's surroundings: a temporary working directory with the run
-// log opened there, the start-up session state, shortened protocol waits,
-// and message boxes recorded instead of shown.
+// log opened there and the tool's settings kept there, the start-up session
+// state, shortened protocol waits, and message boxes recorded instead of shown.
 class GuiTestEnvironment {
 public:
     struct Message {
@@ -25,6 +26,8 @@ public:
         : m_previousDir(QDir::currentPath())
     {
         QDir::setCurrent(m_workDir.path());
+        // The tool's settings (recent ports, application key) of this test only.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_workDir.path());
         log = std::make_unique<TestLog>();
         session().reset();
         setBusVariant(BusVariant::Mbus);

@@ -2,12 +2,14 @@
 
 #include "ConverterSim.h"
 #include "SampleStates.h"
+#include "Ser2netBridge.h"
 #include "base/RunLog.h"
 #include "link/PingThread.h"
 #include "link/SerialLine.h"
 #include "ui/TabKey.h"
 
 #include <QElapsedTimer>
+#include <QTcpServer>
 #include <QtTest>
 
 #include <memory>
@@ -235,10 +237,73 @@ private slots:
         pressConnect("/dev/movrant-no-such-port");
         QCOMPARE(env->messageTexts(), QStringList{"Could not open port /dev/movrant-no-such-port!"});
         QCOMPARE(env->messages[0].kind, ConfigGuiApp::ICON_ERROR);
-        QCOMPARE(env->messages[0].infoText, QString());
+        QCOMPARE(env->messages[0].infoText, QStringLiteral("No such file or directory"));
         QCOMPARE(w->pbConnect->text(), QStringLiteral("Connect"));
         QVERIFY(w->cbSerial->isEnabled());
         QCOMPARE(w->lblStatus->text(), QStringLiteral("Disconnected"));
+        QVERIFY(!monitor());
+    }
+
+    void aPortInUseSaysSo()
+    {
+        startConverter("MBUS");
+        SerialLine otherProgram;
+        QString error;
+        QVERIFY(otherProgram.open(converter->slavePath(), &error));
+        pressConnect(converter->slavePath());
+        QCOMPARE(env->messageTexts(), QStringList{"Could not open port " + converter->slavePath() + "!"});
+        QCOMPARE(env->messages[0].infoText,
+                 converter->slavePath() + " is in use by another program. Close that program, then connect again.");
+        QVERIFY(!monitor());
+    }
+
+    // A URL typed into the port box: connected and loaded as on a local port;
+    // a server that dies is an unplugged adapter.
+    void aPortOnTheNetworkConnectsAndLoads_data()
+    {
+        QTest::addColumn<bool>("rfc2217");
+        QTest::newRow("raw") << false;
+        QTest::newRow("rfc2217") << true;
+    }
+    void aPortOnTheNetworkConnectsAndLoads()
+    {
+        QFETCH(bool, rfc2217);
+        if (Ser2netBridge::program().isEmpty())
+            QSKIP("ser2net is not installed");
+        startConverter("MBUS");
+        Ser2netBridge bridge;
+        QString error;
+        QVERIFY2(bridge.start(converter->slavePath(),
+                              rfc2217 ? Ser2netBridge::Mode::Rfc2217 : Ser2netBridge::Mode::Raw, &error),
+                 qPrintable(error));
+        pressConnect(bridge.url());
+        QTRY_COMPARE_WITH_TIMEOUT(w->lblStatus->text(), QStringLiteral("MBUS connected"), 5000);
+        waitForAutomaticLoad();
+        QVERIFY(env->messages.isEmpty());
+
+        bridge.kill();
+        QTRY_COMPARE_WITH_TIMEOUT(env->messageTexts(), QStringList{"UART disconnected!"}, 5000);
+        QCOMPARE(w->lblStatus->text(), QStringLiteral("Disconnected"));
+        QCOMPARE(w->pbConnect->text(), QStringLiteral("Connect"));
+
+        // The typed name is offered again at the next start.
+        w = std::make_unique<ConfigGuiApp>();
+        QVERIFY(w->cbSerial->findText(bridge.url()) > 0);
+    }
+
+    void aNetworkPortThatRefusesNamesHostAndPort()
+    {
+        quint16 closedPort = 0;
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            closedPort = probe.serverPort();
+        }
+        const QString url = QStringLiteral("tcp://127.0.0.1:%1").arg(closedPort);
+        pressConnect(url);
+        QCOMPARE(env->messageTexts(), QStringList{"Could not open port " + url + "!"});
+        QCOMPARE(env->messages[0].infoText,
+                 QStringLiteral("Could not connect to 127.0.0.1:%1: Connection refused").arg(closedPort));
         QVERIFY(!monitor());
     }
 

@@ -897,5 +897,33 @@
         <source>Reason</source>
         <translation>Důvod</translation>
     </message>
+    <message>
+        <source>Not a port name this tool knows; a port on another machine is rfc2217://HOST:PORT or tcp://HOST:PORT</source>
+        <translation>Tento název portu nástroj nezná; port na jiném počítači se zadává jako rfc2217://HOST:PORT nebo tcp://HOST:PORT</translation>
+    </message>
+    <message>
+        <source>You may not use %1. On Debian, add your user to the dialout group (as root: adduser YOUR-NAME dialout), then log out and in again.</source>
+        <translation>Nemáte oprávnění používat %1. V Debianu přidejte svého uživatele do skupiny dialout (jako root: adduser VAŠE-JMÉNO dialout), pak se odhlaste a znovu přihlaste.</translation>
+    </message>
+    <message>
+        <source>%1 is in use by another program. Close that program, then connect again.</source>
+        <translation>%1 používá jiný program. Zavřete ho a pak se připojte znovu.</translation>
+    </message>
+    <message>
+        <source>Could not connect to %1: %2</source>
+        <translation>Nelze se připojit k %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 does not take RFC 2217 serial port settings; if it publishes the port raw, use tcp://%1</source>
+        <translation>%1 nepřijímá nastavení sériového portu podle RFC 2217; pokud port zveřejňuje bez protokolu, použijte tcp://%1</translation>
+    </message>
+    <message>
+        <source>%1 did not complete the RFC 2217 negotiation</source>
+        <translation>%1 nedokončil vyjednávání RFC 2217</translation>
+    </message>
+    <message>
+        <source>%1 did not set the line to 115200 8N1 without flow control</source>
+        <translation>%1 nenastavil linku na 115200 8N1 bez řízení toku</translation>
+    </message>
 </context>
 </TS>

@@ -897,5 +897,33 @@
         <source>Reason</source>
         <translation>Razlog</translation>
     </message>
+    <message>
+        <source>Not a port name this tool knows; a port on another machine is rfc2217://HOST:PORT or tcp://HOST:PORT</source>
+        <translation>Alat ne poznaje ovaj naziv porta; port na drugom računalu upisuje se kao rfc2217://HOST:PORT ili tcp://HOST:PORT</translation>
+    </message>
+    <message>
+        <source>You may not use %1. On Debian, add your user to the dialout group (as root: adduser YOUR-NAME dialout), then log out and in again.</source>
+        <translation>Nemate dopuštenje za korištenje %1. Na Debianu dodajte svog korisnika u grupu dialout (kao root: adduser VAŠE-IME dialout), zatim se odjavite i ponovno prijavite.</translation>
+    </message>
+    <message>
+        <source>%1 is in use by another program. Close that program, then connect again.</source>
+        <translation>%1 koristi drugi program. Zatvorite taj program, zatim se ponovno povežite.</translation>
+    </message>
+    <message>
+        <source>Could not connect to %1: %2</source>
+        <translation>Nije moguće povezati se s %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 does not take RFC 2217 serial port settings; if it publishes the port raw, use tcp://%1</source>
+        <translation>%1 ne prihvaća postavke serijskog porta prema RFC 2217; ako port objavljuje bez protokola, koristite tcp://%1</translation>
+    </message>
+    <message>
+        <source>%1 did not complete the RFC 2217 negotiation</source>
+        <translation>%1 nije dovršio pregovaranje RFC 2217</translation>
+    </message>
+    <message>
+        <source>%1 did not set the line to 115200 8N1 without flow control</source>
+        <translation>%1 nije postavio liniju na 115200 8N1 bez kontrole toka</translation>
+    </message>
 </context>
 </TS>

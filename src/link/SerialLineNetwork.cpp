@@ -1,0 +1,171 @@
+#include "SerialLineNetwork.h"
+
+#include "base/ProtocolTiming.h"
+#include "base/RunLog.h"
+
+#include <QElapsedTimer>
+#include <QTcpSocket>
+
+SerialLineNetwork::SerialLineNetwork(const NetworkPortAddress &address, Events events, QObject *parent)
+    : m_address(address)
+    , m_events(std::move(events))
+    , m_socket(new QTcpSocket(parent))
+{
+    QObject::connect(m_socket, &QTcpSocket::readyRead, m_socket, [this] { readArrived(); });
+    QObject::connect(m_socket, &QTcpSocket::disconnected, m_socket, [this] {
+        reportLost(QStringLiteral("the connection to %1 was closed").arg(m_address.hostAndPort()));
+    });
+    QObject::connect(m_socket, &QTcpSocket::errorOccurred, m_socket, [this] {
+        if (m_socket->state() != QAbstractSocket::ConnectedState)
+            reportLost(QStringLiteral("the connection to %1 failed: %2")
+                           .arg(m_address.hostAndPort(), m_socket->errorString()));
+    });
+}
+
+SerialLineNetwork::~SerialLineNetwork()
+{
+    m_connected = false;  // a close of our own is no lost line
+    m_socket->abort();
+    delete m_socket;
+}
+
+bool SerialLineNetwork::open(UiText *failure)
+{
+    m_socket->connectToHost(m_address.host, m_address.port);
+    if (!m_socket->waitForConnected(timing::NETWORK_CONNECT_TIMEOUT_MS)) {
+        *failure = UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Could not connect to %1: %2"))
+                       .arg(m_address.hostAndPort())
+                       .arg(m_socket->errorString());
+        m_socket->abort();
+        return false;
+    }
+    // Frames are small and each waits for its answer: send them at once.
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    if (isRfc2217() && !negotiate(failure)) {
+        m_socket->abort();
+        return false;
+    }
+    m_connected = true;
+    return true;
+}
+
+bool SerialLineNetwork::negotiate(UiText *failure)
+{
+    m_socket->write(rfc2217::opening());
+    const int settings = rfc2217::lineSettings().size();
+    const bool answered = waitFor([&] { return m_comPortRefused || m_settingReplies.size() == settings; },
+                                  timing::RFC2217_NEGOTIATION_TIMEOUT_MS);
+    if (m_comPortRefused) {
+        *failure = UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "%1 does not take RFC 2217 serial port settings; "
+                                                              "if it publishes the port raw, use tcp://%1"))
+                       .arg(m_address.hostAndPort());
+        return false;
+    }
+    if (!answered) {
+        *failure = UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "%1 did not complete the RFC 2217 negotiation"))
+                       .arg(m_address.hostAndPort());
+        return false;
+    }
+    for (const rfc2217::ComPortCommand &asked : rfc2217::lineSettings()) {
+        const rfc2217::ComPortCommand expected{static_cast<quint8>(asked.command + rfc2217::SERVER_REPLY_OFFSET),
+                                               asked.value};
+        if (!m_settingReplies.contains(expected)) {
+            *failure = UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "%1 did not set the line to 115200 8N1 "
+                                                                  "without flow control"))
+                           .arg(m_address.hostAndPort());
+            return false;
+        }
+    }
+    print("Serial line: ", m_address.hostAndPort(), " set to 115200 8N1 through RFC 2217");
+    return true;
+}
+
+bool SerialLineNetwork::waitFor(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        const qint64 left = timeoutMs - timer.elapsed();
+        if (left <= 0 || m_socket->state() != QAbstractSocket::ConnectedState)
+            return false;
+        // Emits readyRead, which reads what came.
+        m_socket->waitForReadyRead(static_cast<int>(left));
+    }
+    return true;
+}
+
+void SerialLineNetwork::readArrived()
+{
+    const QByteArray bytes = m_socket->readAll();
+    if (!isRfc2217()) {
+        m_events.arrived(bytes);
+        return;
+    }
+    rfc2217::TelnetReader::Output output;
+    m_reader.read(bytes, &output);
+    if (!output.answers.isEmpty())
+        m_socket->write(output.answers);
+    m_comPortRefused = m_comPortRefused || output.comPortRefused;
+    int kept = 0;
+    for (const rfc2217::TelnetReader::Reply &reply : output.replies) {
+        if (m_purgesPending > 0)
+            kept = reply.dataBefore;
+        handleReply(reply.command);
+    }
+    if (m_purgesPending > 0)
+        kept = output.data.size();
+    const QByteArray data = output.data.mid(kept);
+    if (!data.isEmpty())
+        m_events.arrived(data);
+}
+
+void SerialLineNetwork::handleReply(const rfc2217::ComPortCommand &reply)
+{
+    if (reply.command == rfc2217::PURGE_DATA + rfc2217::SERVER_REPLY_OFFSET) {
+        if (m_purgesPending > 0)
+            --m_purgesPending;
+        return;
+    }
+    // Notifications of line and modem state come unasked and say nothing we use.
+    const int asked = reply.command - rfc2217::SERVER_REPLY_OFFSET;
+    if (asked >= rfc2217::SET_BAUDRATE && asked <= rfc2217::SET_CONTROL)
+        m_settingReplies.append(reply);
+}
+
+bool SerialLineNetwork::write(const QByteArray &bytes, QString *problem)
+{
+    const QByteArray wire = isRfc2217() ? rfc2217::escapeData(bytes) : bytes;
+    bool ok = m_socket->state() == QAbstractSocket::ConnectedState && m_socket->write(wire) == wire.size();
+    while (ok && m_socket->bytesToWrite() > 0)
+        ok = m_socket->waitForBytesWritten(timing::scaled(timing::SERIAL_WRITE_TIMEOUT_MS));
+    if (ok)
+        return true;
+    // Bytes handed to the connection cannot be called back: a connection
+    // that takes no more is as good as lost.
+    *problem = QStringLiteral("the connection to %1 takes no data: %2")
+                   .arg(m_address.hostAndPort(), m_socket->errorString());
+    reportLost(*problem);
+    return false;
+}
+
+void SerialLineNetwork::discard()
+{
+    if (!isRfc2217()) {
+        m_socket->readAll();
+        return;
+    }
+    // Everything up to the server's reply was in its buffers before the purge.
+    ++m_purgesPending;
+    readArrived();
+    m_socket->write(rfc2217::purgeBothBuffers());
+    if (!waitFor([this] { return m_purgesPending == 0; }, timing::RFC2217_NEGOTIATION_TIMEOUT_MS))
+        reportLost(QStringLiteral("%1 did not answer the purge of its buffers").arg(m_address.hostAndPort()));
+}
+
+void SerialLineNetwork::reportLost(const QString &text)
+{
+    if (!m_connected || m_lost)
+        return;
+    m_lost = true;
+    m_events.lost(text);
+}
