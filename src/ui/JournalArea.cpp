@@ -110,9 +110,6 @@ void JournalArea::followWrite(SaveToDeviceThread *writer, const QString &backupP
         record.configSha256 = configDocumentSha256(*document);
     WorkerJournal journal(writer, record);
     journal.failOn(&SaveToDeviceThread::saveFailed, [](const UiText &reason) { return reason.source(); });
-    journal.failOn(&SaveToDeviceThread::finishedWithUnacknowledged, [](const QStringList &names) {
-        return QStringLiteral("Not acknowledged by the device: ") + names.join(QStringLiteral(", "));
-    });
     journal.handOver(this, [this](const JournalRecord &done) { append(done); });
 }
 
@@ -127,8 +124,9 @@ void JournalArea::followFlash(SendFirmwareThread *flasher)
 void JournalArea::followLuaUpload(SendLuaCodeThread *sender)
 {
     WorkerJournal journal(sender, startRecord(journalop::LUA_UPLOAD));
-    journal.failOn(&SendLuaCodeThread::sendingFailed, [](const QStringList &frames) {
-        return QStringLiteral("Not acknowledged by the device: ") + frames.join(QStringLiteral(", "));
+    journal.failOn(&SendLuaCodeThread::sendingFailed, [](const LuaRefusal &failure) {
+        return failure.detail.source().isEmpty() ? failure.text.source()
+                                                 : failure.text.source() + QStringLiteral(": ") + failure.detail.source();
     });
     journal.handOver(this, [this](const JournalRecord &record) { append(record); });
 }
