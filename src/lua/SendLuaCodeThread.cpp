@@ -91,7 +91,8 @@ bool SendLuaCodeThread::flashTouchedBy(int frame) const
 void SendLuaCodeThread::endIncomplete(int failedFrame)
 {
     const QString frame = luaFrameDescription(failedFrame);
-    print("Lua upload ended at ", frame, ": the converter does not acknowledge it");
+    print("Lua upload ended at ", frame,
+          lineLost() ? ": the serial line is lost" : ": the converter does not acknowledge it");
     emit setStatusLabel(requestNotSent());
     StoredScript stored = StoredScript::Previous;
     if (flashTouchedBy(failedFrame)) {

@@ -378,7 +378,7 @@ private slots:
                                             << false << "; the converter was not restarted";
             QTest::addRow("lua upload, %s", name)
                 << mode << QStringList{"lua", "upload", "good.lua"} << QByteArray("Writing Lua code...") << false
-                << "the script was not switched on";
+                << ": the serial line is lost";
             QTest::addRow("flash, %s", name) << mode << QStringList{"flash", "big.bin", "--force"}
                                              << QByteArray("Sending new firmware...") << true
                                              << "Exception while sending a new firmware: ";
@@ -658,9 +658,10 @@ private slots:
         QCOMPARE(verified.value("result").toString(), QStringLiteral("ok"));
         QCOMPARE(verified.value("differing_fields").toArray().size(), 0);
         QCOMPARE(failed.value("result").toString(), QStringLiteral("failed"));
-        QCOMPARE(failed.value("reason").toString(), QStringLiteral("the read-back differs in 1 field(s)"));
-        QCOMPARE(failed.value("differing_fields").toArray(),
-                 QJsonArray{QStringLiteral("period: written 20, read back 15")});
+        // A block nobody acknowledges ends the write there, before any read-back.
+        QCOMPARE(failed.value("reason").toString(),
+                 QStringLiteral("The converter did not acknowledge \"Timing\" and answers no more; it was not restarted."));
+        QCOMPARE(failed.value("differing_fields").toArray(), QJsonArray{});
 
         QCOMPARE(run(journal + QStringList{"journal", "--csv"}).out.count('\n'), 3);
         QCOMPARE(run(journal + QStringList{"journal", "--json", "--device", "0000000000000000"}).out.trimmed(),

@@ -110,11 +110,12 @@ private slots:
         connectAndLoad();
         converter->loseFrames(static_cast<quint8>(CFGMGR_FRAME_TIMING.id), QByteArray(), 10 * timing::ACK_ATTEMPTS);
         w->pbSaveDevice->click();
-        QTRY_VERIFY_WITH_TIMEOUT(records().size() == 3, 30000);
-        const JournalRecord write = records().at(1);
+        // The write ends at the block nobody acknowledges, without a restart or a reload.
+        QTRY_VERIFY_WITH_TIMEOUT(records().size() == 2, 30000);
+        const JournalRecord write = records().at(0);
         QCOMPARE(write.operation, QStringLiteral("write"));
         QCOMPARE(write.result, QStringLiteral("failed"));
-        QVERIFY2(write.reason.startsWith(QLatin1String("Not acknowledged by the device: ")), qPrintable(write.reason));
+        QVERIFY2(write.reason.contains(QLatin1String("\"Timing\"")), qPrintable(write.reason));
     }
 
     // Nothing listens on port 1: the load goes on, and the status line says
