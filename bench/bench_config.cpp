@@ -60,7 +60,7 @@ int main(int argc, char **argv)
     for (int round = 0; round < ROUNDS; ++round) {
         rig.converter.clearReceivedFrames();
         SaveToDeviceThread writer(&busLock, *preparation.config);
-        QObject::connect(&writer, &SaveToDeviceThread::finishedWithUnacknowledged, [&] { complete = false; });
+        QObject::connect(&writer, &SaveToDeviceThread::saveFailed, [&] { complete = false; });
         saves.push_back(runMs(writer));
         saveFloor = bench::floorOf(rig.converter.receivedFrames(), true);
 

@@ -1,10 +1,15 @@
 #include "ConfigCompare.h"
 
+#include "files/ConfigDocument.h"
+
 #include <QString>
 
 namespace {
 
 constexpr int MAX_VALUE_CHARS = 60;
+// Entries as sent: [number, length, body] and [number, request, offset, length].
+constexpr int REQUEST_BODY_AT = 2;
+constexpr int RESPONSE_FIELDS_AT = 1;
 
 QString valueText(const nlohmann::json *value)
 {
@@ -50,4 +55,26 @@ QStringList differingFields(const nlohmann::json &written, const nlohmann::json 
     QStringList lines;
     compare(QString(), &written, &readBack, lines);
     return lines;
+}
+
+nlohmann::json asHeldByConverter(nlohmann::json document, const PreparedConfig &prepared)
+{
+    // The last entry of each list is its end entry, which a read-back does not show.
+    if (document.contains(cfgkey::REQUESTS)) {
+        nlohmann::json requests = nlohmann::json::array();
+        for (int n = 0; n + 1 < prepared.requests.size(); ++n)
+            requests.push_back(prepared.requests.at(n).mid(REQUEST_BODY_AT).toHex().toUpper().toStdString());
+        document[cfgkey::REQUESTS] = requests;
+    }
+    if (document.contains(cfgkey::RESPONSES)) {
+        nlohmann::json responses = nlohmann::json::array();
+        for (int n = 0; n + 1 < prepared.responses.size(); ++n) {
+            nlohmann::json fields = nlohmann::json::array();
+            for (const char byte : prepared.responses.at(n).mid(RESPONSE_FIELDS_AT))
+                fields.push_back(static_cast<quint8>(byte));
+            responses.push_back(fields);
+        }
+        document[cfgkey::RESPONSES] = responses;
+    }
+    return document;
 }

@@ -47,7 +47,7 @@ int runLuaUpload(const CliRequest &request, ProgressOutput &progress)
     if (!findings.isEmpty())
         return report::failure(exitcode::USAGE, request.files.first() + QStringLiteral(": ") + findingText(findings.first()).source());
     const LuaBuildInput input{*code, link.isNBIoT(), false, configinput::compilerSetup(request)};
-    if (!uploadLuaScript(link, progress, input, &error))
+    if (!uploadLuaScript(link, progress, input, AfterUpload::Restart, &error))
         return report::failure(exitcode::FAILED, error);
     report::result(QStringLiteral("Lua script uploaded and running"));
     return exitcode::OK;

@@ -7,7 +7,8 @@
 #include "Report.h"
 #include "lua/CheckAndSendLuaCode.h"
 
-bool uploadLuaScript(ConverterLink &link, ProgressOutput &progress, const LuaBuildInput &input, QString *error)
+bool uploadLuaScript(ConverterLink &link, ProgressOutput &progress, const LuaBuildInput &input, AfterUpload after,
+                     QString *error)
 {
     LuaSendOutcome outcome;
     const auto watch = [&progress](SendLuaCodeThread &sender) {
@@ -17,7 +18,10 @@ bool uploadLuaScript(ConverterLink &link, ProgressOutput &progress, const LuaBui
     };
     const CancelCheck cancelled = [] { return Interrupt::instance().requested(); };
     const bool uninterrupted = eventwait::runBlocking(
-        [&] { outcome = checkAndSendLuaCode(link.busLock(), input, watch, cancelled); }, [] {});
+        [&] {
+            outcome = checkAndSendLuaCode(link.busLock(), input, watch, cancelled, after == AfterUpload::NoRestart);
+        },
+        [] {});
     progress.endLine();
     if (!uninterrupted || outcome.cancelled) {
         *error = QStringLiteral("stopped by Ctrl-C during the Lua upload");
@@ -27,5 +31,5 @@ bool uploadLuaScript(ConverterLink &link, ProgressOutput &progress, const LuaBui
         *error = report::reason(outcome.refusal->text, outcome.refusal->detail);
         return false;
     }
-    return link.waitForAnswer(error);
+    return after == AfterUpload::NoRestart || link.waitForAnswer(error);
 }

@@ -7,6 +7,11 @@
 class ConverterLink;
 class ProgressOutput;
 
-// Compiles and uploads the script, restarts the converter and waits for it
-// to answer again, as the Lua editor's "Send" does. False with the reason.
-bool uploadLuaScript(ConverterLink &link, ProgressOutput &progress, const LuaBuildInput &input, QString *error);
+// What follows the upload: the restart of the Lua editor's "Send", or
+// nothing, for a configuration write that restarts the converter itself.
+enum class AfterUpload { Restart, NoRestart };
+
+// Compiles and uploads the script and, after a restart, waits for the
+// converter to answer again. False with the reason.
+bool uploadLuaScript(ConverterLink &link, ProgressOutput &progress, const LuaBuildInput &input, AfterUpload after,
+                     QString *error);

@@ -16,15 +16,11 @@
 
 namespace {
 
-// The blocks, then the restart; blocks the converter did not acknowledge go
-// into `unacknowledged` and show again in the read-back. False with the reason.
-bool saveBlocks(ConverterLink &link, ProgressOutput &progress, const PreparedConfig &prepared,
-                QStringList *unacknowledged, QString *error)
+// The blocks, then the restart. False with the reason.
+bool saveBlocks(ConverterLink &link, ProgressOutput &progress, const PreparedConfig &prepared, QString *error)
 {
     SaveToDeviceThread saver(link.busLock(), prepared);
     progress.watch(saver);
-    QObject::connect(&saver, &SaveToDeviceThread::finishedWithUnacknowledged, &saver,
-                     [unacknowledged](const QStringList &names) { *unacknowledged = names; });
     QObject::connect(&saver, &SaveToDeviceThread::saveFailed, &saver,
                      [error](const UiText &reason) { *error = reason.source(); });
     const bool uninterrupted = eventwait::runWorker(saver);
@@ -65,32 +61,31 @@ int runWrite(const CliRequest &request, ProgressOutput &progress)
     const std::optional<PreparedConfig> prepared = configinput::prepare(*values, nbiot, &error);
     if (!prepared)
         return report::failure(exitcode::USAGE, error);
-    const std::optional<nlohmann::json> written = buildConfigDocument(*values, nbiot);
-    if (!written)
+    // Compared with the read-back as the converter holds it: the bytes, not the texts.
+    const std::optional<nlohmann::json> document = buildConfigDocument(*values, nbiot);
+    if (!document)
         return report::failure(exitcode::USAGE, QStringLiteral("the file's values give no configuration document"));
+    const nlohmann::json written = asHeldByConverter(*document, *prepared);
 
-    // The script first, since the configuration switches it on.
+    // The script first, since the configuration switches it on; as in the
+    // window, the converter restarts once, after the configuration.
     if (usesLua(*prepared)
-        && !uploadLuaScript(link, progress, {values->luaCode, nbiot, false, configinput::compilerSetup(request)}, &error))
+        && !uploadLuaScript(link, progress, {values->luaCode, nbiot, false, configinput::compilerSetup(request)},
+                            AfterUpload::NoRestart, &error))
         return report::failure(exitcode::FAILED, error);
-    QStringList unacknowledged;
-    if (!saveBlocks(link, progress, *prepared, &unacknowledged, &error))
+    if (!saveBlocks(link, progress, *prepared, &error))
         return report::failure(exitcode::FAILED, error);
-    if (!unacknowledged.isEmpty())
-        report::result(QStringLiteral("not acknowledged: ") + unacknowledged.join(QStringLiteral(", ")));
 
     const std::optional<LoadedSnapshot> readBack = link.readConfiguration(&error);
     if (!readBack)
         return report::failure(exitcode::FAILED, QStringLiteral("read-back failed: ") + error);
     const std::optional<nlohmann::json> readDocument = buildConfigDocument(loadedConfigValues(*readBack), nbiot);
-    const QStringList differences = readDocument ? differingFields(*written, *readDocument)
+    const QStringList differences = readDocument ? differingFields(written, *readDocument)
                                                  : QStringList{QStringLiteral("the read-back gives no configuration document")};
     for (const QString &difference : differences)
         report::result(QStringLiteral("differs: ") + difference);
     if (!differences.isEmpty())
         return report::failure(exitcode::FAILED, QStringLiteral("the read-back differs in %1 field(s)").arg(differences.size()));
-    if (!unacknowledged.isEmpty())
-        return report::failure(exitcode::FAILED, QStringLiteral("blocks not acknowledged, although the read-back matches"));
     report::result(QStringLiteral("Configuration written and verified"));
     return exitcode::OK;
 }

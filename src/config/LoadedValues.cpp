@@ -1,14 +1,14 @@
 #include "LoadedValues.h"
 
+#include "LuaReadBack.h"
 #include "LuaStatusRecord.h"
-#include "link/FrameCodec.h"
 
 LoadedValues loadedValues(const DeviceInfo &info, const ConfigValues &shown)
 {
     LoadedValues values;
     values.useLuaIndex = luaUseFlag(info.luaStatus);
     if (values.useLuaIndex == 1 && !info.luaCode.isEmpty())
-        values.luaCode = decodeAnswer(info.luaCode);
+        values.luaCode = luaSourceText(info.luaCode);
     if (!isMissing(info.connection))
         values.connection = decodeConnection(info.connection, shown.connection);
     for (const StoredRequest &request : info.requests)

@@ -1,6 +1,7 @@
 #include "LuaReadBack.h"
 
 #include "ByteFields.h"
+#include "link/FrameCodec.h"
 
 namespace {
 
@@ -42,4 +43,10 @@ bool LuaSourceCollector::take(const QByteArray &chunk, QString *problem)
             m_source.append(byte);
     }
     return true;
+}
+
+QString luaSourceText(const QByteArray &source)
+{
+    const QString text = QString::fromUtf8(source);
+    return text.toUtf8() == source ? text : decodeAnswer(source);
 }

@@ -33,3 +33,9 @@ private:
     bool m_ended = false;
     QByteArray m_source;
 };
+
+// The source as text: the upload sends it as UTF-8, so it is decoded as
+// such. Bytes that are not UTF-8 (a script another tool stored) are shown by
+// the answer rule instead, each byte from 0x80 as two hex digits, so that no
+// byte is silently lost.
+QString luaSourceText(const QByteArray &source);

@@ -33,43 +33,39 @@ void SaveToDeviceThread::work()
     emit enableGUI(false);
     emit setProgress(10);
 
-    // A block that is not acknowledged does not stop the write: the others
-    // still count, and the converter is restarted either way.
-    QStringList unacknowledged;
     const QList<BlockWrite> sequence =
         writeSequence(m_configuration, session().useOnlyLua.load(), session().isNBIoT.load());
     for (int b = 0; b < sequence.size(); ++b) {
         const BlockWrite &block = sequence.at(b);
         for (const QByteArray &payload : block.payloads) {
             if (isStopRequested()) {
-                reportNotWritten(QStringLiteral("Write stopped"), sequence.mid(b), unacknowledged);
+                reportNotWritten(QStringLiteral("Write stopped"), sequence.mid(b));
                 return;
             }
             if (sendAcked(block.entry, payload))
                 continue;
-            // Nothing more can reach the converter, nor restart it.
+            // Every attempt went unanswered: the converter (or the line) is
+            // gone, and each further frame would cost as many attempts.
+            // Nothing more reaches it, nor restarts it.
             if (lineLost()) {
-                reportNotWritten(QStringLiteral("Serial line lost"), sequence.mid(b), unacknowledged);
+                reportNotWritten(QStringLiteral("Serial line lost"), sequence.mid(b));
                 emit saveFailed(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "UART disconnected!")));
                 return;
             }
-            if (!unacknowledged.contains(block.entry.name))
-                unacknowledged << block.entry.name;
+            reportNotWritten(QStringLiteral("No answer from the converter"), sequence.mid(b));
+            emit saveFailed(UiText::tr(QT_TRANSLATE_NOOP("MainWindow",
+                                                         "The converter did not acknowledge \"%1\" and answers no "
+                                                         "more; it was not restarted."))
+                                .arg(block.entry.name));
+            return;
         }
         emit setProgress(block.progress);
     }
     restartBoard([this](const UiText &text) { emit setStatusLabel(text); },
                  [this](int percent) { emit setProgress(percent); });
-
-    if (unacknowledged.isEmpty())
-        return;
-    print("Not acknowledged by the device: ", unacknowledged.join(QStringLiteral(", ")));
-    emit setStatusLabel(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Configuration not saved completely!")));
-    emit finishedWithUnacknowledged(unacknowledged);
 }
 
-void SaveToDeviceThread::reportNotWritten(const QString &why, const QList<BlockWrite> &notWritten,
-                                          const QStringList &unacknowledged)
+void SaveToDeviceThread::reportNotWritten(const QString &why, const QList<BlockWrite> &notWritten)
 {
     QStringList names;
     for (const BlockWrite &block : notWritten) {
@@ -77,7 +73,5 @@ void SaveToDeviceThread::reportNotWritten(const QString &why, const QList<BlockW
             names << block.entry.name;
     }
     print(why, "; not written: ", names.join(QStringLiteral(", ")), "; the converter was not restarted");
-    if (!unacknowledged.isEmpty())
-        print("Not acknowledged by the device: ", unacknowledged.join(QStringLiteral(", ")));
     emit setStatusLabel(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Configuration not saved completely!")));
 }

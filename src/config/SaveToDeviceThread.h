@@ -9,12 +9,12 @@
 #include <QStringList>
 
 // Writes a prepared configuration block by block under the bus lock, then
-// restarts the converter. Blocks the converter does not acknowledge do not
-// stop the write; they are named at the end through
-// finishedWithUnacknowledged. Asked to stop, it ends before the next frame,
-// without a restart, and the run log names what was not written. When the
-// line is lost it ends at once the same way and reports "UART disconnected!"
-// through saveFailed. Never touches widgets.
+// restarts the converter. A frame that is not acknowledged after every
+// attempt means the converter (or the line) is gone: the write ends there,
+// without a restart, names in the run log what was not written and reports
+// through saveFailed ("UART disconnected!" when the line is lost). Asked to
+// stop, it ends the same way before the next frame, without saveFailed.
+// Never touches widgets.
 class SaveToDeviceThread : public WorkerThread {
     Q_OBJECT
 public:
@@ -25,8 +25,6 @@ signals:
     void setProgress(int percent);
     void setStatusLabel(const UiText &text);
     void enableGUI(bool enable);
-    // After the restart, when any block went unacknowledged: their names, in sending order.
-    void finishedWithUnacknowledged(const QStringList &blockNames);
     // The write ended early, without a restart, for this reason.
     void saveFailed(const UiText &reason);
 
@@ -34,7 +32,7 @@ protected:
     void work() override;
 
 private:
-    void reportNotWritten(const QString &why, const QList<BlockWrite> &notWritten, const QStringList &unacknowledged);
+    void reportNotWritten(const QString &why, const QList<BlockWrite> &notWritten);
 
     QMutex *m_busLock;
     const PreparedConfig m_configuration;

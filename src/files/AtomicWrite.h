@@ -8,5 +8,6 @@
 // Writes the bytes into a temporary file beside `path` and renames it over
 // `path` only once everything is written, so that a failed or interrupted
 // save leaves the previous file as it was. In text mode line ends become the
-// platform's. Gives the reason when the file was not written.
+// platform's. A path that leads to something other than a regular file (a
+// device, a FIFO) is refused. Gives the reason when the file was not written.
 std::optional<QString> writeFileAtomically(const QString &path, const QByteArray &bytes, bool textMode);

@@ -6,11 +6,12 @@
 #include "base/RunLog.h"
 #include "config/IdentityRecord.h"
 #include "config/LoraRecord.h"
+#include "config/LuaReadBack.h"
 #include "config/LuaStatusRecord.h"
 #include "config/NbiotRecord.h"
 #include "config/TimingRecord.h"
-#include "link/FrameCodec.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -34,12 +35,28 @@ QString backupBaseName(const LoadedSnapshot &snapshot)
     return name + QLatin1Char('-') + wallclock::now().toString(QStringLiteral("yyyyMMddHHmmss"));
 }
 
-QString unusedPath(const QDir &folder, const QString &baseName)
+// More backups of one converter within one second than any use makes.
+constexpr int MAX_SAME_SECOND_BACKUPS = 1000;
+
+// Claims a free name by creating the file: the system lets only one process
+// create it, so backups written at the same moment (several command-line
+// processes in one folder) never share a file. None, with the reason, when
+// no file can be created.
+std::optional<QString> claimBackupPath(const QDir &folder, const QString &baseName, QString *reason)
 {
-    QString path = folder.filePath(baseName + QStringLiteral(".cfg"));
-    for (int n = 2; QFileInfo::exists(path); ++n)
-        path = folder.filePath(QStringLiteral("%1-%2.cfg").arg(baseName).arg(n));
-    return path;
+    for (int n = 1; n <= MAX_SAME_SECOND_BACKUPS; ++n) {
+        const QString path = folder.filePath(n == 1 ? baseName + QStringLiteral(".cfg")
+                                                    : QStringLiteral("%1-%2.cfg").arg(baseName).arg(n));
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return path;
+        if (!QFileInfo::exists(path)) {
+            *reason = QStringLiteral("%1: %2").arg(path, file.errorString());
+            return std::nullopt;
+        }
+    }
+    *reason = QStringLiteral("every name for %1 in %2 is taken").arg(baseName, folder.path());
+    return std::nullopt;
 }
 
 BackupResult notWritten(const QString &reason)
@@ -72,7 +89,7 @@ ConfigValues loadedConfigValues(const LoadedSnapshot &snapshot)
         info.luaStatus.size() < LUA_STATUS_SIZE ? USE_LUA_NO : luaUseFlag(normalizedLuaStatus(info.luaStatus));
     values.useLuaIndex = useFlag;
     if (useFlag == USE_LUA_YES)
-        values.luaCode = decodeAnswer(info.luaCode);
+        values.luaCode = luaSourceText(info.luaCode);
     const DeviceIds ids = decodeDeviceIds(snapshot.identity);
     values.setDevAddrText = values.devAddrText = ids.devAddr.value_or(QString());
     values.devEuiText = ids.devEui.value_or(QString());
@@ -86,9 +103,16 @@ BackupResult writeConfigBackup(const LoadedSnapshot &snapshot, const QDir &worki
         return notWritten(QStringLiteral("the loaded values give no configuration document"));
     if (!workingDir.mkpath(BACKUP_FOLDER))
         return notWritten(QStringLiteral("cannot create the folder ") + workingDir.filePath(BACKUP_FOLDER));
-    const QString path = unusedPath(QDir(workingDir.filePath(BACKUP_FOLDER)), backupBaseName(snapshot));
-    if (const std::optional<QString> problem = writeFileAtomically(path, configDocumentText(*document), true))
-        return notWritten(*problem);
-    print("Backup of the converter's configuration written to ", path);
-    return {path, std::nullopt};
+    QString problem;
+    const std::optional<QString> path =
+        claimBackupPath(QDir(workingDir.filePath(BACKUP_FOLDER)), backupBaseName(snapshot), &problem);
+    if (!path)
+        return notWritten(problem);
+    // The claimed, empty file is replaced whole, or removed again.
+    if (const std::optional<QString> failed = writeFileAtomically(*path, configDocumentText(*document), true)) {
+        QFile::remove(*path);
+        return notWritten(*failed);
+    }
+    print("Backup of the converter's configuration written to ", *path);
+    return {*path, std::nullopt};
 }

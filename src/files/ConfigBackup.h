@@ -34,5 +34,6 @@ struct BackupResult {
 // Writes "backup/<DEVEUI>-<yyyyMMddHHmmss>.cfg" under `workingDir`, with the
 // mode word for a DEVEUI that did not arrive and the wall clock's time, and
 // names the outcome in the run log. An existing backup is never replaced:
-// a second one within the same second gets "-2", "-3"...
+// a second one within the same second gets "-2", "-3"..., also when several
+// processes write theirs at the same moment.
 BackupResult writeConfigBackup(const LoadedSnapshot &snapshot, const QDir &workingDir);

@@ -8,6 +8,7 @@
 #include "config/LuaStatusRecord.h"
 #include "config/NbiotRecord.h"
 #include "config/TimingRecord.h"
+#include "link/ConverterMode.h"
 
 #include <QFile>
 
@@ -108,11 +109,17 @@ public:
     {
         if (!document.is_object())
             throw Stop{UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "The file does not hold a JSON object"))};
-        const bool useLua = applyConnection(objectMember(document, cfgkey::CONNECTION));
-        if (useLua && document.contains(cfgkey::LUA))
+        if (document.contains(cfgkey::CONNECTION) || busSettingsNeeded()) {
+            const bool useLua = applyConnection(objectMember(document, cfgkey::CONNECTION));
+            if (useLua && document.contains(cfgkey::LUA))
+                set(LoadedPart::LuaCode, m_values.luaCode, stringMember(document, cfgkey::LUA));
+            applyRequests(document);
+            applyResponses(document);
+        } else if (document.contains(cfgkey::LUA)) {
+            // Saved while a converter without a meter bus (S0) was connected:
+            // no bus settings, no tables, and Lua is what it runs.
             set(LoadedPart::LuaCode, m_values.luaCode, stringMember(document, cfgkey::LUA));
-        applyRequests(document);
-        applyResponses(document);
+        }
         const qint64 period = integerMember(document, cfgkey::PERIOD);
         set(LoadedPart::Period, m_values.timing,
             TimingValues{clamped(period, TIMING_MIN, TIMING_MAX), clamped(period, NBIOT_TIMING_MIN, NBIOT_TIMING_MAX)});
@@ -128,6 +135,15 @@ private:
     {
         field = std::move(value);
         m_load.applied << part;
+    }
+
+    // A save to the converter connected now writes the bus settings and the
+    // tables, so a file for it must hold them. Without a converter, or with
+    // one that runs only its script, a file may leave them out.
+    bool busSettingsNeeded() const
+    {
+        const std::optional<ConverterMode> mode = converterModeOf(m_values.connectedTo);
+        return mode && !mode->isBoot && !mode->useOnlyLua;
     }
 
     // Whether the file asks for the Lua code.

@@ -43,6 +43,10 @@ struct ConfigLoad {
 constexpr qint64 MAX_CONFIG_FILE_BYTES = 4 * 1024 * 1024;
 
 // Reads the file, logs it masked ("loaded data: ...") and applies its members
-// in file-format order to `shown`, the values the window holds.
+// in file-format order to `shown`, the values the window holds. A file
+// without "connection" (saved while an S0 converter was connected) applies
+// its Lua code, period and radio settings and leaves the bus settings and
+// tables as they are, unless `shown` is connected to a converter whose save
+// writes them (M-Bus, RS485): then it fails at 'connection'.
 // A failure names the file: "Wrong format of configuration file:" + path.
 ConfigLoad loadConfigFile(const QString &path, const ConfigValues &shown);

@@ -2,7 +2,7 @@
 
 LuaSendOutcome checkAndSendLuaCode(QMutex *busLock, const LuaBuildInput &input,
                                    const std::function<void(SendLuaCodeThread &)> &watch,
-                                   const CancelCheck &cancelled)
+                                   const CancelCheck &cancelled, bool doNotReset)
 {
     LuaBuildInput upload = input;
     upload.dryRun = false;
@@ -10,11 +10,10 @@ LuaSendOutcome checkAndSendLuaCode(QMutex *busLock, const LuaBuildInput &input,
     if (!build.succeeded())
         return {build.refusal, build.cancelled};
 
-    SendLuaCodeThread sender(busLock, build.frames, false);
+    SendLuaCodeThread sender(busLock, build.frames, doNotReset);
     std::optional<LuaRefusal> failure;
     QObject::connect(&sender, &SendLuaCodeThread::sendingFailed, &sender,
-                     [&failure](const QStringList &frames) { failure = luaUploadFailure(frames); },
-                     Qt::DirectConnection);
+                     [&failure](const LuaRefusal &why) { failure = why; }, Qt::DirectConnection);
     if (watch)
         watch(sender);
     sender.start();

@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -28,33 +29,34 @@ UiText compileError() { return UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Error
 LuaCompileResult refused(const UiText &detail) { return {std::nullopt, {compileError(), detail}, false}; }
 LuaCompileResult refused(const QString &detail) { return refused(UiText::plain(detail)); }
 
-// The compile's working directory, restored when it goes out of scope.
-class WorkingDirectorySwitch {
+// A directory of the compile's own for its input and output, removed with
+// everything in it when the compile ends. The compiler runs in it; the
+// process's working directory is never changed, as other threads (a dry run
+// for the export, the script list) rely on it, and two compiles at once
+// never share their files. The run-log lines name the directory the
+// compiler works in.
+class CompileDirectory {
 public:
-    explicit WorkingDirectorySwitch(const QString &to)
-        : m_previous(QDir::currentPath())
+    CompileDirectory()
+        : m_directory(QDir::tempPath() + QStringLiteral("/movrant-luac-XXXXXX"))
     {
-        print("Running frozen -> changing current directory from ", m_previous, " to ", to);
-        m_switched = QDir::setCurrent(to);
+        print("Running frozen -> changing current directory from ", QDir::currentPath(), " to ", m_directory.path());
     }
-    ~WorkingDirectorySwitch()
-    {
-        QDir::setCurrent(m_previous);
-        print("Changing directory back to ", m_previous);
-    }
-    WorkingDirectorySwitch(const WorkingDirectorySwitch &) = delete;
-    WorkingDirectorySwitch &operator=(const WorkingDirectorySwitch &) = delete;
+    ~CompileDirectory() { print("Changing directory back to ", QDir::currentPath()); }
+    CompileDirectory(const CompileDirectory &) = delete;
+    CompileDirectory &operator=(const CompileDirectory &) = delete;
 
-    bool switched() const { return m_switched; }
+    bool created() const { return m_directory.isValid(); }
+    QString path() const { return m_directory.path(); }
+    QString filePath(const QString &name) const { return m_directory.filePath(name); }
 
 private:
-    QString m_previous;
-    bool m_switched = false;
+    QTemporaryDir m_directory;
 };
 
-bool writeInput(const QByteArray &source, QString *error)
+bool writeInput(const QByteArray &source, const QString &path, QString *error)
 {
-    QSaveFile file(LUAC_INPUT);
+    QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(source) != source.size() || !file.commit()) {
         *error = file.errorString();
         return false;
@@ -69,12 +71,13 @@ void endProcess(QProcess &process)
 }
 
 // Runs the compiler to its end; a refusal or a cancel when it did not end well.
-std::optional<LuaCompileResult> runCompiler(const QString &program, const LuaCompilerSetup &setup,
-                                            const CancelCheck &cancelled)
+std::optional<LuaCompileResult> runCompiler(const QString &program, const QString &workingDirectory,
+                                            const LuaCompilerSetup &setup, const CancelCheck &cancelled)
 {
     print("Running Lua cross compiler: ", program, " ", luaCompilerArguments().join(QLatin1Char(' ')));
     QProcess compiler;
     compiler.setProgram(program);
+    compiler.setWorkingDirectory(workingDirectory);
     compiler.setArguments(luaCompilerArguments());
     compiler.start();
     if (!compiler.waitForStarted(-1))
@@ -161,24 +164,25 @@ QStringList luaCompilerArguments()
 
 LuaCompileResult compileLua(const QByteArray &source, const LuaCompilerSetup &setup, const CancelCheck &cancelled)
 {
-    const WorkingDirectorySwitch directory(setup.directory);
-    const std::optional<QString> program = platformCompilerName();
-    if (!program)
+    const CompileDirectory directory;
+    const std::optional<QString> name = platformCompilerName();
+    if (!name)
         return {std::nullopt, {UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Unsupported operating system!")), {}}, false};
-    if (!directory.switched() || !QFile::exists(*program))
+    const QString program = QDir::cleanPath(QDir(setup.directory).absoluteFilePath(*name));
+    if (!QFile::exists(program))
         return refused(missingCompilerDetail(setup));
+    if (!directory.created())
+        return refused(QStringLiteral("no folder for the compile's files in ") + QDir::tempPath());
 
     QString error;
-    if (!writeInput(source, &error))
+    if (!writeInput(source, directory.filePath(LUAC_INPUT), &error))
         return refused(QStringLiteral("%1: %2").arg(LUAC_INPUT, error));
     print("Lua code written to ", LUAC_INPUT);
-    // An output left by an earlier compile must not pass for this one's.
-    QFile::remove(LUAC_OUTPUT);
 
-    if (std::optional<LuaCompileResult> failed = runCompiler(*program, setup, cancelled))
+    if (std::optional<LuaCompileResult> failed = runCompiler(program, directory.path(), setup, cancelled))
         return *failed;
 
-    QFile output(LUAC_OUTPUT);
+    QFile output(directory.filePath(LUAC_OUTPUT));
     if (!output.exists())
         return refused(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "No binary output from Lua cross compiler!")));
     if (!output.open(QIODevice::ReadOnly))
@@ -186,9 +190,6 @@ LuaCompileResult compileLua(const QByteArray &source, const LuaCompilerSetup &se
     const QByteArray bytecode = output.readAll();
     output.close();
     print("Loaded ", bytecode.size(), " Bytes from ", LUAC_OUTPUT);
-
     print("Deleting temporary files: ", DELETE_COMMAND, " ", LUAC_OUTPUT, " ", LUAC_INPUT);
-    QFile::remove(LUAC_OUTPUT);
-    QFile::remove(LUAC_INPUT);
     return {bytecode, {}, false};
 }

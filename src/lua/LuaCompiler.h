@@ -10,9 +10,10 @@
 #include <optional>
 
 // The compile step through the outside Lua cross compiler, which is installed
-// beside the tool, in the user's data folder or on PATH. It runs in the
-// compiler's directory: the working directory is switched there for the
-// compile and restored on every path out.
+// beside the tool, in the user's data folder or on PATH. Each compile runs
+// the compiler in a temporary directory of its own, which holds its input
+// and output and is removed afterwards; the process's working directory is
+// left alone.
 
 // Asked between waits; true ends the compile early.
 using CancelCheck = std::function<bool()>;
@@ -25,7 +26,7 @@ inline const QString LUAC_INPUT = QStringLiteral("luac_input.lua");
 inline const QString LUAC_OUTPUT = QStringLiteral("luac.out");
 
 struct LuaCompilerSetup {
-    QString directory;  // holds the compiler; the compile's working directory
+    QString directory;  // holds the compiler
     int timeLimitMs = LUA_COMPILE_TIME_LIMIT_MS;
     // Where the compiler was looked for, in order; empty when its folder was given.
     QStringList searched = {};
@@ -52,6 +53,6 @@ QStringList luaCompilerArguments();
 
 // Compiles the source (UTF-8) to bytecode. Blocks until the compiler ends,
 // the time limit passes or `cancelled` says so; the compiler is ended on
-// the last two. Safe to run off the GUI thread.
+// the last two. Safe to run off the GUI thread, also several at once.
 LuaCompileResult compileLua(const QByteArray &source, const LuaCompilerSetup &setup,
                             const CancelCheck &cancelled = {});

@@ -5,9 +5,9 @@
 #include "config/LuaStatusRecord.h"
 #include "link/FrameExchange.h"
 
-namespace {
+#include <algorithm>
 
-constexpr int LUA_IN_USE = 1;
+namespace {
 
 UiText requestNotSent() { return UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Request not sent!")); }
 
@@ -20,6 +20,7 @@ SendLuaCodeThread::SendLuaCodeThread(QMutex *busLock, QList<LuaFrame> frames, bo
     , m_doNotReset(doNotReset)
 {
     qRegisterMetaType<UiText>("UiText");
+    qRegisterMetaType<LuaRefusal>("LuaRefusal");
     print("Creating SendLuaCodeThread");
 }
 
@@ -47,22 +48,17 @@ void SendLuaCodeThread::work()
     emit setStatusLabel(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Writing Lua code...")));
     emit setProgress(0);
 
-    const QStringList failed = sendFrames();
+    const std::optional<int> failedFrame = sendFrames();
     if (isStopRequested()) {
         print("Lua upload stopped; the script was not switched on");
         return;
     }
-    // A partly stored image must not be switched on: the converter keeps
-    // running its previous script.
-    if (!failed.isEmpty()) {
-        print("Lua upload failed, the script was not switched on. Not acknowledged: ",
-              failed.join(QStringLiteral(", ")));
-        emit setStatusLabel(requestNotSent());
-        emit sendingFailed(failed);
+    if (failedFrame) {
+        endIncomplete(*failedFrame);
         return;
     }
     sendCurrentTimeAndDate();
-    sendAcked(CFGMGR_FRAME_CMD_LUA_STATUS, encodeLuaStatus(LUA_IN_USE));
+    sendAcked(CFGMGR_FRAME_CMD_LUA_STATUS, encodeLuaStatus(USE_LUA_YES));
     emit setStatusLabel(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Request written successfully")));
     if (!m_doNotReset)
         restartBoard([this](const UiText &text) { statusCallback(text); },
@@ -70,23 +66,65 @@ void SendLuaCodeThread::work()
     m_done = true;
 }
 
-QStringList SendLuaCodeThread::sendFrames()
+std::optional<int> SendLuaCodeThread::sendFrames()
 {
-    QStringList failed;
     const int count = m_frames.size();
     for (int k = 0; k < count && !isStopRequested(); ++k) {
-        if (!sendAcked(m_frames.at(k).entry, m_frames.at(k).payload)) {
-            failed << luaFrameDescription(k);
-            emit setStatusLabel(requestNotSent());
-        }
+        if (!sendAcked(m_frames.at(k).entry, m_frames.at(k).payload))
+            return k;
         emit setProgress(static_cast<int>((k + 1) * (100.0 / count)));
     }
-    return failed;
+    return std::nullopt;
 }
 
-LuaRefusal luaUploadFailure(const QStringList &failedFrames)
+bool SendLuaCodeThread::flashTouchedBy(int frame) const
 {
-    return {UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Lua script not uploaded")) + QStringLiteral("!"),
-            UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Not acknowledged by the device: %1"))
-                .arg(failedFrames.join(QStringLiteral(", ")))};
+    return std::any_of(m_frames.begin(), m_frames.begin() + frame + 1,
+                       [](const LuaFrame &sent) { return sent.entry == CFGMGR_FRAME_CMD_FLASH_LUA; });
+}
+
+// Every attempt of the frame went unanswered: the next ones would fare no
+// better, each costing the full attempts.
+void SendLuaCodeThread::endIncomplete(int failedFrame)
+{
+    const QString frame = luaFrameDescription(failedFrame);
+    print("Lua upload ended at ", frame, ": the converter does not acknowledge it");
+    emit setStatusLabel(requestNotSent());
+    StoredScript stored = StoredScript::Previous;
+    if (flashTouchedBy(failedFrame)) {
+        // Part of the new image has replaced the old one: a script that
+        // runs from it would fail, so Lua is switched off where possible.
+        const bool switchedOff = !lineLost() && sendAcked(CFGMGR_FRAME_CMD_LUA_STATUS, encodeLuaStatus(USE_LUA_NO));
+        print(switchedOff ? "The stored Lua script is incomplete; Lua switched off"
+                          : "The stored Lua script is incomplete; Lua could not be switched off");
+        stored = switchedOff ? StoredScript::IncompleteSwitchedOff : StoredScript::IncompleteSwitchedOn;
+    }
+    emit sendingFailed(luaUploadFailure(frame, stored));
+}
+
+LuaRefusal luaUploadFailure(const QString &failedFrame, StoredScript stored)
+{
+    const UiText text = UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Lua script not uploaded")) + QStringLiteral("!");
+    switch (stored) {
+    case StoredScript::Previous:
+        return {text, UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "The converter did not acknowledge \"%1\" and "
+                                                                 "answers no more. It keeps its previous script."))
+                          .arg(failedFrame)};
+    case StoredScript::IncompleteSwitchedOff:
+        return {text, UiText::tr(QT_TRANSLATE_NOOP("MainWindow",
+                                                   "The converter did not acknowledge \"%1\" and answers no more. "
+                                                   "The script stored in the converter is now incomplete; Lua has "
+                                                   "been switched off so that it does not run. Upload the script "
+                                                   "again, or restore the backup (Load From File, then Save To "
+                                                   "Device)."))
+                          .arg(failedFrame)};
+    case StoredScript::IncompleteSwitchedOn:
+        break;
+    }
+    return {text, UiText::tr(QT_TRANSLATE_NOOP("MainWindow",
+                                               "The converter did not acknowledge \"%1\" and answers no more. The "
+                                               "script stored in the converter is now incomplete, and Lua could not "
+                                               "be switched off. Once the converter answers again, upload the script "
+                                               "again, or restore the backup (Load From File, then Save To Device)."))
+                      .arg(failedFrame)};
 }

@@ -9,12 +9,16 @@
 #include <QMutex>
 #include <QStringList>
 
+#include <optional>
+
 // Uploads the frames of a Lua image under the bus lock, then sets the
 // converter's clock, switches the script on (Lua status [1, 0]) and, unless
-// doNotReset, restarts the converter. The script is switched on only when
-// every frame was acknowledged: otherwise the run ends with
-// "Request not sent!" and sendingFailed, without the Lua status, the
-// restart or sendingDone, so nothing chained to the upload follows.
+// doNotReset, restarts the converter. A frame that is not acknowledged after
+// every attempt means the converter no longer answers: the upload ends there
+// with "Request not sent!" and sendingFailed, without the restart or
+// sendingDone, so nothing chained to the upload follows. Once a frame has
+// moved part of the new image into flash the stored script is incomplete, so
+// Lua is then switched off (Lua status [0, 0]) where the line still works.
 // Never touches widgets.
 class SendLuaCodeThread : public WorkerThread {
     Q_OBJECT
@@ -31,15 +35,18 @@ signals:
     void setProgress(int percent);
     // After a complete upload, just before the bus lock is let go.
     void sendingDone();
-    // The frames the converter did not acknowledge, as the dry run names them.
-    void sendingFailed(const QStringList &failedFrames);
+    // The upload ended early; the error box that says what the converter now holds.
+    void sendingFailed(const LuaRefusal &failure);
 
 protected:
     void work() override;
 
 private:
-    // The descriptions of the frames not acknowledged; stops early when asked to.
-    QStringList sendFrames();
+    // The first frame not acknowledged, if any; stops early when asked to.
+    std::optional<int> sendFrames();
+    // Whether frames up to this one may have changed the stored image.
+    bool flashTouchedBy(int frame) const;
+    void endIncomplete(int failedFrame);
 
     QMutex *m_busLock;
     const QList<LuaFrame> m_frames;
@@ -47,5 +54,12 @@ private:
     bool m_done = false;
 };
 
-// The error box after an upload that was not acknowledged in full.
-LuaRefusal luaUploadFailure(const QStringList &failedFrames);
+// What the converter holds after an upload that ended at a frame.
+enum class StoredScript {
+    Previous,             // no frame reached its flash
+    IncompleteSwitchedOff,
+    IncompleteSwitchedOn, // Lua could not be switched off
+};
+
+// The error box after an upload that ended at the frame so described.
+LuaRefusal luaUploadFailure(const QString &failedFrame, StoredScript stored);

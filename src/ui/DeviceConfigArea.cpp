@@ -203,8 +203,6 @@ void DeviceConfigArea::saveDataToDevice()
             Qt::QueuedConnection);
     connect(writer, &SaveToDeviceThread::setStatusLabel, this,
             [this](const UiText &text) { m_services.setStatusLabel(text); }, Qt::QueuedConnection);
-    connect(writer, &SaveToDeviceThread::finishedWithUnacknowledged, this, &DeviceConfigArea::reportUnacknowledged,
-            Qt::QueuedConnection);
     connect(writer, &SaveToDeviceThread::saveFailed, this, [this](const UiText &reason) {
         m_services.displayMessage(QCoreApplication::translate("MainWindow", "Configuration not saved completely!"),
                                   reason.translated(), ICON_ERROR);
@@ -249,12 +247,4 @@ void DeviceConfigArea::reportLoadFailure(const UiText &reason)
     m_services.displayMessage(QCoreApplication::translate("MainWindow", "Loading failed:") + QLatin1Char(' ')
                                   + reason.translated(),
                               QString(), ICON_ERROR);
-}
-
-void DeviceConfigArea::reportUnacknowledged(const QStringList &blockNames)
-{
-    m_services.displayMessage(QCoreApplication::translate("MainWindow", "Configuration not saved completely!"),
-                              QCoreApplication::translate("MainWindow", "Not acknowledged by the device: %1")
-                                  .arg(blockNames.join(QStringLiteral(", "))),
-                              ICON_ERROR);
 }

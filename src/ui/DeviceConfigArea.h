@@ -54,7 +54,6 @@ signals:
 private:
     bool busy() const;
     std::optional<PreparedConfig> prepareDataForSaving();
-    void reportUnacknowledged(const QStringList &blockNames);
     void reportLoadFailure(const UiText &reason);
     void reportMissingConfiguration(const DeviceInfo &info);
     void clearLuaError(const QByteArray &luaStatus);

@@ -106,8 +106,7 @@ void LuaUpload::upload(const QList<LuaFrame> &frames, Purpose purpose)
             Qt::QueuedConnection);
     connect(sender, &SendLuaCodeThread::setStatusLabel, this,
             [this](const UiText &text) { m_services.setStatusLabel(text.translated()); }, Qt::QueuedConnection);
-    connect(sender, &SendLuaCodeThread::sendingFailed, this, [this](const QStringList &failedFrames) {
-        const LuaRefusal failure = luaUploadFailure(failedFrames);
+    connect(sender, &SendLuaCodeThread::sendingFailed, this, [this](const LuaRefusal &failure) {
         m_services.displayMessage(failure.text.translated(), failure.detail.translated(), ICON_ERROR);
     }, Qt::QueuedConnection);
     if (beforeSave)

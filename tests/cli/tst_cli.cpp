@@ -1,4 +1,5 @@
 #include "ConverterSim.h"
+#include "cli/ConfigCompare.h"
 #include "StandInCompiler.h"
 #include "base/Clock.h"
 #include "base/ProtocolTiming.h"
@@ -33,8 +34,26 @@ const QByteArray PLAIN_CFG = R"({
     "responses": [[0, 1, 2]]
 })";
 
+// Requests as a person types them: spaces, lower case, a blank row.
+const QByteArray SPACED_CFG = R"({
+    "connection": {"baudrate": 9600, "data_bits": 8, "parity": 0, "retry": 3, "stop_bits": 1, "timeout": 3000, "use_lua": 0},
+    "lora": {"ADR": 1, "confirmed": 0, "data_rate": "SF7/125KHz", "tx_power": 14},
+    "period": 15,
+    "requests": ["10 5b fe 5a 16", "", "01 03 00 00 00 02 C4 0B"],
+    "responses": [[2, 0, 4]]
+})";
+
+// A script with letters outside ASCII, for a converter that runs only Lua.
+const QByteArray S0_LUA = "local s = \"\xC4\x8D\xC4\x87\xC5\xBE\"\nfunction onWake()\n  api.loraSend(1, s)\nend\n";
+
 const QByteArray GOOD_LUA = "function onWake()\n  api.loraSend(1)\nend\nfunction onStartup()\nend\n";
 const QByteArray BAD_LUA = "function onWake()\n  api.loraSend(1)\nend\nfunction onStartup()\n  x = = 1\nend\n";
+
+// A configuration file loaded and prepared as a save to a converter would.
+struct FileForSave {
+    ConfigValues values;
+    std::optional<PreparedConfig> prepared;  // none: not loaded, or refused
+};
 
 struct Run {
     int exitCode = -1;
@@ -95,6 +114,16 @@ private:
                    input);
     }
 
+    FileForSave preparedFile(const QString &name, const QString &mode, const QDateTime &moment) const
+    {
+        LoadedSnapshot nothingLoaded;
+        nothingLoaded.modeWord = mode;
+        const ConfigLoad load = loadConfigFile(path(name), loadedConfigValues(nothingLoaded));
+        if (load.failure)
+            return {load.values, std::nullopt};
+        return {load.values, prepareDataForSaving(load.values, false, moment).config};
+    }
+
 private slots:
     void initTestCase()
     {
@@ -104,6 +133,8 @@ private slots:
         writeFile(QStringLiteral("broken.cfg"), "{ \"period\": ");
         writeFile(QStringLiteral("good.lua"), GOOD_LUA);
         writeFile(QStringLiteral("bad.lua"), BAD_LUA);
+        writeFile(QStringLiteral("spaced.cfg"), SPACED_CFG);
+        writeFile(QStringLiteral("s0.lua"), S0_LUA);
     }
 
     void init()
@@ -175,14 +206,10 @@ private slots:
         wallclock::fixForTests(QDateTime::fromString(CLOCK, Qt::ISODateWithMs));
         const ConverterMode mode = *converterModeOf(QStringLiteral("RS485"));
         applyConverterMode(mode);
-        LoadedSnapshot nothingLoaded;
-        nothingLoaded.modeWord = QStringLiteral("RS485");
-        const ConfigLoad load = loadConfigFile(path(QStringLiteral("plain.cfg")), loadedConfigValues(nothingLoaded));
-        QVERIFY(!load.failure);
-        const Preparation preparation = prepareDataForSaving(load.values, false, wallclock::now());
-        QVERIFY(preparation.config);
+        const FileForSave file = preparedFile(QStringLiteral("plain.cfg"), mode.word, wallclock::now());
+        QVERIFY(file.prepared);
         const std::optional<QByteArray> expected =
-            frameScriptText(*preparation.config, load.values, mode.useOnlyLua, false, {});
+            frameScriptText(*file.prepared, file.values, mode.useOnlyLua, false, {});
         wallclock::setForTests({});
         QVERIFY(expected);
         QCOMPARE(written.readAll(), *expected);
@@ -236,14 +263,82 @@ private slots:
         QCOMPARE(m_sim->firmware().left(firmware.size()), firmware);
     }
 
-    void writeReportsAReadBackDifference()
+    // The timing block never arrives: the converter is taken for gone, the
+    // write ends there and nothing restarts it.
+    void writeEndsAtABlockNobodyAcknowledges()
     {
-        // The timing block never arrives: acknowledged by nobody, and the old period reads back.
-        m_sim->loseFrames(static_cast<quint8>(CFGMGR_FRAME_TIMING.id), QByteArray(), 10 * timing::ACK_ATTEMPTS);
+        m_sim->loseFrames(static_cast<quint8>(CFGMGR_FRAME_TIMING.id), QByteArray(), timing::ACK_ATTEMPTS);
         const Run write = runOnSim({"write", "plain.cfg"});
         QCOMPARE(write.exitCode, 1);
-        QVERIFY2(write.out.contains("differs: period: written 15, read back 10"), qPrintable(write.out));
-        QCOMPARE(write.errLines.size(), 1);
+        QCOMPARE(write.errLines, QStringList{"movrant-cli: The converter did not acknowledge \"Timing\" and answers no "
+                                             "more; it was not restarted."});
+        for (const QByteArray &frame : m_sim->receivedFrames())
+            QVERIFY(static_cast<quint8>(frame.at(6)) != CFGMGR_FRAME_CMD_RESET.id);
+    }
+
+    // What the converter holds is compared, not how the file spells it.
+    void readBackComparesTheBytes_data()
+    {
+        QTest::addColumn<QString>("readBack");
+        QTest::addColumn<QStringList>("differences");
+        QTest::newRow("as written") << R"({"requests": ["105BFE5A16", "010300000002C40B"], "responses": [[1, 0, 4]]})"
+                                    << QStringList{};
+        QTest::newRow("a request differs")
+            << R"({"requests": ["105BFE5A16", "010300000002C40C"], "responses": [[1, 0, 4]]})"
+            << QStringList{R"(requests: written ["105BFE5A16","010300000002C40B"], read back ["105BFE5A16","010300000002C40C"])"};
+        QTest::newRow("response of another request")
+            << R"({"requests": ["105BFE5A16", "010300000002C40B"], "responses": [[0, 0, 4]]})"
+            << QStringList{"responses: written [[1,0,4]], read back [[0,0,4]]"};
+    }
+    void readBackComparesTheBytes()
+    {
+        QFETCH(QString, readBack);
+        QFETCH(QStringList, differences);
+        const TestLog log;
+        const FileForSave file = preparedFile(QStringLiteral("spaced.cfg"), QStringLiteral("MBUS"), QDateTime::currentDateTime());
+        QVERIFY(file.prepared);
+        const nlohmann::json written =
+            asHeldByConverter(nlohmann::json::parse(R"({"requests": [], "responses": []})"), *file.prepared);
+        QCOMPARE(differingFields(written, nlohmann::json::parse(readBack.toStdString())), differences);
+    }
+
+    void writeVerifiesRequestsTypedWithSpaces()
+    {
+        const Run write = runOnSim({"write", "spaced.cfg"});
+        QVERIFY2(write.exitCode == 0, qPrintable(write.out + write.errLines.join('\n')));
+        QVERIFY(write.out.contains("Configuration written and verified"));
+    }
+
+    // An S0 converter's configuration, Lua script included, read into a file
+    // and written back: the script arrives as it was, and the converter
+    // restarts once.
+    void s0ConfigurationRoundTrip()
+    {
+        sim::SimOptions s0;
+        s0.mode = QStringLiteral("S0");
+        m_sim = std::make_unique<sim::ConverterSim>(s0);
+        QString error;
+        QVERIFY2(m_sim->start(&error), qPrintable(error));
+        const Run upload = runOnSim({"lua", "upload", "s0.lua"});
+        QVERIFY2(upload.exitCode == 0, qPrintable(upload.errLines.join('\n')));
+
+        const Run read = runOnSim({"read", "-o", "s0.cfg"});
+        QCOMPARE(read.exitCode, 0);
+        const TestLog log;
+        ConfigValues s0Shown;
+        s0Shown.connectedTo = QStringLiteral("S0");
+        const ConfigLoad load = loadConfigFile(path(QStringLiteral("s0.cfg")), s0Shown);
+        QVERIFY2(!load.failure, qPrintable(load.failure ? load.failure->informativeText.source() : QString()));
+        QCOMPARE(load.values.luaCode, QString::fromUtf8(S0_LUA));
+
+        m_sim->clearReceivedFrames();
+        const Run write = runOnSim({"write", "s0.cfg"});
+        QVERIFY2(write.exitCode == 0, qPrintable(write.out + write.errLines.join('\n')));
+        QVERIFY(write.out.contains("Configuration written and verified"));
+        int resets = 0;
+        for (const QByteArray &frame : m_sim->receivedFrames())
+            resets += static_cast<quint8>(frame.at(6)) == CFGMGR_FRAME_CMD_RESET.id ? 1 : 0;
+        QCOMPARE(resets, timing::RESTART_RESET_FRAMES);
     }
 
     void ctrlCEndsAWriteCleanly()

@@ -16,7 +16,6 @@ struct WorkerRecorder : WorkerEvents {
     using WorkerEvents::watch;
     std::optional<QByteArray> identity;
     std::optional<DeviceInfo> info;
-    std::optional<QStringList> unacknowledged;
     std::optional<QString> failure;
 
     void watch(LoadFromDeviceThread *reader)
@@ -36,11 +35,6 @@ struct WorkerRecorder : WorkerEvents {
     void watch(SaveToDeviceThread *writer)
     {
         WorkerEvents::watch(writer);
-        QObject::connect(writer, &SaveToDeviceThread::finishedWithUnacknowledged, writer,
-                         [this](const QStringList &names) {
-                             events << QStringLiteral("unacknowledged ") + names.join(QStringLiteral(", "));
-                             unacknowledged = names;
-                         }, Qt::DirectConnection);
         watchFailure(writer, &SaveToDeviceThread::saveFailed);
     }
 

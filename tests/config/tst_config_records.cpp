@@ -293,6 +293,23 @@ private slots:
         QCOMPARE(collector.ended(), ended);
     }
 
+    // The source comes back as it was uploaded (UTF-8); bytes that are no
+    // UTF-8 stay visible as hex digits rather than turning into one sign.
+    void luaSourceAsText_data()
+    {
+        QTest::addColumn<QByteArray>("source");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("ASCII") << QByteArray("x = 1\n") << "x = 1\n";
+        QTest::newRow("UTF-8") << QByteArray("local s = \"\xC4\x8D\xC4\x87\xC5\xBE\"") << "local s = \"\u010D\u0107\u017E\"";
+        QTest::newRow("Latin-1, not UTF-8") << QByteArray("s = \"\xE9\"") << "s = \"E9\"";
+    }
+    void luaSourceAsText()
+    {
+        QFETCH(QByteArray, source);
+        QFETCH(QString, text);
+        QCOMPARE(luaSourceText(source), text);
+    }
+
     void luaHeaderCutShortCannotBeUsed()
     {
         LuaSourceCollector collector;

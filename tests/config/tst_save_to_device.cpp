@@ -114,7 +114,7 @@ private slots:
             values.setDevAddrText = newDevAddr;
         save(prepared(values, nbiot));
         QCOMPARE(sim.frameIdsWithoutRetries(), ids);
-        QVERIFY(!recorded.unacknowledged);
+        QVERIFY(!recorded.failure);
         QVERIFY(session().firstRun);
         if (!newDevAddr.isEmpty()) {
             const QByteArray frame = sim.converter->receivedFrames().at(ids.indexOf(27));
@@ -143,24 +143,28 @@ private slots:
         busLock.unlock();
     }
 
-    void silentConverterIsReportedBlockByBlock()
+    // The converter stops answering at the second request: the write ends
+    // there, sends nothing after it and restarts nothing.
+    void silentConverterEndsTheWrite()
     {
         startSim("MBUS", false);
-        sim.converter->setFault(sim::Fault::Silent);
-        // Nothing answers, so nothing needs the real answer wait.
-        timing::setTimingScaleForTests(0.02);
+        sim.converter->setBreakdown({sim::Breakdown::Kind::FallSilent, 5, 1});
+        QElapsedTimer clock;
+        clock.start();
         save(prepared(sampleMbusValues(), false));
-        const QStringList blocks{"General MBUS settings", "MBUS requests", "MBUS responses", "Timing", "LoRa",
-                                 "Set time and date", "Lua status"};
-        QCOMPARE(recorded.unacknowledged, std::optional<QStringList>(blocks));
-        QCOMPARE(recorded.events.mid(recorded.events.size() - 5),
-                 (QStringList{"status Done!", "status Configuration not saved completely!",
-                              "unacknowledged " + blocks.join(", "), "progress 100", "enable 1"}));
-        QVERIFY(log->lines().contains("Not acknowledged by the device: " + blocks.join(", ")));
-        // Every block was tried all the same, and the converter restarted.
-        QCOMPARE(sim.frameIds().mid(sim.frameIds().size() - 4), RESETS);
+        QVERIFY(clock.elapsed() < 30000);
+        const QList<int> ids = sim.frameIds();
+        QCOMPARE(ids.mid(0, 3), (QList<int>{1, 5, 5}));
+        QCOMPARE(QSet<int>(ids.begin(), ids.end()), (QSet<int>{1, 5}));
+        const QString reason =
+            "The converter did not acknowledge \"MBUS requests\" and answers no more; it was not restarted.";
+        QCOMPARE(recorded.failure, std::optional<QString>(reason));
+        QCOMPARE(recorded.events.mid(recorded.events.size() - 4),
+                 (QStringList{"status Configuration not saved completely!", "failed " + reason, "progress 100",
+                              "enable 1"}));
+        QVERIFY(log->lines().contains("No answer from the converter; not written: MBUS requests, MBUS responses, "
+                                      "Timing, LoRa, Set time and date, Lua status; the converter was not restarted"));
     }
-
 
     // The adapter is pulled while the requests are written: the write ends at
     // once, names what it did not write, and restarts nothing.
@@ -200,7 +204,7 @@ private slots:
         values.useLuaIndex = 0;
         const QDateTime moment = QDateTime::currentDateTime();
         save(prepared(values, false, moment));
-        QVERIFY(!recorded.unacknowledged);
+        QVERIFY(!recorded.failure);
 
         const DeviceInfo info = load();
         QCOMPARE(decodeConnection(info.connection, {}), values.connection);

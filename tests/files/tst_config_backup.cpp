@@ -5,6 +5,10 @@
 
 #include <QtTest>
 
+#include <atomic>
+#include <mutex>
+#include <thread>
+
 // The backup written before a save: its name, what it holds, and a failure
 // that does not stop anything.
 namespace {
@@ -88,6 +92,40 @@ private slots:
             QVERIFY2(text.contains(held), held);
         QVERIFY(!text.contains("00112233"));
         QVERIFY(!text.contains("FFEEDDCC"));
+    }
+
+    // Converters written side by side in one folder within one second (here
+    // threads, as processes in the field): each backup gets a file of its own.
+    void backupsAtTheSameMomentShareNoFile()
+    {
+        constexpr int WRITERS = 8;
+        for (int round = 0; round < 5; ++round) {
+            const QDir folder(dir->filePath(QStringLiteral("round%1").arg(round)));
+            QVERIFY(QDir().mkpath(folder.path()));
+            std::atomic<int> ready{0};
+            QStringList paths;
+            std::mutex pathsLock;
+            std::vector<std::thread> writers;
+            for (int n = 0; n < WRITERS; ++n) {
+                writers.emplace_back([&] {
+                    ++ready;
+                    while (ready.load() < WRITERS)
+                        std::this_thread::yield();
+                    const BackupResult backup = writeConfigBackup(snapshot({}, "S0"), folder);
+                    const std::lock_guard<std::mutex> locked(pathsLock);
+                    paths << backup.path;
+                });
+            }
+            for (std::thread &writer : writers)
+                writer.join();
+            paths.sort();
+            QCOMPARE(paths.size(), WRITERS);
+            QCOMPARE(QSet<QString>(paths.begin(), paths.end()).size(), WRITERS);
+            const QStringList files = QDir(folder.filePath("backup")).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+            QCOMPARE(files.size(), WRITERS);
+            for (const QString &path : paths)
+                QVERIFY(readFile(path).contains("\"period\": 15"));
+        }
     }
 
     void unwritableFolderIsReported()

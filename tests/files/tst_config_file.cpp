@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+#include <sys/stat.h>
+
 Q_DECLARE_METATYPE(LoadedPart)
 Q_DECLARE_METATYPE(ConfigValues)
 
@@ -229,8 +231,8 @@ private slots:
         QTest::addColumn<QList<LoadedPart>>("applied");
         QTest::newRow("not JSON") << QByteArray("{\"connection\": {") << "The file is not JSON: error at byte 17"
                                   << QList<LoadedPart>();
-        QTest::newRow("saved with an S0 converter") << QByteArray(R"({"device_info": {}, "period": 10})")
-                                                    << "'connection'" << QList<LoadedPart>();
+        QTest::newRow("saved with an S0 converter, an M-Bus one connected")
+            << QByteArray(R"({"device_info": {}, "period": 10})") << "'connection'" << QList<LoadedPart>();
         QTest::newRow("not an object") << QByteArray("[1, 2]") << "The file does not hold a JSON object"
                                        << QList<LoadedPart>();
         QTest::newRow("member missing in connection")
@@ -274,6 +276,42 @@ private slots:
             QCOMPARE(load.values.lora.powerText, shown.lora.powerText);
         if (applied.contains(LoadedPart::LuaCode))
             QCOMPARE(load.values.luaCode, QStringLiteral("x = 1"));
+    }
+
+    // A file saved while an S0 converter was connected has no bus settings
+    // nor tables: it loads without them where a save would not write them.
+    void documentWithoutConnection_data()
+    {
+        QTest::addColumn<QString>("connectedTo");
+        QTest::addColumn<bool>("loads");
+        QTest::newRow("S0") << "S0" << true;
+        QTest::newRow("DALI") << "DALI" << true;
+        QTest::newRow("no converter") << "" << true;
+        QTest::newRow("RS485: its save writes the bus settings") << "RS485" << false;
+    }
+    void documentWithoutConnection()
+    {
+        QFETCH(QString, connectedTo);
+        QFETCH(bool, loads);
+        writeFile(dir->filePath("s0.cfg"), R"({"device_info": {}, "lua": "x = 1", "period": 20,
+            "lora": {"confirmed": 1, "data_rate": "SF8/125KHz", "ADR": 1, "tx_power": 10}})");
+        ConfigValues shown = mbusValues();
+        shown.connectedTo = connectedTo;
+        const ConfigLoad load = loadConfigFile(dir->filePath("s0.cfg"), shown);
+        QCOMPARE(!load.failure, loads);
+        if (!loads) {
+            QCOMPARE(load.failure->informativeText.source(), "'connection'");
+            QVERIFY(load.applied.isEmpty());
+            return;
+        }
+        QCOMPARE(load.applied, (QList<LoadedPart>{LoadedPart::LuaCode, LoadedPart::Period, LoadedPart::LoraConfirmed,
+                                                  LoadedPart::LoraDataRate, LoadedPart::LoraAdr, LoadedPart::LoraPower}));
+        QCOMPARE(load.values.luaCode, "x = 1");
+        QCOMPARE(load.values.timing.minutes, 20);
+        QCOMPARE(load.values.lora.powerText, "10 dBm");
+        QCOMPARE(load.values.connection, shown.connection);
+        QCOMPARE(load.values.requests, shown.requests);
+        QCOMPARE(load.values.useLuaIndex, shown.useLuaIndex);
     }
 
     // A file picked by mistake gives the message quickly, never a hang or a crash.
@@ -354,6 +392,44 @@ private slots:
         QVERIFY(failure->informativeText.source().startsWith("The file cannot be written: "));
         QCOMPARE(readFile(path), old);
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"old.cfg"});
+    }
+
+    // A FIFO (standing in for a device) is refused and stays what it is.
+    void onlyRegularFilesAreReplaced_data()
+    {
+        QTest::addColumn<bool>("throughSymlink");
+        QTest::newRow("FIFO") << false;
+        QTest::newRow("symlink to a FIFO") << true;
+    }
+    void onlyRegularFilesAreReplaced()
+    {
+        QFETCH(bool, throughSymlink);
+        const QString fifo = dir->filePath(QStringLiteral("pipe"));
+        QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        const QString target = throughSymlink ? dir->filePath(QStringLiteral("link.cfg")) : fifo;
+        if (throughSymlink)
+            QVERIFY(QFile::link(fifo, target));
+        const std::optional<FileFailure> failure = saveConfigFile(target, *buildConfigDocument(mbusValues(), false));
+        QVERIFY(failure);
+        QCOMPARE(failure->informativeText.source(),
+                 QStringLiteral("The file cannot be written: %1 is not a regular file").arg(target));
+        struct stat status {};
+        QCOMPARE(lstat(QFile::encodeName(fifo).constData(), &status), 0);
+        QVERIFY(S_ISFIFO(status.st_mode));
+        QCOMPARE(QFileInfo(target).isSymLink(), throughSymlink);
+        QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::System | QDir::Hidden).size(), throughSymlink ? 2 : 1);
+    }
+
+    // A symlink to a regular file leads the save to that file.
+    void symlinkToARegularFileLeadsTheSave()
+    {
+        const QString real = dir->filePath(QStringLiteral("real.cfg"));
+        writeFile(real, "{}");
+        const QString link = dir->filePath(QStringLiteral("link.cfg"));
+        QVERIFY(QFile::link(real, link));
+        QVERIFY(!saveConfigFile(link, *buildConfigDocument(mbusValues(), false)));
+        QVERIFY(QFileInfo(link).isSymLink());
+        QVERIFY(readFile(real).contains("\"connection\""));
     }
 };
 

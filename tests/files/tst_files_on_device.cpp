@@ -9,7 +9,9 @@
 #include "files/ConfigFileLoad.h"
 #include "files/ConfigFileSave.h"
 #include "files/FrameScript.h"
+#include "lua/LuaImage.h"
 #include "link/FrameCatalogue.h"
+#include "link/ConverterMode.h"
 #include "link/FrameCodec.h"
 #include "link/Session.h"
 
@@ -189,6 +191,31 @@ private slots:
         QCOMPARE(after.requests.at(1).req, QStringLiteral("107B017C16"));
         QCOMPARE(after.responses.size(), original.info.responses.size());
         QCOMPARE(after.responses.at(1).res, original.info.responses.at(1).res);
+    }
+
+    // An S0 converter's backup has no bus settings; it loads all the same,
+    // with the script as it was uploaded, letters outside ASCII included.
+    void backupOfAnS0ConverterLoadsWithItsScript()
+    {
+        applyConverterMode(*converterModeOf(QStringLiteral("S0")));
+        const QString script = QStringLiteral("local s = \"\u010D\u0107\u017E\"\nfunction onWake() api.loraSend(1, s) end\n");
+        const QByteArray image = assembleLuaImage(QByteArray("\x1bLua bytecode", 13), script.toUtf8());
+        startSim("S0", false, {{"lua", QString::fromLatin1(image.toHex())}, {"blocks", QJsonObject{{"2", "1E00"}, {"3", "0001050E"}}}});
+        const LoadedSnapshot original = load("S0");
+        QTemporaryDir dir;
+        const BackupResult backup = writeConfigBackup(original, QDir(dir.path()));
+        QVERIFY(!backup.failure);
+
+        ConfigValues shown = loadedConfigValues(original);
+        QCOMPARE(shown.luaCode, script);
+        shown.luaCode.clear();
+        shown.timing = {};
+        const ConfigLoad restored = loadConfigFile(backup.path, shown);
+        QVERIFY2(!restored.failure, qPrintable(restored.failure ? restored.failure->informativeText.source() : QString()));
+        QCOMPARE(restored.values.luaCode, script);
+        QCOMPARE(restored.values.timing.minutes, 30);
+        QVERIFY(!restored.applied.contains(LoadedPart::UseLua));
+        QVERIFY(!restored.applied.contains(LoadedPart::Requests));
     }
 };
 

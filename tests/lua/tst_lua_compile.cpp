@@ -5,7 +5,10 @@
 #include "lua/LuaScriptList.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QtTest>
+
+#include <thread>
 
 // The compile step and the whole build with the stand-in compiler: the
 // working directory comes back on every path, nothing runs through a shell.
@@ -41,6 +44,34 @@ class TestLuaCompile : public QObject {
         QCOMPARE(listAllLuaScripts().paths.value("mine"), "./mine.lua");
     }
 
+    // The directories the compiles ran the compiler in, as the run log names them.
+    QStringList compileDirectories() const
+    {
+        const QString switching = QStringLiteral("Running frozen -> changing current directory from %1 to ")
+                                      .arg(QDir::currentPath());
+        QStringList directories;
+        for (const QString &line : log->lines()) {
+            if (line.startsWith(switching))
+                directories << line.mid(switching.size());
+        }
+        return directories;
+    }
+
+    // The compiler's folder holds nothing but the compiler (and what the test
+    // put there), and the compile's own folder is gone with the user's script.
+    void verifyNothingLeftBehind(const StandInCompiler &compiler, const QStringList &alsoThere = {})
+    {
+        QStringList expected = QStringList{"luac_linux.cross"} + alsoThere;
+        expected.sort();
+        QCOMPARE(QDir(compiler.directory.path()).entryList(QDir::Files, QDir::Name), expected);
+        const QStringList directories = compileDirectories();
+        QVERIFY(!directories.isEmpty());
+        for (const QString &directory : directories) {
+            QVERIFY(!directory.startsWith(compiler.directory.path()));
+            QVERIFY2(!QFileInfo::exists(directory), qPrintable(directory));
+        }
+    }
+
 private slots:
     void init()
     {
@@ -66,12 +97,13 @@ private slots:
         QVERIFY(result.bytecode);
         QVERIFY(result.bytecode->startsWith("\x1bLua"));
         QCOMPARE(compileLua(GOOD_SCRIPT.toUtf8(), compiler.setup()).bytecode, result.bytecode);
-        // The temporary files are gone from the compiler's directory.
-        QCOMPARE(QDir(compiler.directory.path()).entryList(QDir::Files), QStringList{"luac_linux.cross"});
+        verifyNothingLeftBehind(compiler);
         verifyBackInWorkDir();
         const QStringList lines = log->lines();
-        QVERIFY(lines.contains("Running Lua cross compiler: ./luac_linux.cross -s -cci 32 -ccn int 32 -cce little "
-                               "-o luac.out luac_input.lua"));
+        QVERIFY(lines.contains(QStringLiteral("Running Lua cross compiler: %1/luac_linux.cross -s -cci 32 -ccn int 32 "
+                                              "-cce little -o luac.out luac_input.lua")
+                                   .arg(compiler.directory.path())));
+        QVERIFY(lines.contains(QStringLiteral("Changing directory back to ") + QDir::currentPath()));
         QVERIFY(lines.contains(QStringLiteral("Loaded %1 Bytes from luac.out").arg(result.bytecode->size())));
         QVERIFY(lines.contains("Deleting temporary files: rm luac.out luac_input.lua"));
     }
@@ -107,6 +139,50 @@ private slots:
         QVERIFY(!result.cancelled);
         QCOMPARE(result.refusal.text.source(), "Error compiling Lua code!");
         QCOMPARE(result.refusal.detail.source(), detail);
+        // The user's script does not stay behind; an old output is not the compile's to remove.
+        verifyNothingLeftBehind(compiler, {"luac.out"});
+        verifyBackInWorkDir();
+    }
+
+    // While a compile runs (here one that hangs until cancelled), the
+    // process's working directory stays the user's and the compiler's folder
+    // gets none of the compile's files.
+    void compileLeavesTheWorkingDirectoryAlone()
+    {
+        const StandInCompiler compiler(LUAC_STAND_IN);
+        qputenv(MISBEHAVE, "hang");
+        LuaBuildThread builder({GOOD_SCRIPT, false, false, compiler.setup()});
+        builder.start();
+        QTRY_VERIFY_WITH_TIMEOUT(log->lines().join('\n').contains("Running Lua cross compiler"), 10000);
+        verifyBackInWorkDir();
+        QCOMPARE(QDir(compiler.directory.path()).entryList(QDir::Files), QStringList{"luac_linux.cross"});
+        QCOMPARE(compileDirectories().size(), 1);
+        QVERIFY(QFile::exists(compileDirectories().first() + "/luac_input.lua"));
+        builder.requestStop();
+        builder.waitForEnd();
+        verifyNothingLeftBehind(compiler);
+    }
+
+    // Two compiles at once (the export's dry run beside a Send) each get
+    // the bytecode of their own script.
+    void compilesAtOnceKeepTheirFiles()
+    {
+        const StandInCompiler compiler(LUAC_STAND_IN);
+        QStringList scripts;
+        QList<QByteArray> alone;
+        for (int n = 0; n < 4; ++n) {
+            scripts << GOOD_SCRIPT + QStringLiteral("local v%1 = %1\n").arg(n);
+            alone << *compileLua(scripts.last().toUtf8(), compiler.setup()).bytecode;
+        }
+        std::vector<std::optional<QByteArray>> together(static_cast<size_t>(scripts.size()));
+        std::vector<std::thread> compiles;
+        for (int n = 0; n < scripts.size(); ++n)
+            compiles.emplace_back([&, n] { together[static_cast<size_t>(n)] = compileLua(scripts.at(n).toUtf8(), compiler.setup()).bytecode; });
+        for (std::thread &compile : compiles)
+            compile.join();
+        for (int n = 0; n < scripts.size(); ++n)
+            QCOMPARE(together.at(static_cast<size_t>(n)), std::optional<QByteArray>(alone.at(n)));
+        verifyNothingLeftBehind(compiler);
         verifyBackInWorkDir();
     }
 

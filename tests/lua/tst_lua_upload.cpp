@@ -1,4 +1,3 @@
-#include "PeerOnLine.h"
 #include "SampleValues.h"
 #include "SimOnLine.h"
 #include "StandInCompiler.h"
@@ -36,7 +35,7 @@ class TestLuaUpload : public QObject {
     QMutex busLock;
     WorkerRecorder recorded;
     bool done = false;
-    QStringList failed;
+    LuaRefusal failure;
 
     void watch(SendLuaCodeThread &sender)
     {
@@ -45,9 +44,9 @@ class TestLuaUpload : public QObject {
             recorded.events << "done";
             done = true;
         }, Qt::DirectConnection);
-        connect(&sender, &SendLuaCodeThread::sendingFailed, &sender, [this](const QStringList &frames) {
+        connect(&sender, &SendLuaCodeThread::sendingFailed, &sender, [this](const LuaRefusal &why) {
             recorded.events << "failed";
-            failed = frames;
+            failure = why;
         }, Qt::DirectConnection);
     }
 
@@ -83,7 +82,7 @@ private slots:
         session().reset();
         recorded = {};
         done = false;
-        failed.clear();
+        failure = {};
         // The restart's ramp still outlasts the converter's restart.
         timing::setTimingScaleForTests(0.25);
         log = std::make_unique<TestLog>();
@@ -156,40 +155,87 @@ private slots:
                  (QStringList{"status Request written successfully", "enable 1", "progress 100", "done"}));
     }
 
-    // The converter keeps its script: no Lua status, no restart, nothing chained.
-    void unacknowledgedMoveFrame()
+    // A converter that stops answering in the middle: the upload ends at the
+    // frame that used up its attempts and sends nothing after it but, once
+    // the stored image is spoilt and the line still works, Lua off. Five
+    // scratchpads, 25 frames; frame 4 moves scratchpad 0 into flash.
+    void converterStopsAnswering_data()
     {
-        PeerOnLine peer;
-        QString error;
-        QVERIFY2(peer.start(&error), qPrintable(error));
-        for (int part = 0; part < 4; ++part)
-            peer.peer->queueAnswer("ACK14");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("frameId");
+        QTest::addColumn<int>("framesAnswered");
+        QTest::addColumn<int>("failedFrame");
+        QTest::addColumn<bool>("luaOffSent");
+        QTest::addColumn<QString>("detail");
+        const int silent = int(sim::Breakdown::Kind::FallSilent);
+        const QString incompleteOn =
+            "The converter did not acknowledge \"%1\" and answers no more. The script stored in the converter is now "
+            "incomplete, and Lua could not be switched off. Once the converter answers again, upload the script again, "
+            "or restore the backup (Load From File, then Save To Device).";
+        QTest::newRow("silent before the first move") << silent << 14 << 2 << 2 << false
+            << "The converter did not acknowledge \"Write 2. part of 0. fragment to scratchpad\" and answers no more. "
+               "It keeps its previous script.";
+        QTest::newRow("silent in scratchpad 2") << silent << 14 << 8 << 10 << true
+            << incompleteOn.arg("Write 0. part of 2. fragment to scratchpad");
+        QTest::newRow("unplugged at the first move") << int(sim::Breakdown::Kind::Vanish) << 16 << 0 << 4 << false
+            << incompleteOn.arg("Move 0. fragment from scratchpad to FLASH");
+    }
+    void converterStopsAnswering()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, frameId);
+        QFETCH(int, framesAnswered);
+        QFETCH(int, failedFrame);
+        QFETCH(bool, luaOffSent);
+        QFETCH(QString, detail);
+        startSim();
+        sim.converter->setBreakdown({sim::Breakdown::Kind(kind), static_cast<quint8>(frameId), framesAnswered});
+        const QList<LuaFrame> frames = cutIntoFrames(QByteArray(600, 'x'));
+        QCOMPARE(frames.size(), 25);
 
-        SendLuaCodeThread sender(&busLock, cutIntoFrames(QByteArray(100, 'x')), false);
+        QElapsedTimer clock;
+        clock.start();
+        SendLuaCodeThread sender(&busLock, frames, false);
+        watch(sender);
+        sender.start();
+        sender.waitForEnd();
+        QVERIFY(clock.elapsed() < 30000);
+
+        QList<int> expectedIds = luaFrameIds(5).mid(0, failedFrame + 1);
+        if (luaOffSent)
+            expectedIds << 19;
+        QCOMPARE(idsSentOnce(), expectedIds);
+        if (luaOffSent)
+            QCOMPARE(sim.converter->receivedFrames().last().mid(7, 2), QByteArray(2, '\0'));
+        QVERIFY(!done);
+        QCOMPARE(failure.text.source(), "Lua script not uploaded!");
+        QCOMPARE(failure.detail.source(), detail);
+        QCOMPARE(recorded.events.mid(recorded.events.size() - 4),
+                 (QStringList{"status Request not sent!", "failed", "enable 1", "progress 100"}));
+        QCOMPARE(log->lines().filter("serial line is lost").size(), kind == int(sim::Breakdown::Kind::Vanish) ? 1 : 0);
+        verifyBusLockFree();
+    }
+
+    // A move frame lost on the way while the converter still answers: Lua
+    // goes off, so the half-written image never runs.
+    void spoiltImageIsSwitchedOff()
+    {
+        startSim();
+        const QList<LuaFrame> frames = cutIntoFrames(QByteArray(600, 'x'));
+        sim.converter->loseFrames(16, frames.at(9).payload.left(3), timing::ACK_ATTEMPTS);
+        SendLuaCodeThread sender(&busLock, frames, false);
         watch(sender);
         sender.start();
         sender.waitForEnd();
 
-        const auto ids = [&peer] {
-            QList<int> received;
-            for (const QByteArray &frame : peer.peer->frames())
-                received << static_cast<quint8>(frame.at(6));
-            return received;
-        };
-        // Every write acknowledged, the move never; no clock, Lua status or
-        // restart. The peer may still be reading the last frames.
-        QTRY_COMPARE(ids().count(16), timing::ACK_ATTEMPTS);
-        QVERIFY(ids().count(14) >= 4);
-        QCOMPARE(ids().count(14) + ids().count(16), ids().size());
-        QCOMPARE(failed, QStringList{"Move 0. fragment from scratchpad to FLASH"});
-        QVERIFY(!done);
-        QCOMPARE(recorded.events.mid(recorded.events.size() - 6),
-                 (QStringList{"status Request not sent!", "progress 100", "status Request not sent!", "failed",
-                              "enable 1", "progress 100"}));
-        QCOMPARE(luaUploadFailure(failed).detail.source(),
-                 "Not acknowledged by the device: Move 0. fragment from scratchpad to FLASH");
+        QCOMPARE(idsSentOnce(), luaFrameIds(2) + QList<int>{19});
+        QCOMPARE(sim.converter->state().value("blocks").toObject().value("19").toString(), "0000");
+        QCOMPARE(failure.detail.source(),
+                 "The converter did not acknowledge \"Move 1. fragment from scratchpad to FLASH\" and answers no more. "
+                 "The script stored in the converter is now incomplete; Lua has been switched off so that it does not "
+                 "run. Upload the script again, or restore the backup (Load From File, then Save To Device).");
+        QVERIFY(log->lines().contains("The stored Lua script is incomplete; Lua switched off"));
         verifyBusLockFree();
-        peer = {};
     }
 };
 

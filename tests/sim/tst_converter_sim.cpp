@@ -493,6 +493,38 @@ private slots:
         QCOMPARE(line.exchange(bareFrame(255)), QByteArray("PONG MBUS\r\n"));
     }
 
+    // Answers the frames it was told to, then nothing more: silent, or gone.
+    void breakdownAfterCountedFrames_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("falls silent") << int(sim::Breakdown::Kind::FallSilent);
+        QTest::newRow("vanishes") << int(sim::Breakdown::Kind::Vanish);
+    }
+    void breakdownAfterCountedFrames()
+    {
+        QFETCH(int, kind);
+        const auto simulator = startSim();
+        simulator->setBreakdown({sim::Breakdown::Kind(kind), 2, 2});
+        const SimLine line(simulator->slavePath());
+        QCOMPARE(line.exchange(frame(2, hex("0F00"))), QByteArray("ACK2"));
+        // Frames of other ids do not count.
+        QCOMPARE(line.exchange(bareFrame(255)), QByteArray("PONG MBUS\r\n"));
+        QCOMPARE(line.exchange(frame(2, hex("1000"))), QByteArray("ACK2"));
+
+        QVERIFY(line.send(frame(2, hex("1100"))));
+        if (kind == int(sim::Breakdown::Kind::Vanish)) {
+            pollfd fd{line.fd(), POLLIN, 0};
+            QCOMPARE(::poll(&fd, 1, 1000), 1);
+            QVERIFY(fd.revents & POLLHUP);
+            QVERIFY(simulator->unplugged());
+            return;
+        }
+        QCOMPARE(line.readFor(300ms), QByteArray());
+        QCOMPARE(line.exchange(bareFrame(255)), QByteArray());
+        QCOMPARE(simulator->receivedFrames().size(), 5);
+        QCOMPARE(simulator->state().value("blocks").toObject().value("2").toString(), "1000");
+    }
+
     void garbageFaultNeverAnswersSensibly()
     {
         const auto simulator = startSim();
@@ -669,6 +701,7 @@ private slots:
         QTest::newRow("unknown option") << QStringList{"--colour"};
         QTest::newRow("unknown fault") << QStringList{"--fault", "sleepy"};
         QTest::newRow("bootloader fault with a bad page") << QStringList{"--boot-fault", "refuse:x"};
+        QTest::newRow("breakdown without a count") << QStringList{"--breakdown", "silent:14"};
         QTest::newRow("missing value") << QStringList{"--mode"};
     }
 

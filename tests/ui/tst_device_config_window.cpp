@@ -390,7 +390,7 @@ private slots:
         QCOMPARE(shown(false), before);
     }
 
-    void unacknowledgedBlocksAreNamed()
+    void silentConverterEndsTheSave()
     {
         startConverter(sampleState());
         connectAndLoad();
@@ -401,10 +401,10 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(env->messages.size(), 1, 30000);
         QCOMPARE(env->messages[0].kind, ConfigGuiApp::ICON_ERROR);
         QCOMPARE(env->messages[0].text, QStringLiteral("Configuration not saved completely!"));
-        const QString blocks = "Not acknowledged by the device: General MBUS settings, MBUS requests, MBUS responses, "
-                               "Timing, LoRa, Set time and date, Lua status";
-        QCOMPARE(env->messages[0].infoText, blocks);
-        QVERIFY(env->log->lines().contains("[Error] Configuration not saved completely!, " + blocks));
+        const QString reason =
+            "The converter did not acknowledge \"General MBUS settings\" and answers no more; it was not restarted.";
+        QCOMPARE(env->messages[0].infoText, reason);
+        QVERIFY(env->log->lines().contains("[Error] Configuration not saved completely!, " + reason));
     }
 };
 

@@ -207,8 +207,9 @@ private slots:
         QCOMPARE(frameIds().count(RESET_FRAME), timing::RESTART_RESET_FRAMES);
     }
 
-    // A move frame the converter never acknowledges: the script is not
-    // switched on, the failed frame named, and no configuration written.
+    // A move frame the converter never acknowledges: the upload ends there,
+    // Lua is switched off, the user is told what the converter holds, and no
+    // configuration is written.
     void failedUploadWritesNoConfiguration()
     {
         connectWithLua();
@@ -219,10 +220,14 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(env->messages.size(), 1, 30000);
         QCOMPARE(env->messages.first().text, "Lua script not uploaded!");
         QCOMPARE(env->messages.first().infoText,
-                 "Not acknowledged by the device: Move 0. fragment from scratchpad to FLASH");
+                 "The converter did not acknowledge \"Move 0. fragment from scratchpad to FLASH\" and answers no more. "
+                 "The script stored in the converter is now incomplete; Lua has been switched off so that it does not "
+                 "run. Upload the script again, or restore the backup (Load From File, then Save To Device).");
         QTRY_VERIFY(statusShown("Request not sent!") > 0);
-        const QList<int> ids = frameIds();
-        for (const int absent : {int(LUA_STATUS), 1, 5, int(RESET_FRAME)})
+        const QList<int> ids = frameIdsSentOnce();
+        QCOMPARE(ids.mid(ids.indexOf(MOVE_TO_FLASH)), (QList<int>{MOVE_TO_FLASH, LUA_STATUS}));
+        QCOMPARE(converter->state().value("blocks").toObject().value("19").toString(), "0000");
+        for (const int absent : {1, 5, int(RESET_FRAME)})
             QVERIFY2(!ids.contains(absent), qPrintable(QString::number(absent)));
         verifyLoadStillWorks();
     }

@@ -175,6 +175,12 @@ void ConverterSim::setBootloaderFault(BootloaderFault fault)
     d->device.setBootloaderFault(fault);
 }
 
+void ConverterSim::setBreakdown(Breakdown breakdown)
+{
+    const std::lock_guard<std::mutex> lock(d->mutex);
+    d->device.setBreakdown(breakdown);
+}
+
 void ConverterSim::unplug()
 {
     d->stop();

@@ -62,6 +62,22 @@ struct BootloaderFault {
     int page = -1; // -1: every page
 };
 
+// The converter stops answering in the middle of an operation: it answers
+// `framesAnswered` more CONFIG frames with the id `frameId` as usual (a frame
+// repeated byte for byte counts once), and at the next one it falls silent
+// (Fault::Silent from then on) or vanishes (the line closes, as an unplugged
+// adapter).
+struct Breakdown {
+    enum class Kind {
+        None,
+        FallSilent,
+        Vanish,
+    };
+    Kind kind = Kind::None;
+    quint8 frameId = 0;
+    int framesAnswered = 0;
+};
+
 struct SimOptions {
     QString mode = QStringLiteral("MBUS"); // BOOT, MBUS, RS485, S0, DALI, WMBUS; any text is answered as given
     bool nbiot = false;                    // the ping answer carries the second word NBIOT
@@ -83,6 +99,7 @@ public:
 
     void setFault(Fault fault);
     void setBootloaderFault(BootloaderFault fault);
+    void setBreakdown(Breakdown breakdown);
     // Every answer leaves this long after its frame arrived (0: at once), as
     // from a converter that is slow to answer.
     void setAnswerDelay(int ms);

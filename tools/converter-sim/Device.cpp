@@ -115,6 +115,27 @@ bool Device::takeIfLost(quint8 id, const QByteArray &frame)
     return true;
 }
 
+// True when the converter breaks down at this frame, which stays unanswered.
+// A repeated frame (the tool's next attempt after a late answer) counts once.
+bool Device::breaksDownAt(quint8 id, const QByteArray &frame)
+{
+    if (breakdown_.kind == Breakdown::Kind::None || breakdown_.frameId != id || frame == lastCounted_)
+        return false;
+    lastCounted_ = frame;
+    if (breakdown_.framesAnswered > 0) {
+        --breakdown_.framesAnswered;
+        return false;
+    }
+    if (breakdown_.kind == Breakdown::Kind::Vanish) {
+        vanished_ = true;
+        pending_.clear();
+    } else {
+        fault_ = Fault::Silent;
+    }
+    breakdown_ = {};
+    return true;
+}
+
 void Device::setMode(const QString &mode, bool nbiot)
 {
     const bool valid = mode != BootMode;
@@ -197,6 +218,8 @@ void Device::runFirmware(TimePoint now)
         const QByteArray frame = takeFrame();
         if (takeIfLost(id, frame))
             continue;
+        if (breaksDownAt(id, frame))
+            return;
         if (id == protocol::PingId) {
             sendFromFirmware(pong(firmwareMode_, nbiot_), now);
         } else if (id == protocol::ConsoleId) {

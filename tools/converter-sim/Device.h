@@ -34,6 +34,7 @@ public:
     void setFault(Fault fault);
     void setBootloaderFault(const BootloaderFault &fault) { bootloader_.setFault(fault); }
     void setAnswerDelay(Clock::duration delay) { answerDelay_ = delay; }
+    void setBreakdown(const Breakdown &breakdown) { breakdown_ = breakdown; }
     void loseFrames(quint8 id, const QByteArray &payloadStart, int count);
     void setMode(const QString &mode, bool nbiot);
     void restart(TimePoint now);
@@ -68,6 +69,7 @@ private:
     void powerUp();
 
     bool takeIfLost(quint8 id, const QByteArray &frame);
+    bool breaksDownAt(quint8 id, const QByteArray &frame);
     bool waitForMore(TimePoint now);
     QByteArray take(int count);
     QByteArray takeFrame();
@@ -86,6 +88,8 @@ private:
         int count = 0;
     };
     LostFrames lostFrames_;
+    Breakdown breakdown_;
+    QByteArray lastCounted_;  // the last frame the breakdown counted
 
     Memory memory_;
     ConfigHandler config_{memory_};

@@ -44,6 +44,25 @@ const QMap<QString, sim::BootloaderFault::Kind> &bootloaderFaultNames()
 }
 
 // "KIND" or "KIND:PAGE"; nothing when it is neither.
+// "silent:14:40": the 41st frame with id 14 gets no answer, nor does anything after it.
+std::optional<sim::Breakdown> breakdownOf(const QString &text)
+{
+    static const QMap<QString, sim::Breakdown::Kind> kinds{
+        {QStringLiteral("silent"), sim::Breakdown::Kind::FallSilent},
+        {QStringLiteral("vanish"), sim::Breakdown::Kind::Vanish},
+    };
+    const QStringList parts = text.split(QLatin1Char(':'));
+    if (parts.size() != 3 || !kinds.contains(parts.first()))
+        return std::nullopt;
+    bool idValid = false;
+    bool countValid = false;
+    const uint id = parts.at(1).toUInt(&idValid);
+    const int count = parts.at(2).toInt(&countValid);
+    if (!idValid || id > 255 || !countValid || count < 0)
+        return std::nullopt;
+    return sim::Breakdown{kinds.value(parts.first()), static_cast<quint8>(id), count};
+}
+
 std::optional<sim::BootloaderFault> bootloaderFaultOf(const QString &text)
 {
     const QStringList parts = text.split(QLatin1Char(':'));
@@ -122,8 +141,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption delayOption(QStringLiteral("answer-delay"), QStringLiteral("Send every answer this many milliseconds after its frame."), QStringLiteral("MS"));
     const QCommandLineOption dumpFlashOption(QStringLiteral("dump-flash"), QStringLiteral("Write the application flash (122 pages of 2048 bytes) here on exit."), QStringLiteral("FILE"));
     const QCommandLineOption bootFaultOption(QStringLiteral("boot-fault"), QStringLiteral("Bootloader fault for every page or page N: %1, as NAME or NAME:N.").arg(bootloaderFaultNames().keys().join(QStringLiteral(", "))), QStringLiteral("NAME[:N]"));
+    const QCommandLineOption breakdownOption(QStringLiteral("breakdown"), QStringLiteral("Answer N frames with id ID, then fall silent or vanish at the next: silent:ID:N or vanish:ID:N."), QStringLiteral("KIND:ID:N"));
     parser.addOptions({modeOption, nbiotOption, buildDateOption, linkOption, configOption, dumpOption, dumpFlashOption,
-                       faultOption, bootFaultOption, delayOption});
+                       faultOption, bootFaultOption, delayOption, breakdownOption});
 
     if (!parser.parse(QCoreApplication::arguments()))
         return usageError(parser, parser.errorText());
@@ -139,6 +159,9 @@ int main(int argc, char *argv[])
     const std::optional<sim::BootloaderFault> bootFault = bootloaderFaultOf(parser.value(bootFaultOption));
     if (parser.isSet(bootFaultOption) && !bootFault)
         return usageError(parser, QStringLiteral("unknown bootloader fault ") + parser.value(bootFaultOption));
+    const std::optional<sim::Breakdown> breakdown = breakdownOf(parser.value(breakdownOption));
+    if (parser.isSet(breakdownOption) && !breakdown)
+        return usageError(parser, QStringLiteral("unknown breakdown ") + parser.value(breakdownOption));
     bool delayValid = true;
     const int answerDelayMs = parser.isSet(delayOption) ? parser.value(delayOption).toInt(&delayValid) : 0;
     if (!delayValid || answerDelayMs < 0)
@@ -167,6 +190,8 @@ int main(int argc, char *argv[])
     if (bootFault)
         simulator.setBootloaderFault(*bootFault);
     simulator.setAnswerDelay(answerDelayMs);
+    if (breakdown)
+        simulator.setBreakdown(*breakdown);
 
     // Signals are taken by sigwait below; block them before the answering
     // thread starts so that it inherits the mask.

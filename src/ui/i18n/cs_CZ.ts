@@ -642,10 +642,6 @@
         <translation>Skript Lua nebyl nahrán</translation>
     </message>
     <message>
-        <source>Not acknowledged by the device: %1</source>
-        <translation>Zařízení nepotvrdilo: %1</translation>
-    </message>
-    <message>
         <source>Num of coils</source>
         <translation>Počet cívek</translation>
     </message>
@@ -788,6 +784,22 @@
     <message>
         <source>Looked for %1 in: %2</source>
         <translation>Hledáno %1 v: %2</translation>
+    </message>
+    <message>
+        <source>The converter did not acknowledge &quot;%1&quot; and answers no more; it was not restarted.</source>
+        <translation>Převodník nepotvrdil „%1“ a už neodpovídá; nebyl restartován.</translation>
+    </message>
+    <message>
+        <source>The converter did not acknowledge &quot;%1&quot; and answers no more. It keeps its previous script.</source>
+        <translation>Převodník nepotvrdil „%1“ a už neodpovídá. Ponechává si svůj předchozí skript.</translation>
+    </message>
+    <message>
+        <source>The converter did not acknowledge &quot;%1&quot; and answers no more. The script stored in the converter is now incomplete; Lua has been switched off so that it does not run. Upload the script again, or restore the backup (Load From File, then Save To Device).</source>
+        <translation>Převodník nepotvrdil „%1“ a už neodpovídá. Skript uložený v převodníku je nyní neúplný; Lua byla vypnuta, aby se skript nespustil. Nahrajte skript znovu, nebo obnovte zálohu (Načíst ze souboru, poté Uložit do zařízení).</translation>
+    </message>
+    <message>
+        <source>The converter did not acknowledge &quot;%1&quot; and answers no more. The script stored in the converter is now incomplete, and Lua could not be switched off. Once the converter answers again, upload the script again, or restore the backup (Load From File, then Save To Device).</source>
+        <translation>Převodník nepotvrdil „%1“ a už neodpovídá. Skript uložený v převodníku je nyní neúplný a Lua se nepodařilo vypnout. Jakmile převodník znovu odpoví, nahrajte skript znovu, nebo obnovte zálohu (Načíst ze souboru, poté Uložit do zařízení).</translation>
     </message>
 </context>
 </TS>

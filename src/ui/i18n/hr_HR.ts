@@ -642,10 +642,6 @@
         <translation>Lua skripta nije prenesena</translation>
     </message>
     <message>
-        <source>Not acknowledged by the device: %1</source>
-        <translation>Uređaj nije potvrdio: %1</translation>
-    </message>
-    <message>
         <source>Num of coils</source>
         <translation>Broj zavojnica</translation>
     </message>
@@ -788,6 +784,22 @@
     <message>
         <source>Looked for %1 in: %2</source>
         <translation>Traženo %1 u: %2</translation>
+    </message>
+    <message>
+        <source>The converter did not acknowledge &quot;%1&quot; and answers no more; it was not restarted.</source>
+        <translation>Pretvarač nije potvrdio „%1” i više ne odgovara; nije ponovno pokrenut.</translation>
+    </message>
+    <message>
+        <source>The converter did not acknowledge &quot;%1&quot; and answers no more. It keeps its previous script.</source>
+        <translation>Pretvarač nije potvrdio „%1” i više ne odgovara. Zadržava svoju prethodnu skriptu.</translation>
+    </message>
+    <message>
+        <source>The converter did not acknowledge &quot;%1&quot; and answers no more. The script stored in the converter is now incomplete; Lua has been switched off so that it does not run. Upload the script again, or restore the backup (Load From File, then Save To Device).</source>
+        <translation>Pretvarač nije potvrdio „%1” i više ne odgovara. Skripta spremljena u pretvaraču sada je nepotpuna; Lua je isključena kako se ne bi pokrenula. Ponovno učitajte skriptu u pretvarač ili vratite sigurnosnu kopiju (Učitaj iz datoteke, zatim Spremi u uređaj).</translation>
+    </message>
+    <message>
+        <source>The converter did not acknowledge &quot;%1&quot; and answers no more. The script stored in the converter is now incomplete, and Lua could not be switched off. Once the converter answers again, upload the script again, or restore the backup (Load From File, then Save To Device).</source>
+        <translation>Pretvarač nije potvrdio „%1” i više ne odgovara. Skripta spremljena u pretvaraču sada je nepotpuna, a Lua se nije mogla isključiti. Čim pretvarač ponovno odgovori, ponovno učitajte skriptu u pretvarač ili vratite sigurnosnu kopiju (Učitaj iz datoteke, zatim Spremi u uređaj).</translation>
     </message>
 </context>
 </TS>
