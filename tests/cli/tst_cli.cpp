@@ -1,3 +1,4 @@
+#include "CliProcess.h"
 #include "ConverterSim.h"
 #include "cli/ConfigCompare.h"
 #include "StandInCompiler.h"
@@ -55,11 +56,7 @@ struct FileForSave {
     std::optional<PreparedConfig> prepared;  // none: not loaded, or refused
 };
 
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QStringList errLines;
-};
+using Run = CliProcess::Run;
 
 } // namespace
 
@@ -80,30 +77,10 @@ private:
         file.write(bytes);
     }
 
-    void start(QProcess &process, const QStringList &arguments) const
-    {
-        process.setWorkingDirectory(m_dir.path());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("MOVRANT_CLI_TEST_TIMING_SCALE"), QStringLiteral("0.25"));
-        environment.insert(QStringLiteral("MOVRANT_CLI_TEST_CLOCK"), CLOCK);
-        process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(MOVRANT_CLI), arguments);
-    }
+    CliProcess m_cli;
 
-    Run run(const QStringList &arguments, const QByteArray &input = {}) const
-    {
-        QProcess process;
-        start(process, arguments);
-        process.write(input);
-        process.closeWriteChannel();
-        if (!process.waitForFinished(120000))
-            process.kill();
-        Run result;
-        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        result.out = QString::fromLocal8Bit(process.readAllStandardOutput());
-        result.errLines = QString::fromLocal8Bit(process.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
-        return result;
-    }
+    void start(QProcess &process, const QStringList &arguments) const { m_cli.start(process, arguments); }
+    Run run(const QStringList &arguments, const QByteArray &input = {}) const { return m_cli.run(arguments, input); }
 
     // The device commands: the port, quiet, and the stand-in compiler.
     Run runOnSim(const QStringList &arguments, const QByteArray &input = {}) const
@@ -128,6 +105,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
+        m_cli.workingDirectory = m_dir.path();
+        m_cli.clock = CLOCK;
         m_compiler = std::make_unique<StandInCompiler>(QStringLiteral(LUAC_STAND_IN));
         writeFile(QStringLiteral("plain.cfg"), PLAIN_CFG);
         writeFile(QStringLiteral("broken.cfg"), "{ \"period\": ");
