@@ -48,13 +48,16 @@ void SendLuaCodeThread::work()
     emit setStatusLabel(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Writing Lua code...")));
     emit setProgress(0);
 
-    const std::optional<int> failedFrame = sendFrames();
+    const int acknowledged = sendFrames();
+    const bool complete = acknowledged == m_frames.size();
     if (isStopRequested()) {
-        print("Lua upload stopped; the script was not switched on");
+        print(!complete && flashTouchedBy(acknowledged)
+                  ? "Lua upload stopped; the stored Lua script may be incomplete, and Lua was not switched off"
+                  : "Lua upload stopped; the script was not switched on");
         return;
     }
-    if (failedFrame) {
-        endIncomplete(*failedFrame);
+    if (!complete) {
+        endIncomplete(acknowledged);
         return;
     }
     sendCurrentTimeAndDate();
@@ -66,15 +69,15 @@ void SendLuaCodeThread::work()
     m_done = true;
 }
 
-std::optional<int> SendLuaCodeThread::sendFrames()
+int SendLuaCodeThread::sendFrames()
 {
     const int count = m_frames.size();
-    for (int k = 0; k < count && !isStopRequested(); ++k) {
-        if (!sendAcked(m_frames.at(k).entry, m_frames.at(k).payload))
+    for (int k = 0; k < count; ++k) {
+        if (isStopRequested() || !sendAcked(m_frames.at(k).entry, m_frames.at(k).payload))
             return k;
         emit setProgress(static_cast<int>((k + 1) * (100.0 / count)));
     }
-    return std::nullopt;
+    return count;
 }
 
 bool SendLuaCodeThread::flashTouchedBy(int frame) const

@@ -7,9 +7,7 @@
 
 #include <QList>
 #include <QMutex>
-#include <QStringList>
-
-#include <optional>
+#include <QString>
 
 // Uploads the frames of a Lua image under the bus lock, then sets the
 // converter's clock, switches the script on (Lua status [1, 0]) and, unless
@@ -42,8 +40,9 @@ protected:
     void work() override;
 
 private:
-    // The first frame not acknowledged, if any; stops early when asked to.
-    std::optional<int> sendFrames();
+    // How many frames were acknowledged before the first that was not (all
+    // of them after a complete upload); stops early when asked to.
+    int sendFrames();
     // Whether frames up to this one may have changed the stored image.
     bool flashTouchedBy(int frame) const;
     void endIncomplete(int failedFrame);
