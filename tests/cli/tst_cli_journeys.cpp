@@ -140,12 +140,12 @@ private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
 
     // The image the tool uploads for the script, as the converter stores it.
-    QString luaImageHex(const QByteArray &script) const
+    QByteArray luaImage(const QByteArray &script) const
     {
         const LuaCompileResult compiled = compileLua(script, m_compiler->setup());
         if (!compiled.bytecode)
             qFatal("the stand-in compiler failed: %s", qPrintable(compiled.refusal.detail.source()));
-        return QString::fromLatin1(assembleLuaImage(*compiled.bytecode, script).toHex().toUpper());
+        return assembleLuaImage(*compiled.bytecode, script);
     }
 
     // A converter of `mode` holding site `site`'s configuration. The modes
@@ -160,7 +160,7 @@ private:
         QJsonObject state{{"identity", IDENTITIES[site]}, {"blocks", siteBlocks(mode, nbiot, site, lua)},
                           {"time", "2019-12-24T08:05:09"}};
         if (lua)
-            state["lua"] = luaImageHex(siteScript(site, nbiot));
+            state["lua"] = QString::fromLatin1(luaImage(siteScript(site, nbiot)).toHex().toUpper());
         QString error;
         if (!converter->loadState(state, &error) || !converter->start(&error))
             qFatal("simulator: %s", qPrintable(error));
@@ -175,10 +175,10 @@ private:
                          + arguments);
     }
 
-    // Site 0's configuration file with its script, as a person writes one.
-    void writeSiteFile(const QString &name, const QString &mode, bool nbiot) const
+    // Site 0's configuration file with a script, as a person writes one.
+    void writeSiteFile(const QString &mode, bool nbiot, const QByteArray &script) const
     {
-        QJsonObject document{{"period", 15}, {"lua", QString::fromUtf8(siteScript(0, nbiot))}};
+        QJsonObject document{{"period", 15}, {"lua", QString::fromUtf8(script)}};
         if (hasBus(mode)) {
             document["connection"] = QJsonObject{{"baudrate", 2400}, {"data_bits", 8}, {"parity", 2}, {"retry", 3},
                                                  {"stop_bits", 1},    {"timeout", 3000}, {"use_lua", 1}};
@@ -189,9 +189,14 @@ private:
             document["nbiot"] = QJsonObject{{"ip", "10.0.0.1"}, {"port", 5683}, {"protocol", "UDP"}};
         else
             document["lora"] = QJsonObject{{"ADR", 1}, {"confirmed", 0}, {"data_rate", "SF7/125KHz"}, {"tx_power", 14}};
+        writeFile(QStringLiteral("site.cfg"), QJsonDocument(document).toJson());
+    }
+
+    void writeFile(const QString &name, const QByteArray &bytes) const
+    {
         QFile file(path(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QJsonDocument(document).toJson());
+        file.write(bytes);
     }
 
     // One row per mode; NB-IoT where it changes the blocks, Lua where it is a choice.
@@ -300,7 +305,7 @@ private slots:
         QFETCH(ConverterAfter, after);
         const std::unique_ptr<sim::ConverterSim> target = converter(mode, nbiot, 1, true);
         const QJsonObject before = target->state();
-        writeSiteFile(QStringLiteral("site.cfg"), mode, nbiot);
+        writeSiteFile(mode, nbiot, siteScript(0, nbiot));
         if (!standIn.isEmpty())
             m_cli.extraEnvironment.insert(QStringLiteral("MOVRANT_LUAC_STAND_IN"), standIn);
         target->setBreakdown(breakdown);
@@ -330,6 +335,31 @@ private slots:
             QVERIFY(target->unplugged());
             break;
         }
+    }
+
+    // A fragments file in the working directory rides behind every uploaded
+    // script, after 0 to 3 blanks (by the image's length) that the source
+    // then reads back with: no difference to report. Of two scripts a byte
+    // apart, at least one needs blanks.
+    void fragmentsFileRidesBehindTheScript_data()
+    {
+        QTest::addColumn<int>("commentLength");
+        QTest::newRow("comment of 0") << 0;
+        QTest::newRow("comment of 1") << 1;
+    }
+    void fragmentsFileRidesBehindTheScript()
+    {
+        QFETCH(int, commentLength);
+        const QByteArray fragments("frags\x00\xFF\x01", 8);  // not ending in 0xFF, which a dump leaves out
+        writeFile(FRAGMENTS_FILE, fragments);
+        const QByteArray script = siteScript(0, false) + "--" + QByteArray(commentLength, 'x') + "\n";
+        writeSiteFile(QStringLiteral("MBUS"), false, script);
+        const std::unique_ptr<sim::ConverterSim> target = converter(QStringLiteral("MBUS"), false, 1, true);
+
+        const CliProcess::Run write = runOn(*target, {"write", "site.cfg"});
+        QVERIFY2(write.exitCode == 0, qPrintable(write.transcript()));
+        QCOMPARE(QByteArray::fromHex(target->state().value("lua").toString().toLatin1()),
+                 joinFragments(luaImage(script), fragments));
     }
 };
 
