@@ -281,6 +281,18 @@ private slots:
         QCOMPARE(differingFields(written, nlohmann::json::parse(readBack.toStdString())), differences);
     }
 
+    // A long value that differs only past what a line shows is shown from
+    // shortly before the difference, not as two equal beginnings.
+    void aDifferenceInALongValueShowsWhere()
+    {
+        const std::string script = std::string(70, 'x') + "end";
+        const nlohmann::json written{{"lua", script}};
+        const nlohmann::json readBack{{"lua", script + "  "}};
+        const QString shown = QString(17, 'x') + "end";
+        QCOMPARE(differingFields(written, readBack),
+                 QStringList{"lua: written ..." + shown + "\", read back ..." + shown + "  \""});
+    }
+
     void writeVerifiesRequestsTypedWithSpaces()
     {
         const Run write = runOnSim({"write", "spaced.cfg"});
