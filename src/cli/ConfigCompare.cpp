@@ -7,15 +7,30 @@
 namespace {
 
 constexpr int MAX_VALUE_CHARS = 60;
+// Shown in front of the first difference of two long values.
+constexpr int CONTEXT_CHARS = 20;
 // Entries as sent: [number, length, body] and [number, request, offset, length].
 constexpr int REQUEST_BODY_AT = 2;
 constexpr int RESPONSE_FIELDS_AT = 1;
 
-QString valueText(const nlohmann::json *value)
+QString rendering(const nlohmann::json *value)
 {
-    if (!value)
-        return QStringLiteral("(missing)");
-    QString text = QString::fromStdString(value->dump());
+    return value ? QString::fromStdString(value->dump()) : QStringLiteral("(missing)");
+}
+
+// Where the two renderings are shown from: a difference beyond the cut of
+// long values would otherwise show as two equal texts.
+int shownFrom(const QString &written, const QString &readBack)
+{
+    int same = 0;
+    while (same < written.size() && same < readBack.size() && written.at(same) == readBack.at(same))
+        ++same;
+    return same + CONTEXT_CHARS > MAX_VALUE_CHARS ? same - CONTEXT_CHARS : 0;
+}
+
+QString valueText(const QString &rendered, int from)
+{
+    QString text = from > 0 ? QStringLiteral("...") + rendered.mid(from) : rendered;
     if (text.size() > MAX_VALUE_CHARS)
         text = text.left(MAX_VALUE_CHARS) + QStringLiteral("...");
     return text;
@@ -33,8 +48,13 @@ void compare(const QString &path, const nlohmann::json *written, const nlohmann:
 {
     const bool bothObjects = written && readBack && written->is_object() && readBack->is_object();
     if (!bothObjects) {
-        if (!written || !readBack || *written != *readBack)
-            lines << QStringLiteral("%1: written %2, read back %3").arg(path, valueText(written), valueText(readBack));
+        if (!written || !readBack || *written != *readBack) {
+            const QString writtenText = rendering(written);
+            const QString readBackText = rendering(readBack);
+            const int from = shownFrom(writtenText, readBackText);
+            lines << QStringLiteral("%1: written %2, read back %3")
+                         .arg(path, valueText(writtenText, from), valueText(readBackText, from));
+        }
         return;
     }
     nlohmann::json keys = nlohmann::json::object();

@@ -5,10 +5,11 @@
 #include "Interrupt.h"
 #include "ProgressOutput.h"
 #include "Report.h"
+#include "config/LuaReadBack.h"
 #include "lua/CheckAndSendLuaCode.h"
 
-bool uploadLuaScript(ConverterLink &link, ProgressOutput &progress, const LuaBuildInput &input, AfterUpload after,
-                     QString *error)
+std::optional<QString> uploadLuaScript(ConverterLink &link, ProgressOutput &progress, const LuaBuildInput &input,
+                                       AfterUpload after, QString *error)
 {
     LuaSendOutcome outcome;
     const auto watch = [&progress](SendLuaCodeThread &sender) {
@@ -25,11 +26,13 @@ bool uploadLuaScript(ConverterLink &link, ProgressOutput &progress, const LuaBui
     progress.endLine();
     if (!uninterrupted || outcome.cancelled) {
         *error = QStringLiteral("stopped by Ctrl-C during the Lua upload");
-        return false;
+        return std::nullopt;
     }
     if (outcome.refusal) {
         *error = report::reason(outcome.refusal->text, outcome.refusal->detail);
-        return false;
+        return std::nullopt;
     }
-    return after == AfterUpload::NoRestart || link.waitForAnswer(error);
+    if (after == AfterUpload::Restart && !link.waitForAnswer(error))
+        return std::nullopt;
+    return luaSourceText(outcome.storedSource);
 }

@@ -67,15 +67,19 @@ int runWrite(const CliRequest &request, ProgressOutput &progress)
     const std::optional<nlohmann::json> document = buildConfigDocument(*values, nbiot);
     if (!document)
         return report::failure(exitcode::USAGE, QStringLiteral("the file's values give no configuration document"));
-    const nlohmann::json written = asHeldByConverter(*document, *prepared);
+    nlohmann::json written = asHeldByConverter(*document, *prepared);
     clijournal::noteWritten(*document);
 
     // The script first, since the configuration switches it on; as in the
     // window, the converter restarts once, after the configuration.
-    if (usesLua(*prepared)
-        && !uploadLuaScript(link, progress, {values->luaCode, nbiot, false, configinput::compilerSetup(request)},
-                            AfterUpload::NoRestart, &error))
-        return report::failure(exitcode::FAILED, error);
+    if (usesLua(*prepared)) {
+        const std::optional<QString> storedScript = uploadLuaScript(
+            link, progress, {values->luaCode, nbiot, false, configinput::compilerSetup(request)}, AfterUpload::NoRestart,
+            &error);
+        if (!storedScript)
+            return report::failure(exitcode::FAILED, error);
+        written[cfgkey::LUA] = storedScript->toStdString();
+    }
     if (!saveBlocks(link, progress, *prepared, &error))
         return report::failure(exitcode::FAILED, error);
 

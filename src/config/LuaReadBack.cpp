@@ -12,7 +12,12 @@ constexpr int HEADER_SIZE = 8;
 
 bool LuaSourceCollector::take(const QByteArray &chunk, QString *problem)
 {
-    if (!m_firstTaken && !chunk.isEmpty() && chunk.count('\xFF') == chunk.size()) {
+    // Erased flash reads as 0xFF, which UTF-8 text never holds: a chunk of
+    // it where the source should be (or as the first chunk) ends the image,
+    // as after an upload that stopped halfway. The bytecode may hold such
+    // a run; it is skipped unlooked-at.
+    const bool erased = !chunk.isEmpty() && chunk.count('\xFF') == chunk.size();
+    if (erased && (!m_firstTaken || m_skip < static_cast<quint64>(chunk.size()))) {
         m_firstTaken = true;
         m_ended = true;
         return true;

@@ -22,8 +22,9 @@ class LuaSourceCollector {
 public:
     // False, with the reason in `problem`, for a chunk that cannot be used.
     bool take(const QByteArray &chunk, QString *problem);
-    // The NUL after the source has been reached, or the first chunk was
-    // erased flash (all 0xFF): no script is stored.
+    // The NUL after the source has been reached, or erased flash (a chunk
+    // all 0xFF) where the source should be: no script is stored, or only
+    // the part of one before an upload stopped.
     bool ended() const { return m_ended; }
     QByteArray source() const { return m_source; }
 

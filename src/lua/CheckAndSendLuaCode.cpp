@@ -8,7 +8,7 @@ LuaSendOutcome checkAndSendLuaCode(QMutex *busLock, const LuaBuildInput &input,
     upload.dryRun = false;
     const LuaBuild build = buildLuaCode(upload, cancelled);
     if (!build.succeeded())
-        return {build.refusal, build.cancelled};
+        return {build.refusal, build.cancelled, {}};
 
     SendLuaCodeThread sender(busLock, build.frames, doNotReset);
     std::optional<LuaRefusal> failure;
@@ -18,5 +18,5 @@ LuaSendOutcome checkAndSendLuaCode(QMutex *busLock, const LuaBuildInput &input,
         watch(sender);
     sender.start();
     sender.waitForEnd();
-    return {failure, false};
+    return {failure, false, build.storedSource};
 }

@@ -14,6 +14,7 @@ struct LuaSendOutcome {
     // acknowledged in full. None after a complete upload or a cancel.
     std::optional<LuaRefusal> refusal;
     bool cancelled = false;
+    QByteArray storedSource;  // see LuaBuild
 };
 
 // The "Send" of the Lua editor, blocking: builds the frames, then uploads

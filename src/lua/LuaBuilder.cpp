@@ -1,6 +1,19 @@
 #include "LuaBuilder.h"
 
 #include "RequiredFunctions.h"
+#include "config/LuaReadBack.h"
+
+namespace {
+
+QByteArray sourceAsReadBack(const QByteArray &image)
+{
+    LuaSourceCollector collector;
+    QString problem;
+    collector.take(image, &problem);
+    return collector.source();
+}
+
+} // namespace
 
 LuaRefusal missingFunctionsRefusal(const QStringList &missing)
 {
@@ -40,6 +53,8 @@ LuaBuild buildLuaCode(const LuaBuildInput &input, const CancelCheck &cancelled)
         image = joinFragments(image, *fragments.bytes);
     }
     build.frames = cutIntoFrames(image);
+    if (!input.dryRun)
+        build.storedSource = sourceAsReadBack(image);
     if (input.dryRun)
         build.dryRunList = luaDryRunList(build.frames);
     return build;

@@ -22,6 +22,9 @@ struct LuaBuild {
     QStringList dryRunList;   // dry run only: "CMT|" comments and frame hex texts
     std::optional<LuaRefusal> refusal;  // for an error box; nothing was sent
     bool cancelled = false;   // the compile was cancelled: no box needed
+    // Upload only: the source as a read-back of the stored image gives it,
+    // which ends in the blanks in front of a fragments file.
+    QByteArray storedSource;
 
     bool succeeded() const { return !refusal && !cancelled; }
 };

@@ -1,3 +1,4 @@
+#include "CliProcess.h"
 #include "ConverterSim.h"
 #include "cli/ConfigCompare.h"
 #include "Ser2netBridge.h"
@@ -62,11 +63,7 @@ struct FileForSave {
     std::optional<PreparedConfig> prepared;  // none: not loaded, or refused
 };
 
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QStringList errLines;
-};
+using Run = CliProcess::Run;
 
 } // namespace
 
@@ -81,7 +78,6 @@ private:
     std::unique_ptr<StandInCompiler> m_compiler;
     // Through ser2net an answer takes one more process and a TCP hop: on a
     // busy machine more than a quarter of the converter's answer wait.
-    double m_timingScale = 0.25;
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
@@ -92,31 +88,10 @@ private:
         file.write(bytes);
     }
 
-    void start(QProcess &process, const QStringList &arguments) const
-    {
-        process.setWorkingDirectory(m_dir.path());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("MOVRANT_CLI_TEST_TIMING_SCALE"), QString::number(m_timingScale));
-        environment.insert(QStringLiteral("MOVRANT_CLI_TEST_CLOCK"), CLOCK);
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("settings")));
-        process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(MOVRANT_CLI), arguments);
-    }
+    CliProcess m_cli;
 
-    Run run(const QStringList &arguments, const QByteArray &input = {}) const
-    {
-        QProcess process;
-        start(process, arguments);
-        process.write(input);
-        process.closeWriteChannel();
-        if (!process.waitForFinished(120000))
-            process.kill();
-        Run result;
-        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        result.out = QString::fromLocal8Bit(process.readAllStandardOutput());
-        result.errLines = QString::fromLocal8Bit(process.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
-        return result;
-    }
+    void start(QProcess &process, const QStringList &arguments) const { m_cli.start(process, arguments); }
+    Run run(const QStringList &arguments, const QByteArray &input = {}) const { return m_cli.run(arguments, input); }
 
     // The device commands: the port, quiet, and the stand-in compiler.
     Run runOnPort(const QString &port, const QStringList &arguments, const QByteArray &input = {}) const
@@ -143,7 +118,7 @@ private:
     bool publishSim(Ser2netBridge &bridge, QString *error)
     {
         QFETCH(Ser2netBridge::Mode, mode);
-        m_timingScale = 1;
+        m_cli.timingScale = QStringLiteral("1");
         return bridge.start(m_sim->slavePath(), mode, error);
     }
     static QString runLogText(const QString &directory)
@@ -171,6 +146,9 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
+        m_cli.workingDirectory = m_dir.path();
+        m_cli.clock = CLOCK;
+        m_cli.extraEnvironment.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("settings")));
         m_compiler = std::make_unique<StandInCompiler>(QStringLiteral(LUAC_STAND_IN));
         writeFile(QStringLiteral("plain.cfg"), PLAIN_CFG);
         writeFile(QStringLiteral("broken.cfg"), "{ \"period\": ");
@@ -190,7 +168,7 @@ private slots:
     void cleanup()
     {
         m_sim.reset();
-        m_timingScale = 0.25;
+        m_cli.timingScale = QStringLiteral("0.25");
     }
 
     void restartSim(const sim::SimOptions &options)
@@ -585,6 +563,18 @@ private slots:
         const nlohmann::json written =
             asHeldByConverter(nlohmann::json::parse(R"({"requests": [], "responses": []})"), *file.prepared);
         QCOMPARE(differingFields(written, nlohmann::json::parse(readBack.toStdString())), differences);
+    }
+
+    // A long value that differs only past what a line shows is shown from
+    // shortly before the difference, not as two equal beginnings.
+    void aDifferenceInALongValueShowsWhere()
+    {
+        const std::string script = std::string(70, 'x') + "end";
+        const nlohmann::json written{{"lua", script}};
+        const nlohmann::json readBack{{"lua", script + "  "}};
+        const QString shown = QString(17, 'x') + "end";
+        QCOMPARE(differingFields(written, readBack),
+                 QStringList{"lua: written ..." + shown + "\", read back ..." + shown + "  \""});
     }
 
     void writeVerifiesRequestsTypedWithSpaces()

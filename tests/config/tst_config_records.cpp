@@ -279,6 +279,16 @@ private slots:
                                  QByteArray("0") + '\0'}
             << QByteArray("a=10") << true;
         QTest::newRow("no NUL yet") << QList<QByteArray>{header + "x=1"} << QByteArray("x=1") << false;
+        // An upload that stopped after its first scratchpad: erased flash
+        // behind part of the bytecode; a run of 0xFF inside the bytecode is no end.
+        QTest::newRow("erased flash where the source should be")
+            << QList<QByteArray>{QByteArray::fromHex("FEFEFEFE48000000") + QByteArray(24, 'b'), QByteArray(32, '\xFF'),
+                                 QByteArray(32, '\xFF'), QByteArray("x=1") + '\0'}
+            << QByteArray() << true;
+        QTest::newRow("0xFF run inside the bytecode")
+            << QList<QByteArray>{QByteArray::fromHex("FEFEFEFE38000000") + QByteArray(24, 'b'), QByteArray(32, '\xFF'),
+                                 QByteArray("x=1") + '\0'}
+            << QByteArray("x=1") << true;
     }
     void luaSourceFromImageChunks()
     {

@@ -354,15 +354,15 @@ private slots:
         QCOMPARE(frameIdsFrom(frames).count(CFGMGR_FRAME_CMD_RESET.id), 0);
     }
 
-    // A converter whose stored script never ends keeps the reader busy; the
-    // window closes all the same.
+    // A converter whose stored script runs on without its NUL for many
+    // scratchpads keeps the reader busy; the window closes all the same.
     void closingDuringALoadReturnsAtOnce()
     {
         QJsonObject state = sampleState();
         QJsonObject blocks = state.value("blocks").toObject();
         blocks.insert("19", QStringLiteral("0100"));
         state.insert("blocks", blocks);
-        state.insert("lua", QStringLiteral("FEFEFEFE00000000") + QString("41").repeated(300));
+        state.insert("lua", QStringLiteral("FEFEFEFE00000000") + QString("41").repeated(4096));
         startConverter(state);
         w->cbSerial->setCurrentText(converter->slavePath());
         w->pbConnect->click();
