@@ -92,7 +92,7 @@ void SendLuaCodeThread::endIncomplete(int failedFrame)
 {
     const QString frame = luaFrameDescription(failedFrame);
     print("Lua upload ended at ", frame,
-          lineLost() ? ": the serial line is lost" : ": the converter does not acknowledge it");
+          lineLost() ? ": the line to the converter went away" : ": the converter does not acknowledge it");
     emit setStatusLabel(requestNotSent());
     StoredScript stored = StoredScript::Previous;
     if (flashTouchedBy(failedFrame)) {

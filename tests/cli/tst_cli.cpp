@@ -356,7 +356,7 @@ private slots:
                                             << false << "; the converter was not restarted";
             QTest::addRow("lua upload, %s", name)
                 << mode << QStringList{"lua", "upload", "good.lua"} << QByteArray("Writing Lua code...") << false
-                << ": the serial line is lost";
+                << ": the line to the converter went away";
             QTest::addRow("flash, %s", name) << mode << QStringList{"flash", "big.bin", "--force"}
                                              << QByteArray("Sending new firmware...") << true
                                              << "Exception while sending a new firmware: ";
