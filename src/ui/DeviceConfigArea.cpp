@@ -53,8 +53,10 @@ bool DeviceConfigArea::writeInProgress() const { return running(m_saveThread); }
 
 void DeviceConfigArea::stopRunning()
 {
-    if (running(m_loadThread))
+    if (running(m_loadThread)) {
+        m_loadStopRequested = true;
         m_loadThread->requestStop();
+    }
     if (running(m_saveThread))
         m_saveThread->requestStop();
 }
@@ -65,6 +67,7 @@ void DeviceConfigArea::pbLoadDevice_clicked()
         print("Load not started: another operation is running");
         return;
     }
+    m_loadStopRequested = false;
     m_loadThread = std::make_unique<LoadFromDeviceThread>(&m_services.busLock());
     LoadFromDeviceThread *reader = m_loadThread.get();
     connect(reader, &LoadFromDeviceThread::setLoadedDeviceInfo, this, &DeviceConfigArea::setLoadedDeviceInfo,
@@ -243,9 +246,13 @@ std::optional<PreparedConfig> DeviceConfigArea::prepareDataForSaving()
     return std::nullopt;
 }
 
-// The controls keep what they showed: a failed load says nothing about the converter.
+// The controls keep what they showed: a failed load says nothing about the
+// converter. A load ended because the window asked it to (Disconnect, close)
+// has not failed; the run log has its end.
 void DeviceConfigArea::reportLoadFailure(const UiText &reason)
 {
+    if (m_loadStopRequested)
+        return;
     m_services.displayMessage(QCoreApplication::translate("MainWindow", "Loading failed:") + QLatin1Char(' ')
                                   + reason.translated(),
                               QString(), ICON_ERROR);

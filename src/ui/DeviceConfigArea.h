@@ -73,4 +73,6 @@ private:
     // before a save replaces it.
     std::optional<LoadedSnapshot> m_loaded;
     QByteArray m_loadedIdentity;
+    // The window asked the running load to end: its end is no failure to report.
+    bool m_loadStopRequested = false;
 };
