@@ -105,6 +105,8 @@ void ConfigGuiApp::connectControls()
     connect(lua.get(), &LuaArea::uploadedBeforeSave, this, &ConfigGuiApp::_saveDataToDevice);
     connect(connection.get(), &ConnectionArea::resumeInteractiveThread, this, &ConfigGuiApp::_resumeInteractiveThread);
     connect(connection.get(), &ConnectionArea::disconnected, luaConsole.get(), &LuaConsoleArea::leaveConsole);
+    // The form's retranslation puts back "Debug ON", also while the console is on.
+    connect(language.get(), &LanguageArea::languageChanged, luaConsole.get(), &LuaConsoleArea::refreshToggleText);
     connect(pbUpdatefw, &QPushButton::clicked, this, &ConfigGuiApp::pbUpdatefw_clicked);
 }
 

@@ -70,7 +70,7 @@ void FirmwareArea::loadFile(const QString &fileName)
     connect(loader, &LoadFromFileThread::setProgress, this, [this](int percent) { m_services.setProgress(percent); },
             Qt::QueuedConnection);
     connect(loader, &LoadFromFileThread::setStatusLabel, this,
-            [this](const UiText &text) { m_services.setStatusLabel(text.translated()); }, Qt::QueuedConnection);
+            [this](const UiText &text) { m_services.setStatusLabel(text); }, Qt::QueuedConnection);
     connect(loader, &LoadFromFileThread::loadFromFileByteArray, this, &FirmwareArea::updateFw, Qt::QueuedConnection);
     loader->start();
 }
@@ -118,6 +118,6 @@ void FirmwareArea::startFlash(const QByteArray &firmware)
     connect(flasher, &SendFirmwareThread::setProgress, this, [this](int percent) { m_services.setProgress(percent); },
             Qt::QueuedConnection);
     connect(flasher, &SendFirmwareThread::setStatusLabel, this,
-            [this](const UiText &text) { m_services.setStatusLabel(text.translated()); }, Qt::QueuedConnection);
+            [this](const UiText &text) { m_services.setStatusLabel(text); }, Qt::QueuedConnection);
     flasher->start(QThread::NormalPriority);
 }

@@ -133,7 +133,7 @@ void LuaArea::loadScriptFile(const QString &fileName)
     connect(loader, &LoadFromFileThread::setProgress, this, [this](int percent) { m_services.setProgress(percent); },
             Qt::QueuedConnection);
     connect(loader, &LoadFromFileThread::setStatusLabel, this,
-            [this](const UiText &text) { m_services.setStatusLabel(text.translated()); }, Qt::QueuedConnection);
+            [this](const UiText &text) { m_services.setStatusLabel(text); }, Qt::QueuedConnection);
     connect(loader, &LoadFromFileThread::loadFromFile, this, &LuaArea::fillLuaCode, Qt::QueuedConnection);
     loader->start();
 }

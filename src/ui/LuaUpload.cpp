@@ -60,7 +60,7 @@ void LuaUpload::start(const QString &code, Purpose purpose)
     m_buildThread = std::make_unique<LuaBuildThread>(input);
     LuaBuildThread *builder = m_buildThread.get();
     connect(builder, &LuaBuildThread::setStatusLabel, this,
-            [this](const UiText &text) { m_services.setStatusLabel(text.translated()); }, Qt::QueuedConnection);
+            [this](const UiText &text) { m_services.setStatusLabel(text); }, Qt::QueuedConnection);
     connect(builder, &LuaBuildThread::built, this,
             [this, purpose](const LuaBuild &build) { onBuilt(build, purpose); }, Qt::QueuedConnection);
 
@@ -89,7 +89,7 @@ void LuaUpload::onBuilt(const LuaBuild &build, Purpose purpose)
     if (purpose == Purpose::BeforeSave)
         print("Empty lua frames!");
     if (build.cancelled) {
-        m_services.setStatusLabel(QCoreApplication::translate("MainWindow", "Compiling cancelled"));
+        m_services.setStatusLabel(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Compiling cancelled")));
         return;
     }
     m_services.displayMessage(build.refusal->text.translated(), build.refusal->detail.translated(), ICON_ERROR);
@@ -105,7 +105,7 @@ void LuaUpload::upload(const QList<LuaFrame> &frames, Purpose purpose)
     connect(sender, &SendLuaCodeThread::setProgress, this, [this](int percent) { m_services.setProgress(percent); },
             Qt::QueuedConnection);
     connect(sender, &SendLuaCodeThread::setStatusLabel, this,
-            [this](const UiText &text) { m_services.setStatusLabel(text.translated()); }, Qt::QueuedConnection);
+            [this](const UiText &text) { m_services.setStatusLabel(text); }, Qt::QueuedConnection);
     connect(sender, &SendLuaCodeThread::sendingFailed, this, [this](const QStringList &failedFrames) {
         const LuaRefusal failure = luaUploadFailure(failedFrames);
         m_services.displayMessage(failure.text.translated(), failure.detail.translated(), ICON_ERROR);
