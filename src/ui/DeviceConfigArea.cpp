@@ -174,31 +174,40 @@ void DeviceConfigArea::showLoadedValues(const DeviceInfo &info)
         controlvalues::showNbiot(m_ui, *loaded.nbiot);
 }
 
-// With Lua in use the script goes first; the configuration write follows a
-// complete upload only and restarts the converter once, at its end.
+// Input the converter would refuse sends nothing, not even the script ahead
+// of it; the backup is written before the first frame of either. With Lua in
+// use the script goes first and the configuration write follows a complete
+// upload only, restarting the converter once, at its end.
 void DeviceConfigArea::pbSaveDevice_clicked()
-{
-    if (busy()) {
-        print("Write not started: another operation is running");
-        return;
-    }
-    if (m_ui.cbUseLua->currentIndex() == USE_LUA_YES)
-        emit luaUploadRequested();
-    else
-        saveDataToDevice();
-}
-
-void DeviceConfigArea::saveDataToDevice()
 {
     if (m_services.operationRunning()) {
         print("Write not started: another operation is running");
         return;
     }
     const std::optional<PreparedConfig> prepared = prepareDataForSaving();
-    if (!prepared)
+    if (!prepared || !backUpLoadedConfiguration())
         return;
-    backUpLoadedConfiguration();
-    m_saveThread = std::make_unique<SaveToDeviceThread>(&m_services.busLock(), *prepared);
+    if (m_ui.cbUseLua->currentIndex() == USE_LUA_YES)
+        emit luaUploadRequested();
+    else
+        startWriter(*prepared);
+}
+
+// After the script's upload, which belongs to the same save: only a writer
+// of this area's own would be in the way. Prepared again for the time frame.
+void DeviceConfigArea::saveDataToDevice()
+{
+    if (busy()) {
+        print("Write not started: another operation is running");
+        return;
+    }
+    if (const std::optional<PreparedConfig> prepared = prepareDataForSaving())
+        startWriter(*prepared);
+}
+
+void DeviceConfigArea::startWriter(const PreparedConfig &prepared)
+{
+    m_saveThread = std::make_unique<SaveToDeviceThread>(&m_services.busLock(), prepared);
     SaveToDeviceThread *writer = m_saveThread.get();
     connect(writer, &SaveToDeviceThread::enableGUI, this,
             [this](bool enable) { m_services.interface().enableGUI(enable, false); }, Qt::QueuedConnection);
@@ -221,17 +230,24 @@ void DeviceConfigArea::forgetLoadedSnapshot()
     m_loadedIdentity.clear();
 }
 
-// Before the first frame. A backup that cannot be written is reported and
-// does not hold the save back.
-void DeviceConfigArea::backUpLoadedConfiguration()
+// A backup that cannot be written leaves the user to decide: the converter's
+// configuration would be replaced with no way back. False when declined.
+bool DeviceConfigArea::backUpLoadedConfiguration()
 {
     if (!m_loaded) {
         print("No backup: nothing was loaded from the converter since connecting");
-        return;
+        return true;
     }
     const BackupResult backup = writeConfigBackup(*m_loaded, QDir::current());
-    if (backup.failure)
-        m_services.setStatusLabel(backup.failure->translated());
+    if (!backup.failure)
+        return true;
+    m_services.setStatusLabel(*backup.failure);
+    return m_services.ask(
+        QCoreApplication::translate("MainWindow", "The backup could not be written."),
+        backup.failure->translated() + QLatin1Char('\n')
+            + QCoreApplication::translate("MainWindow", "Without it, what the converter holds now cannot be put "
+                                                        "back. Write to the converter all the same?"),
+        QCoreApplication::translate("MainWindow", "Write without backup"), ICON_WARNING);
 }
 
 // Nothing has been sent when this gives nothing.

@@ -59,7 +59,8 @@ private:
     void reportMissingConfiguration(const DeviceInfo &info);
     void clearLuaError(const QByteArray &luaStatus);
     void showLoadedValues(const DeviceInfo &info);
-    void backUpLoadedConfiguration();
+    bool backUpLoadedConfiguration();
+    void startWriter(const PreparedConfig &prepared);
 
     Ui_MainWindow &m_ui;
     WindowServices &m_services;

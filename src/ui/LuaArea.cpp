@@ -41,6 +41,7 @@ LuaArea::LuaArea(QWidget *window, Ui_MainWindow &ui, WindowServices &services)
     m_ui.glScripts->addWidget(m_findings, 2, 0, 1, 2);
     connect(m_liveCheck, &LuaLiveCheck::checked, this, &LuaArea::showFindings);
     connect(&m_upload, &LuaUpload::uploadedBeforeSave, this, &LuaArea::uploadedBeforeSave);
+    m_services.addOperationCheck(this, [this] { return m_upload.running(); });
 
     cbUseLua_changed();
     teLuaCode_textChanged();

@@ -31,7 +31,12 @@ void LuaUpload::setCompilerForTests(std::optional<LuaCompilerSetup> setup) { com
 
 bool LuaUpload::running() const { return (m_buildThread && m_buildThread->isRunning()) || uploading(); }
 
-bool LuaUpload::uploading() const { return m_sendThread && m_sendThread->isRunning(); }
+bool LuaUpload::uploading() const { return m_uploadRunning; }
+
+LuaCompilerSetup LuaUpload::compiler()
+{
+    return compilerForTests() ? *compilerForTests() : LuaCompilerSetup::besideApplication();
+}
 
 void LuaUpload::finishForClose()
 {
@@ -42,6 +47,7 @@ void LuaUpload::finishForClose()
     m_cancelOffer.reset();
     m_buildThread.reset();
     m_sendThread.reset();
+    m_uploadRunning = false;
 }
 
 void LuaUpload::start(const QString &code, Purpose purpose)
@@ -54,8 +60,7 @@ void LuaUpload::start(const QString &code, Purpose purpose)
     LuaBuildInput input;
     input.code = code;
     input.isNBIoT = session().isNBIoT.load();
-    if (compilerForTests())
-        input.compiler = *compilerForTests();
+    input.compiler = compiler();
 
     m_buildThread = std::make_unique<LuaBuildThread>(input);
     LuaBuildThread *builder = m_buildThread.get();
@@ -112,5 +117,7 @@ void LuaUpload::upload(const QList<LuaFrame> &frames, Purpose purpose)
     }, Qt::QueuedConnection);
     if (beforeSave)
         connect(sender, &SendLuaCodeThread::sendingDone, this, &LuaUpload::uploadedBeforeSave, Qt::QueuedConnection);
+    connect(sender, &WorkerThread::workEnded, this, [this] { m_uploadRunning = false; }, Qt::QueuedConnection);
+    m_uploadRunning = true;
     sender->start(beforeSave ? QThread::HighestPriority : QThread::InheritPriority);
 }

@@ -785,5 +785,17 @@
         <source>Compiling cancelled</source>
         <translation>Překlad zrušen</translation>
     </message>
+    <message>
+        <source>The backup could not be written.</source>
+        <translation>Zálohu se nepodařilo zapsat.</translation>
+    </message>
+    <message>
+        <source>Without it, what the converter holds now cannot be put back. Write to the converter all the same?</source>
+        <translation>Bez ní nelze obnovit to, co převodník nyní obsahuje. Přesto zapsat do převodníku?</translation>
+    </message>
+    <message>
+        <source>Write without backup</source>
+        <translation>Zapsat bez zálohy</translation>
+    </message>
 </context>
 </TS>

@@ -785,5 +785,17 @@
         <source>Compiling cancelled</source>
         <translation>Prevođenje otkazano</translation>
     </message>
+    <message>
+        <source>The backup could not be written.</source>
+        <translation>Sigurnosnu kopiju nije bilo moguće zapisati.</translation>
+    </message>
+    <message>
+        <source>Without it, what the converter holds now cannot be put back. Write to the converter all the same?</source>
+        <translation>Bez nje se ono što pretvarač sada sadrži ne može vratiti. Ipak zapisati u pretvarač?</translation>
+    </message>
+    <message>
+        <source>Write without backup</source>
+        <translation>Zapiši bez sigurnosne kopije</translation>
+    </message>
 </context>
 </TS>
