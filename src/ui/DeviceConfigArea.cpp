@@ -228,6 +228,7 @@ void DeviceConfigArea::forgetLoadedSnapshot()
 {
     m_loaded.reset();
     m_loadedIdentity.clear();
+    m_compat.reset();
 }
 
 // A backup that cannot be written leaves the user to decide: the converter's

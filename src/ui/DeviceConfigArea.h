@@ -40,7 +40,8 @@ public:
     void stopRunning();
     // Stops every worker and waits for its end, about one exchange (window close).
     void finishForClose();
-    // The line was closed: what was loaded says nothing about the next converter.
+    // The line was closed: what was loaded, hardware options included, says
+    // nothing about the next converter.
     void forgetLoadedSnapshot();
 
     // The converter's hardware options, from the last load; none when it gave none.
