@@ -13,7 +13,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${BUILD_DIR:-$root/build}
 packages=(g++ cmake ninja-build git qtbase5-dev qttools5-dev qttools5-dev-tools libqt5serialport5-dev
-          nlohmann-json3-dev libyaml-cpp-dev liblua5.3-dev pkg-config xauth xvfb)
+          nlohmann-json3-dev libyaml-cpp-dev liblua5.3-dev pkg-config xauth xvfb xdotool libxcb1-dev)
 
 fuzz_packages=(clang libclang-rt-14-dev)
 fuzz_targets=(fuzz_answer_text fuzz_pong fuzz_identity fuzz_block_records fuzz_table_walks)
