@@ -51,12 +51,13 @@ bool DeviceConfigArea::busy() const { return running(m_loadThread) || running(m_
 
 bool DeviceConfigArea::writeInProgress() const { return running(m_saveThread); }
 
+// A load may have ended a moment ago on the closing line, its failure still
+// on the way here: that one was asked for too.
 void DeviceConfigArea::stopRunning()
 {
-    if (running(m_loadThread)) {
-        m_loadStopRequested = true;
+    m_loadStopRequested = true;
+    if (running(m_loadThread))
         m_loadThread->requestStop();
-    }
     if (running(m_saveThread))
         m_saveThread->requestStop();
 }
