@@ -3,6 +3,8 @@
 #include "GuiTestEnvironment.h"
 #include "ConverterSim.h"
 #include "SampleStates.h"
+#include "StandInCompiler.h"
+#include "ui/LuaUpload.h"
 
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -11,13 +13,31 @@
 #include <memory>
 
 // A window connected to a simulated converter of one mode, as a technician
-// would have it: what the journeys start from and look at.
+// would have it: what the journeys start from and look at. The stand-in
+// compiler serves as the window's Lua cross compiler.
 struct JourneyWindow {
     static constexpr quint8 PING_ID = 0xFF;
     static constexpr quint8 RESET_ID = 0xFE;
 
+    std::unique_ptr<GuiTestEnvironment> env;
+    std::unique_ptr<StandInCompiler> compiler;
     std::unique_ptr<sim::ConverterSim> converter;
     std::unique_ptr<ConfigGuiApp> w;
+
+    void setUp()
+    {
+        env = std::make_unique<GuiTestEnvironment>(0.5);
+        compiler = std::make_unique<StandInCompiler>(QStringLiteral(LUAC_STAND_IN));
+        LuaUpload::setCompilerForTests(compiler->setup());
+    }
+    void tearDown()
+    {
+        w.reset();
+        converter.reset();
+        LuaUpload::setCompilerForTests(std::nullopt);
+        compiler.reset();
+        env.reset();
+    }
 
     // Modes whose converters run only a Lua script.
     static bool luaOnly(const QString &mode)
@@ -25,9 +45,8 @@ struct JourneyWindow {
         return mode == QLatin1String("S0") || mode == QLatin1String("DALI") || mode == QLatin1String("WMBUS");
     }
 
-    bool start(const GuiTestEnvironment &env, const QJsonObject &state)
+    bool start(const QJsonObject &state)
     {
-        m_env = &env;
         converter = std::make_unique<sim::ConverterSim>();
         QString error;
         if (!converter->loadState(state, &error) || !converter->start(&error)) {
@@ -42,7 +61,7 @@ struct JourneyWindow {
     int loads() const
     {
         static const QRegularExpression loaded(QStringLiteral("^Loaded device info: "));
-        return m_env->log->lines().filter(loaded).size();
+        return env->log->lines().filter(loaded).size();
     }
     // The window has loaded `count` times and given the interface back.
     bool waitForLoads(int count) const
@@ -94,7 +113,4 @@ struct JourneyWindow {
         }
         return ids;
     }
-
-private:
-    const GuiTestEnvironment *m_env = nullptr;
 };

@@ -25,13 +25,17 @@ inline QString xdotool(const QStringList &arguments)
     return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
 }
 
-// Moves the pointer to a widget's centre and presses the left button `clicks` times.
+// Moves the pointer to a widget's centre, presses the left button `clicks`
+// times and moves the pointer off the window again, so that no tool tip
+// opens and the next move is a move.
 inline void click(const QWidget *widget, int clicks = 1)
 {
     const QPoint centre = widget->mapToGlobal(widget->rect().center());
+    const QPoint away = widget->window()->frameGeometry().bottomRight() + QPoint(50, 50);
     xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(centre.x()),
              QString::number(centre.y()), QStringLiteral("click"), QStringLiteral("--repeat"),
-             QString::number(clicks), QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
+             QString::number(clicks), QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1"),
+             QStringLiteral("mousemove"), QString::number(away.x()), QString::number(away.y())});
 }
 
 inline xcb_atom_t atom(xcb_connection_t *connection, const char *name)

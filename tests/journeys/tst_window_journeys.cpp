@@ -1,8 +1,6 @@
 #include "JourneyWindow.h"
 
-#include "StandInCompiler.h"
 #include "base/Clock.h"
-#include "ui/LuaUpload.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,8 +28,6 @@ QStringList backups() { return QDir(QStringLiteral("backup")).entryList({QString
 class TestWindowJourneys : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<GuiTestEnvironment> env;
-    std::unique_ptr<StandInCompiler> compiler;
     JourneyWindow j;
 
     void modes()
@@ -44,7 +40,7 @@ class TestWindowJourneys : public QObject {
     }
     void connectTo(const QString &mode, bool nbiot)
     {
-        QVERIFY(j.start(*env, sampleState(mode, nbiot)));
+        QVERIFY(j.start(sampleState(mode, nbiot)));
         QVERIFY(j.connectAndLoad());
         QCOMPARE(session().useOnlyLua.load(), JourneyWindow::luaOnly(mode));
     }
@@ -71,19 +67,13 @@ class TestWindowJourneys : public QObject {
 private slots:
     void init()
     {
-        env = std::make_unique<GuiTestEnvironment>(0.5);
+        j.setUp();
         wallclock::fixForTests(QDateTime(QDate(2026, 12, 15), QTime(9, 30, 0)));
-        compiler = std::make_unique<StandInCompiler>(QStringLiteral(LUAC_STAND_IN));
-        LuaUpload::setCompilerForTests(compiler->setup());
     }
     void cleanup()
     {
-        j.w.reset();
-        j.converter.reset();
-        LuaUpload::setCompilerForTests(std::nullopt);
-        compiler.reset();
+        j.tearDown();
         wallclock::setForTests({});
-        env.reset();
     }
 
     // Connect, load, edit, Save To File, change a value, Load From File, Save
@@ -107,11 +97,11 @@ private slots:
         j.w->pbLoadFile->click();
         if (mode == QLatin1String("S0"))
             QEXPECT_FAIL("S0", "an S0 file has no \"connection\" and does not load (files branch)", Abort);
-        QCOMPARE(env->messageTexts(), QStringList());
+        QCOMPARE(j.env->messageTexts(), QStringList());
         QCOMPARE(j.configurationShown(), inFile);
 
         saveToDevice();
-        QCOMPARE(env->messageTexts(), QStringList());
+        QCOMPARE(j.env->messageTexts(), QStringList());
         QCOMPARE(j.period()->value(), 42);
         QCOMPARE(j.configurationShown(), inFile);
         const QString timing = j.stored().value("blocks").toObject().value("2").toString();
@@ -146,9 +136,9 @@ private slots:
         j.w->pbLoadFile->click();
         if (mode == QLatin1String("S0"))
             QEXPECT_FAIL("S0", "an S0 file has no \"connection\" and does not load (files branch)", Abort);
-        QCOMPARE(env->messageTexts(), QStringList());
+        QCOMPARE(j.env->messageTexts(), QStringList());
         saveToDevice();
-        QCOMPARE(env->messageTexts(), QStringList());
+        QCOMPARE(j.env->messageTexts(), QStringList());
         QCOMPARE(j.stored(), original);
     }
 
@@ -181,22 +171,22 @@ private slots:
         if (uploadFails)
             j.converter->loseFrames(MOVE_TO_FLASH, QByteArray(), timing::ACK_ATTEMPTS);
         const int first = j.converter->receivedFrames().size();
-        const int mark = env->log->mark();
+        const int mark = j.env->log->mark();
         const int loadsBefore = j.loads();
         j.w->pbSaveDevice->click();
         // Written at the click, before the compile and the first frame.
         QCOMPARE(backups().size(), 1);
-        QVERIFY(!env->log->linesAfter(mark).filter(backups().first()).isEmpty());
+        QVERIFY(!j.env->log->linesAfter(mark).filter(backups().first()).isEmpty());
 
         if (uploadFails) {
-            QTRY_COMPARE_WITH_TIMEOUT(env->messageTexts(), QStringList{"Lua script not uploaded!"}, 30000);
+            QTRY_COMPARE_WITH_TIMEOUT(j.env->messageTexts(), QStringList{"Lua script not uploaded!"}, 30000);
             QTRY_VERIFY_WITH_TIMEOUT(j.w->pbSaveDevice->isEnabled(), 10000);
             QVERIFY(!j.frameIdsFrom(first).contains(JourneyWindow::RESET_ID));
             QCOMPARE(j.stored().value("blocks"), original.value("blocks"));
             return;
         }
         QVERIFY(j.waitForLoads(loadsBefore + 1));
-        QCOMPARE(env->messageTexts(), QStringList());
+        QCOMPARE(j.env->messageTexts(), QStringList());
         QCOMPARE(j.frameIdsFrom(first).count(JourneyWindow::RESET_ID), timing::RESTART_RESET_FRAMES);
         QCOMPARE(j.w->teLuaCode->toPlainText(), scriptFor(nbiot));
         QCOMPARE(j.w->cbUseLua->currentIndex(), 1);
