@@ -20,7 +20,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${BUILD_DIR:-$root/build}
 packages=(g++ cmake ninja-build git qtbase5-dev qttools5-dev qttools5-dev-tools libqt5serialport5-dev ser2net
           nlohmann-json3-dev libyaml-cpp-dev liblua5.3-dev pkg-config xauth xvfb ccache
-          qttranslations5-l10n dpkg-dev desktop-file-utils man-db bash-completion
+          qttranslations5-l10n dpkg-dev desktop-file-utils man-db bash-completion xdotool libxcb1-dev
           libqt5sql5-sqlite libqt5sql5-psql postgresql)
 
 fuzz_packages=(clang libclang-rt-14-dev)

@@ -110,6 +110,8 @@ void ConfigGuiApp::connectControls()
     connect(lua.get(), &LuaArea::uploadedBeforeSave, this, &ConfigGuiApp::_saveDataToDevice);
     connect(connection.get(), &ConnectionArea::resumeInteractiveThread, this, &ConfigGuiApp::_resumeInteractiveThread);
     connect(connection.get(), &ConnectionArea::disconnected, luaConsole.get(), &LuaConsoleArea::leaveConsole);
+    // The form's retranslation puts back "Debug ON", also while the console is on.
+    connect(language.get(), &LanguageArea::languageChanged, luaConsole.get(), &LuaConsoleArea::refreshToggleText);
     connect(pbUpdatefw, &QPushButton::clicked, this, &ConfigGuiApp::pbUpdatefw_clicked);
     connect(deviceConfig.get(), &DeviceConfigArea::loadStarted, journal.get(), &JournalArea::followLoad);
     connect(deviceConfig.get(), &DeviceConfigArea::writeStarted, journal.get(), &JournalArea::followWrite);
@@ -201,21 +203,25 @@ void ConfigGuiApp::openWebPage()
 }
 
 // A write stopped halfway leaves the converter partly written and not
-// restarted, a flash stopped halfway leaves it without firmware: the user decides.
+// restarted, a flash stopped halfway leaves it without firmware: the user
+// decides. A question whose operation ends while it is open closes by itself,
+// and the window with it, as the user wanted.
 bool ConfigGuiApp::confirmCloseDuringWrite()
 {
     if (firmware->flashInProgress()) {
-        return services->ask(
+        return services->askWhile(
+            [this] { return firmware->flashInProgress(); },
             QCoreApplication::translate("MainWindow", "A firmware update is in progress."),
             QCoreApplication::translate("MainWindow",
                                         "Closing now stops it at once; the converter may be left without valid "
                                         "firmware until it is flashed again."),
             QCoreApplication::translate("MainWindow", "Close anyway"), ICON_WARNING);
     }
-    if (!deviceConfig->writeInProgress() && !lua->uploadInProgress())
+    const auto writing = [this] { return deviceConfig->writeInProgress() || lua->uploadInProgress(); };
+    if (!writing())
         return true;
-    return services->ask(
-        QCoreApplication::translate("MainWindow", "A write to the converter is in progress."),
+    return services->askWhile(
+        writing, QCoreApplication::translate("MainWindow", "A write to the converter is in progress."),
         QCoreApplication::translate("MainWindow",
                                     "Closing now stops it at the next frame and leaves the converter partly "
                                     "written and not restarted."),

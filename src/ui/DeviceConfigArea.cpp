@@ -51,8 +51,11 @@ bool DeviceConfigArea::busy() const { return running(m_loadThread) || running(m_
 
 bool DeviceConfigArea::writeInProgress() const { return running(m_saveThread); }
 
+// A load may have ended a moment ago on the closing line, its failure still
+// on the way here: that one was asked for too.
 void DeviceConfigArea::stopRunning()
 {
+    m_loadStopRequested = true;
     if (running(m_loadThread))
         m_loadThread->requestStop();
     if (running(m_saveThread))
@@ -65,6 +68,7 @@ void DeviceConfigArea::pbLoadDevice_clicked()
         print("Load not started: another operation is running");
         return;
     }
+    m_loadStopRequested = false;
     m_loadThread = std::make_unique<LoadFromDeviceThread>(&m_services.busLock());
     LoadFromDeviceThread *reader = m_loadThread.get();
     connect(reader, &LoadFromDeviceThread::setLoadedDeviceInfo, this, &DeviceConfigArea::setLoadedDeviceInfo,
@@ -172,31 +176,40 @@ void DeviceConfigArea::showLoadedValues(const DeviceInfo &info)
         controlvalues::showNbiot(m_ui, *loaded.nbiot);
 }
 
-// With Lua in use the script goes first; the configuration write follows a
-// complete upload only and restarts the converter once, at its end.
+// Input the converter would refuse sends nothing, not even the script ahead
+// of it; the backup is written before the first frame of either. With Lua in
+// use the script goes first and the configuration write follows a complete
+// upload only, restarting the converter once, at its end.
 void DeviceConfigArea::pbSaveDevice_clicked()
-{
-    if (busy()) {
-        print("Write not started: another operation is running");
-        return;
-    }
-    if (m_ui.cbUseLua->currentIndex() == USE_LUA_YES)
-        emit luaUploadRequested();
-    else
-        saveDataToDevice();
-}
-
-void DeviceConfigArea::saveDataToDevice()
 {
     if (m_services.operationRunning()) {
         print("Write not started: another operation is running");
         return;
     }
     const std::optional<PreparedConfig> prepared = prepareDataForSaving();
-    if (!prepared)
+    if (!prepared || !backUpLoadedConfiguration())
         return;
-    const QString backupPath = backUpLoadedConfiguration();
-    m_saveThread = std::make_unique<SaveToDeviceThread>(&m_services.busLock(), *prepared);
+    if (m_ui.cbUseLua->currentIndex() == USE_LUA_YES)
+        emit luaUploadRequested();
+    else
+        startWriter(*prepared);
+}
+
+// After the script's upload, which belongs to the same save: only a writer
+// of this area's own would be in the way. Prepared again for the time frame.
+void DeviceConfigArea::saveDataToDevice()
+{
+    if (busy()) {
+        print("Write not started: another operation is running");
+        return;
+    }
+    if (const std::optional<PreparedConfig> prepared = prepareDataForSaving())
+        startWriter(*prepared);
+}
+
+void DeviceConfigArea::startWriter(const PreparedConfig &prepared)
+{
+    m_saveThread = std::make_unique<SaveToDeviceThread>(&m_services.busLock(), prepared);
     SaveToDeviceThread *writer = m_saveThread.get();
     connect(writer, &SaveToDeviceThread::enableGUI, this,
             [this](bool enable) { m_services.interface().enableGUI(enable, false); }, Qt::QueuedConnection);
@@ -208,7 +221,7 @@ void DeviceConfigArea::saveDataToDevice()
         m_services.displayMessage(QCoreApplication::translate("MainWindow", "Configuration not saved completely!"),
                                   reason.translated(), ICON_ERROR);
     }, Qt::QueuedConnection);
-    emit writeStarted(writer, backupPath);
+    emit writeStarted(writer, m_backupPath);
     writer->start(QThread::NormalPriority);
 }
 
@@ -216,20 +229,29 @@ void DeviceConfigArea::forgetLoadedSnapshot()
 {
     m_loaded.reset();
     m_loadedIdentity.clear();
+    m_compat.reset();
 }
 
-// Before the first frame. A backup that cannot be written is reported and
-// does not hold the save back. Gives the backup's path, empty when none.
-QString DeviceConfigArea::backUpLoadedConfiguration()
+// A backup that cannot be written leaves the user to decide: the converter's
+// configuration would be replaced with no way back. False when declined.
+bool DeviceConfigArea::backUpLoadedConfiguration()
 {
+    m_backupPath.clear();
     if (!m_loaded) {
         print("No backup: nothing was loaded from the converter since connecting");
-        return QString();
+        return true;
     }
     const BackupResult backup = writeConfigBackup(*m_loaded, QDir::current());
-    if (backup.failure)
-        m_services.setStatusLabel(backup.failure->translated());
-    return backup.path;
+    m_backupPath = backup.path;
+    if (!backup.failure)
+        return true;
+    m_services.setStatusLabel(*backup.failure);
+    return m_services.ask(
+        QCoreApplication::translate("MainWindow", "The backup could not be written."),
+        backup.failure->translated() + QLatin1Char('\n')
+            + QCoreApplication::translate("MainWindow", "Without it, what the converter holds now cannot be put "
+                                                        "back. Write to the converter all the same?"),
+        QCoreApplication::translate("MainWindow", "Write without backup"), ICON_WARNING);
 }
 
 // Nothing has been sent when this gives nothing.
@@ -244,9 +266,13 @@ std::optional<PreparedConfig> DeviceConfigArea::prepareDataForSaving()
     return std::nullopt;
 }
 
-// The controls keep what they showed: a failed load says nothing about the converter.
+// The controls keep what they showed: a failed load says nothing about the
+// converter. A load ended because the window asked it to (Disconnect, close)
+// has not failed; the run log has its end.
 void DeviceConfigArea::reportLoadFailure(const UiText &reason)
 {
+    if (m_loadStopRequested)
+        return;
     m_services.displayMessage(QCoreApplication::translate("MainWindow", "Loading failed:") + QLatin1Char(' ')
                                   + reason.translated(),
                               QString(), ICON_ERROR);

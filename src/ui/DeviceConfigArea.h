@@ -40,7 +40,8 @@ public:
     void stopRunning();
     // Stops every worker and waits for its end, about one exchange (window close).
     void finishForClose();
-    // The line was closed: what was loaded says nothing about the next converter.
+    // The line was closed: what was loaded, hardware options included, says
+    // nothing about the next converter.
     void forgetLoadedSnapshot();
 
     // The converter's hardware options, from the last load; none when it gave none.
@@ -63,7 +64,8 @@ private:
     void reportMissingConfiguration(const DeviceInfo &info);
     void clearLuaError(const QByteArray &luaStatus);
     void showLoadedValues(const DeviceInfo &info);
-    QString backUpLoadedConfiguration();
+    bool backUpLoadedConfiguration();
+    void startWriter(const PreparedConfig &prepared);
 
     Ui_MainWindow &m_ui;
     WindowServices &m_services;
@@ -76,5 +78,8 @@ private:
     // What the converter held at the last load since connecting: backed up
     // before a save replaces it.
     std::optional<LoadedSnapshot> m_loaded;
+    QString m_backupPath;  // of the save under way; empty when none was written
     QByteArray m_loadedIdentity;
+    // The window asked the running load to end: its end is no failure to report.
+    bool m_loadStopRequested = false;
 };

@@ -3,6 +3,7 @@
 #include "ComboHelpers.h"
 #include "ConnectionArea.h"
 #include "ControlValues.h"
+#include "LuaUpload.h"
 #include "RequestTablesArea.h"
 #include "WindowServices.h"
 #include "base/Clock.h"
@@ -44,6 +45,7 @@ FilesArea::FilesArea(Ui_MainWindow &ui, WindowServices &services, const Connecti
     , m_connection(connection)
     , m_tables(tables)
 {
+    m_services.addOperationCheck(this, [this] { return m_luaBuild && m_luaBuild->isRunning(); });
 }
 
 FilesArea::~FilesArea() = default;
@@ -129,11 +131,12 @@ void FilesArea::applyLoaded(const ConfigLoad &load)
 }
 
 // The time frame holds the moment of the click. A script in use is compiled
-// first, on a worker; its failure box ends the export without a dialog.
+// first, on a worker: an operation of the window like any other, with the
+// interface disabled meanwhile. Its failure box ends the export without a dialog.
 void FilesArea::saveConfIntoYAML()
 {
-    if (m_luaBuild && m_luaBuild->isRunning()) {
-        print("YAML export not started: the previous one is compiling its Lua code");
+    if (m_services.operationRunning()) {
+        print("YAML export not started: another operation is running");
         return;
     }
     const ConfigValues values = shownValues();
@@ -148,18 +151,25 @@ void FilesArea::saveConfIntoYAML()
         writeFrameScript(prepared, values, {});
         return;
     }
-    m_luaBuild = std::make_unique<LuaBuildThread>(LuaBuildInput{values.luaCode, session().isNBIoT.load(), true});
+    m_luaBuild = std::make_unique<LuaBuildThread>(
+        LuaBuildInput{values.luaCode, session().isNBIoT.load(), true, LuaUpload::compiler()});
     connect(m_luaBuild.get(), &LuaBuildThread::setStatusLabel, this,
-            [this](const UiText &text) { m_services.setStatusLabel(text.translated()); }, Qt::QueuedConnection);
+            [this](const UiText &text) { m_services.setStatusLabel(text); }, Qt::QueuedConnection);
     connect(m_luaBuild.get(), &LuaBuildThread::built, this,
             [this, prepared, values](const LuaBuild &build) { luaDryRunEnded(prepared, values, build); },
             Qt::QueuedConnection);
+    m_services.interface().enableGUI(false, false);
+    m_services.setProgress(0);
     m_luaBuild->start();
 }
 
+// The interface comes back only where the line still is.
 void FilesArea::luaDryRunEnded(const PreparedConfig &prepared, const ConfigValues &values, const LuaBuild &build)
 {
-    m_services.setStatusLabel(QString());
+    m_services.setProgress(100);
+    if (!m_connection.connectedTo().isEmpty())
+        m_services.interface().enableGUI(true, false);
+    m_services.setStatusLabel(UiText());
     if (build.refusal)
         m_services.displayMessage(build.refusal->text.translated(), build.refusal->detail.translated(), ICON_ERROR);
     if (build.succeeded())

@@ -71,7 +71,7 @@ void FirmwareArea::loadFile(const QString &fileName)
     connect(loader, &LoadFromFileThread::setProgress, this, [this](int percent) { m_services.setProgress(percent); },
             Qt::QueuedConnection);
     connect(loader, &LoadFromFileThread::setStatusLabel, this,
-            [this](const UiText &text) { m_services.setStatusLabel(text.translated()); }, Qt::QueuedConnection);
+            [this](const UiText &text) { m_services.setStatusLabel(text); }, Qt::QueuedConnection);
     connect(loader, &LoadFromFileThread::loadFromFileByteArray, this, &FirmwareArea::updateFw, Qt::QueuedConnection);
     loader->start();
 }
@@ -120,7 +120,7 @@ void FirmwareArea::startFlash(const QByteArray &firmware)
     connect(flasher, &SendFirmwareThread::setProgress, this, [this](int percent) { m_services.setProgress(percent); },
             Qt::QueuedConnection);
     connect(flasher, &SendFirmwareThread::setStatusLabel, this,
-            [this](const UiText &text) { m_services.setStatusLabel(text.translated()); }, Qt::QueuedConnection);
+            [this](const UiText &text) { m_services.setStatusLabel(text); }, Qt::QueuedConnection);
     connect(flasher, &SendFirmwareThread::leftInBootloader, this, [this] {
         m_services.displayMessage(QCoreApplication::translate("MainWindow", "The firmware update failed") + QStringLiteral("!"),
                                   SendFirmwareThread::leftInBootloaderText().translated(), ICON_ERROR);

@@ -91,7 +91,7 @@ void LoraArea::changeApplicationKey()
         return;
     }
     print("Application key changed");
-    m_services.setStatusLabel(QCoreApplication::translate("MainWindow", "Application key changed."));
+    m_services.setStatusLabel(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Application key changed.")));
 }
 
 std::optional<QString> LoraArea::askApplicationKey()

@@ -42,6 +42,7 @@ LuaArea::LuaArea(QWidget *window, Ui_MainWindow &ui, WindowServices &services)
     connect(m_liveCheck, &LuaLiveCheck::checked, this, &LuaArea::showFindings);
     connect(&m_upload, &LuaUpload::uploadedBeforeSave, this, &LuaArea::uploadedBeforeSave);
     connect(&m_upload, &LuaUpload::uploadStarted, this, &LuaArea::uploadStarted);
+    m_services.addOperationCheck(this, [this] { return m_upload.running(); });
 
     cbUseLua_changed();
     teLuaCode_textChanged();
@@ -134,7 +135,7 @@ void LuaArea::loadScriptFile(const QString &fileName)
     connect(loader, &LoadFromFileThread::setProgress, this, [this](int percent) { m_services.setProgress(percent); },
             Qt::QueuedConnection);
     connect(loader, &LoadFromFileThread::setStatusLabel, this,
-            [this](const UiText &text) { m_services.setStatusLabel(text.translated()); }, Qt::QueuedConnection);
+            [this](const UiText &text) { m_services.setStatusLabel(text); }, Qt::QueuedConnection);
     connect(loader, &LoadFromFileThread::loadFromFile, this, &LuaArea::fillLuaCode, Qt::QueuedConnection);
     loader->start();
 }

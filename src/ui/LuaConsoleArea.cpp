@@ -22,7 +22,7 @@ LuaConsoleArea::LuaConsoleArea(Ui_MainWindow &ui, WindowServices &services)
     connect(&m_console, &InteractiveModeThread::enableGUILua, this,
             [this](bool enable, bool lua) { m_services.interface().enableGUI(enable, lua); }, Qt::QueuedConnection);
     connect(&m_console, &InteractiveModeThread::setStatusLabel, this,
-            [this](const UiText &text) { m_services.setStatusLabel(text.translated()); }, Qt::QueuedConnection);
+            [this](const UiText &text) { m_services.setStatusLabel(text); }, Qt::QueuedConnection);
     connect(&m_console, &InteractiveModeThread::setProgress, this,
             [this](int percent) { m_services.setProgress(percent); }, Qt::QueuedConnection);
     connect(&m_console, &InteractiveModeThread::sendNewline, this,

@@ -25,13 +25,14 @@ public:
     void resumeInteractiveThread();
     // Leaves the console as the toggle does, if it runs (line closed, window closed).
     void leaveConsole();
+    // The toggle's text for the console's state, in the language now installed.
+    void refreshToggleText();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     bool consoleRunning() const;
-    void refreshToggleText();
 
     Ui_MainWindow &m_ui;
     WindowServices &m_services;

@@ -31,7 +31,12 @@ void LuaUpload::setCompilerForTests(std::optional<LuaCompilerSetup> setup) { com
 
 bool LuaUpload::running() const { return (m_buildThread && m_buildThread->isRunning()) || uploading(); }
 
-bool LuaUpload::uploading() const { return m_sendThread && m_sendThread->isRunning(); }
+bool LuaUpload::uploading() const { return m_uploadRunning; }
+
+LuaCompilerSetup LuaUpload::compiler()
+{
+    return compilerForTests() ? *compilerForTests() : LuaCompilerSetup::besideApplication();
+}
 
 void LuaUpload::finishForClose()
 {
@@ -42,6 +47,7 @@ void LuaUpload::finishForClose()
     m_cancelOffer.reset();
     m_buildThread.reset();
     m_sendThread.reset();
+    m_uploadRunning = false;
 }
 
 void LuaUpload::start(const QString &code, Purpose purpose)
@@ -54,13 +60,12 @@ void LuaUpload::start(const QString &code, Purpose purpose)
     LuaBuildInput input;
     input.code = code;
     input.isNBIoT = session().isNBIoT.load();
-    if (compilerForTests())
-        input.compiler = *compilerForTests();
+    input.compiler = compiler();
 
     m_buildThread = std::make_unique<LuaBuildThread>(input);
     LuaBuildThread *builder = m_buildThread.get();
     connect(builder, &LuaBuildThread::setStatusLabel, this,
-            [this](const UiText &text) { m_services.setStatusLabel(text.translated()); }, Qt::QueuedConnection);
+            [this](const UiText &text) { m_services.setStatusLabel(text); }, Qt::QueuedConnection);
     connect(builder, &LuaBuildThread::built, this,
             [this, purpose](const LuaBuild &build) { onBuilt(build, purpose); }, Qt::QueuedConnection);
 
@@ -89,7 +94,7 @@ void LuaUpload::onBuilt(const LuaBuild &build, Purpose purpose)
     if (purpose == Purpose::BeforeSave)
         print("Empty lua frames!");
     if (build.cancelled) {
-        m_services.setStatusLabel(QCoreApplication::translate("MainWindow", "Compiling cancelled"));
+        m_services.setStatusLabel(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Compiling cancelled")));
         return;
     }
     m_services.displayMessage(build.refusal->text.translated(), build.refusal->detail.translated(), ICON_ERROR);
@@ -105,12 +110,14 @@ void LuaUpload::upload(const QList<LuaFrame> &frames, Purpose purpose)
     connect(sender, &SendLuaCodeThread::setProgress, this, [this](int percent) { m_services.setProgress(percent); },
             Qt::QueuedConnection);
     connect(sender, &SendLuaCodeThread::setStatusLabel, this,
-            [this](const UiText &text) { m_services.setStatusLabel(text.translated()); }, Qt::QueuedConnection);
+            [this](const UiText &text) { m_services.setStatusLabel(text); }, Qt::QueuedConnection);
     connect(sender, &SendLuaCodeThread::sendingFailed, this, [this](const LuaRefusal &failure) {
         m_services.displayMessage(failure.text.translated(), failure.detail.translated(), ICON_ERROR);
     }, Qt::QueuedConnection);
     if (beforeSave)
         connect(sender, &SendLuaCodeThread::sendingDone, this, &LuaUpload::uploadedBeforeSave, Qt::QueuedConnection);
+    connect(sender, &WorkerThread::workEnded, this, [this] { m_uploadRunning = false; }, Qt::QueuedConnection);
+    m_uploadRunning = true;
     emit uploadStarted(sender);
     sender->start(beforeSave ? QThread::HighestPriority : QThread::InheritPriority);
 }

@@ -39,6 +39,8 @@ public:
 
     // The compiler the window uses instead of the one beside the application.
     static void setCompilerForTests(std::optional<LuaCompilerSetup> setup);
+    // The compiler for a build of the window's: the one for tests, if set.
+    static LuaCompilerSetup compiler();
 
 signals:
     // After a complete upload for a save: the configuration is to be written now.
@@ -55,4 +57,7 @@ private:
     std::unique_ptr<LuaBuildThread> m_buildThread;
     std::unique_ptr<QProgressDialog> m_cancelOffer;
     std::unique_ptr<SendLuaCodeThread> m_sendThread;
+    // Until the upload's end has reached this thread: a save's configuration
+    // write, started from the upload's last report, has begun by then.
+    bool m_uploadRunning = false;
 };

@@ -8,8 +8,12 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
+
+// How often an open question looks whether it is still asked.
+constexpr int QUESTION_WATCH_MS = 100;
 
 struct TestHooks {
     WindowServices::MessageBoxHook messageBox;
@@ -102,6 +106,18 @@ bool WindowServices::operationRunning() const
 bool WindowServices::ask(const QString &text, const QString &infoText, const QString &confirmText, MessageKind kind,
                          const QString &title)
 {
+    return askQuestion(text, infoText, confirmText, kind, title, {});
+}
+
+bool WindowServices::askWhile(const std::function<bool()> &stillAsked, const QString &text, const QString &infoText,
+                              const QString &confirmText, MessageKind kind)
+{
+    return askQuestion(text, infoText, confirmText, kind, QString(), stillAsked);
+}
+
+bool WindowServices::askQuestion(const QString &text, const QString &infoText, const QString &confirmText,
+                                 MessageKind kind, const QString &title, const std::function<bool()> &stillAsked)
+{
     const QString boxTitle = title.isEmpty() ? titleOf(kind) : title;
     print("[", boxTitle, "] ", text, ", ", infoText);
     if (hooks().question) {
@@ -113,7 +129,22 @@ bool WindowServices::ask(const QString &text, const QString &infoText, const QSt
     box.setInformativeText(infoText);
     QPushButton *confirm = box.addButton(confirmText, QMessageBox::AcceptRole);
     box.setDefaultButton(QMessageBox::Cancel);
+    bool overtaken = false;
+    QTimer watch;
+    if (stillAsked) {
+        QObject::connect(&watch, &QTimer::timeout, &box, [&] {
+            if (stillAsked())
+                return;
+            overtaken = true;
+            box.done(QMessageBox::Cancel);
+        });
+        watch.start(QUESTION_WATCH_MS);
+    }
     box.exec();
+    if (overtaken) {
+        print("Question closed: what it asked about has ended");
+        return true;
+    }
     const bool confirmed = box.clickedButton() == confirm;
     print(confirmed ? "Confirmed" : "Cancelled");
     return confirmed;

@@ -47,6 +47,10 @@ public:
     // The title is the kind's unless given.
     bool ask(const QString &text, const QString &infoText, const QString &confirmText, MessageKind kind,
              const QString &title = QString());
+    // A question about something that may end while it is open: once
+    // stillAsked() turns false the box closes by itself, as confirmed.
+    bool askWhile(const std::function<bool()> &stillAsked, const QString &text, const QString &infoText,
+                  const QString &confirmText, MessageKind kind);
 
     // The chosen file, or empty when the user cancelled.
     QString openFileName(const QString &caption, const QString &filter);
@@ -72,6 +76,9 @@ public:
     static void queueFileNamesForTests(const QStringList &names);
 
 private:
+    bool askQuestion(const QString &text, const QString &infoText, const QString &confirmText, MessageKind kind,
+                     const QString &title, const std::function<bool()> &stillAsked);
+
     struct OperationCheck {
         QPointer<QObject> area;
         std::function<bool()> running;

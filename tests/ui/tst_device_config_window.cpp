@@ -370,9 +370,14 @@ private slots:
         QElapsedTimer ending;
         ending.start();
         QVERIFY(w->close());
+        // What the stopped load sent last reaches the closed window, which
+        // lives on until the application ends. A stop the user asked for is
+        // no failure: no box keeps the application open.
+        QCoreApplication::processEvents();
         w.reset();
         QVERIFY2(ending.elapsed() < 1000, qPrintable(QString::number(ending.elapsed())));
         QVERIFY(env->log->lines().contains("Loading failed: Loading stopped."));
+        QCOMPARE(env->messageTexts(), QStringList());
     }
 
     // A load that could read nothing says so and leaves the controls alone,

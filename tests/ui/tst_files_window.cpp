@@ -212,42 +212,60 @@ private slots:
     }
 
     // The backup holds what the converter held at the load, not the edited
-    // controls, and is written before the first frame; one that cannot be
-    // written is reported and the write goes on.
+    // controls, and is written before the first frame. One that cannot be
+    // written makes the window ask: declined, nothing is sent.
     void aWriteToTheConverterLeavesABackupOfWhatItReplaced_data()
     {
         QTest::addColumn<bool>("backupWritable");
-        QTest::newRow("backup written") << true;
-        QTest::newRow("backup folder blocked") << false;
+        QTest::addColumn<bool>("writeWithoutBackup");
+        QTest::newRow("backup written") << true << false;
+        QTest::newRow("backup folder blocked, written all the same") << false << true;
+        QTest::newRow("backup folder blocked, declined") << false << false;
     }
     void aWriteToTheConverterLeavesABackupOfWhatItReplaced()
     {
         QFETCH(bool, backupWritable);
+        QFETCH(bool, writeWithoutBackup);
         if (!backupWritable) {
             QFile blocker(QDir::current().filePath("backup"));
             QVERIFY(blocker.open(QIODevice::WriteOnly));
         }
+        QStringList questions;
+        WindowServices::setQuestionHookForTests([&](const QString &text) {
+            questions << text;
+            return writeWithoutBackup;
+        });
         startConverter();
         connectAndLoad();
         const QString devEui = w->leDevEui->text();
         editControls();
         const int mark = env->log->mark();
         const int first = converter->receivedFrames().size();
+        const int loadsBefore = loads();
         w->pbSaveDevice->click();
+        WindowServices::setQuestionHookForTests({});
         const QStringList afterClick = env->log->linesAfter(mark);
         QCOMPARE(converter->receivedFrames().size(), first);  // the writer has not sent yet
-        waitForLoads(loads() + 1);
-        QVERIFY(framesOfWriteFrom(first).size() > 5);
 
         const QString name = QStringLiteral("backup/%1-20261215093000.cfg").arg(QString(devEui).remove(QLatin1Char(' ')));
         if (!backupWritable) {
-            const QRegularExpression reported(QStringLiteral("Status: .*backup"),
-                                              QRegularExpression::CaseInsensitiveOption);
-            QVERIFY2(!afterClick.filter(reported).isEmpty(), qPrintable(afterClick.join('\n')));
+            QCOMPARE(questions, QStringList{"The backup could not be written."});
             QVERIFY(!QFile::exists(name));
             QVERIFY(env->messages.isEmpty());
+            if (!writeWithoutBackup) {
+                QTest::qWait(500);
+                QVERIFY(!env->log->linesAfter(mark).contains("Creating SaveToDeviceThread"));
+                for (const QByteArray &frame : converter->receivedFrames().mid(first))
+                    QCOMPARE(static_cast<quint8>(frame.at(6)), CFGMGR_FRAME_CMD_PING.id);
+                return;
+            }
+            waitForLoads(loadsBefore + 1);
+            QVERIFY(framesOfWriteFrom(first).size() > 5);
             return;
         }
+        waitForLoads(loadsBefore + 1);
+        QVERIFY(framesOfWriteFrom(first).size() > 5);
+        QCOMPARE(questions, QStringList());
         QVERIFY2(!afterClick.filter(name).isEmpty(), qPrintable(afterClick.join('\n')));
         const QJsonObject backup = QJsonDocument::fromJson(readAll(name)).object();
         QCOMPARE(backup.value("requests").toArray(), (QJsonArray{"105B015C16", "107B017C16"}));

@@ -197,6 +197,23 @@ private slots:
         waitForInterface();
     }
 
+    // The hardware options belong to the converter they were loaded from:
+    // one found in its bootloader after a reconnect is not checked against them.
+    void aReconnectForgetsTheHardwareOptions()
+    {
+        startConverter("MBUS");
+        connectToConverter();
+        w->pbConnect->click();
+        converter->setMode(QStringLiteral("BOOT"), false);
+        connectToConverter(true);
+        const QByteArray file = withTrailer(firmwareBytes(3 * PAGE_SIZE), 0x11);
+
+        updateWith(file);
+        QTRY_COMPARE_WITH_TIMEOUT(converter->firmware(), flashImage(file), 60000);
+        QCOMPARE(questions, QStringList());
+        QCOMPARE(env->log->lines().filter("Creating SendFirmwareThread").size(), 1);
+    }
+
     // Refused files reach nothing of the converter, and the window stays usable.
     void badFilesFlashNothing_data()
     {

@@ -115,6 +115,23 @@ private slots:
         QCOMPARE(w->pbConnect->text(), QStringLiteral("Connect"));
     }
 
+    // A status text a worker sent follows a change of language like the
+    // window's own.
+    void workerStatusFollowsTheLanguage()
+    {
+        provideTranslations({"cs_CZ"});
+        startWindow("en_US");
+        QFile script(QStringLiteral("meter.lua"));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("print(1)\n");
+        script.close();
+        WindowServices::queueFileNamesForTests({script.fileName()});
+        w->pbLoadLua_clicked(true);
+        QTRY_COMPARE(w->lblStatus->text(), QStringLiteral("File loaded successfully (9 B)"));
+        w->cbLanguage->setCurrentIndex(w->cbLanguage->findText("cs_CZ"));
+        QCOMPARE(w->lblStatus->text(), QString::fromUtf8("Soubor byl úspěšně načten (9 B)"));
+    }
+
     void unusableFileLeavesEnglish_data()
     {
         QTest::addColumn<QByteArray>("contents");

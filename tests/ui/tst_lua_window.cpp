@@ -277,6 +277,38 @@ private slots:
         verifyLoadStillWorks();
     }
 
+    // The YAML export's Lua dry run is an operation of the window: the
+    // window shows it busy, and nothing else starts while it compiles.
+    void yamlExportCompileIsAnOperation()
+    {
+        connectWithLua();
+        w->teLuaCode->setPlainText(SCRIPT);
+        qputenv("MOVRANT_LUAC_STAND_IN", "hang");
+        LuaUpload::setCompilerForTests(compiler->setup(3000));
+        converter->clearReceivedFrames();
+        w->pbSaveYaml->click();
+        QTRY_VERIFY(statusShown("Compiling Lua code...") > 0);
+        QVERIFY(!w->pbSaveDevice->isEnabled());
+        QVERIFY(!w->Progress->isHidden());
+        w->pbSaveDevice_clicked();
+        w->pbLoadDevice_clicked();
+        w->checkAndSendLuaCode();
+        w->saveConfIntoYAML();
+        for (const char *refused : {"Write not started: another operation is running",
+                                    "Load not started: another operation is running",
+                                    "Lua upload not started: another operation is running",
+                                    "YAML export not started: another operation is running"})
+            QCOMPARE(env->log->lines().count(refused), 1);
+
+        // The compile runs into its time limit: refused, and the interface is back.
+        QTRY_COMPARE_WITH_TIMEOUT(env->messageTexts(), QStringList{"Error compiling Lua code!"}, 15000);
+        QVERIFY(w->pbSaveDevice->isEnabled());
+        QVERIFY(w->Progress->isHidden());
+        for (const int id : frameIds())
+            QCOMPARE(id, int(PING));
+        verifyLoadStillWorks();
+    }
+
     // Keys go straight to the converter, chunks go as one line, and the
     // console comes back by itself after the converter restarts.
     void consoleEchoesSendsChunksAndSurvivesRestart()

@@ -925,5 +925,17 @@
         <source>%1 did not set the line to 115200 8N1 without flow control</source>
         <translation>%1 nenastavil linku na 115200 8N1 bez řízení toku</translation>
     </message>
+    <message>
+        <source>The backup could not be written.</source>
+        <translation>Zálohu se nepodařilo zapsat.</translation>
+    </message>
+    <message>
+        <source>Without it, what the converter holds now cannot be put back. Write to the converter all the same?</source>
+        <translation>Bez ní nelze obnovit to, co převodník nyní obsahuje. Přesto zapsat do převodníku?</translation>
+    </message>
+    <message>
+        <source>Write without backup</source>
+        <translation>Zapsat bez zálohy</translation>
+    </message>
 </context>
 </TS>

@@ -925,5 +925,17 @@
         <source>%1 did not set the line to 115200 8N1 without flow control</source>
         <translation>%1 nije postavio liniju na 115200 8N1 bez kontrole toka</translation>
     </message>
+    <message>
+        <source>The backup could not be written.</source>
+        <translation>Sigurnosnu kopiju nije bilo moguće zapisati.</translation>
+    </message>
+    <message>
+        <source>Without it, what the converter holds now cannot be put back. Write to the converter all the same?</source>
+        <translation>Bez nje se ono što pretvarač sada sadrži ne može vratiti. Ipak zapisati u pretvarač?</translation>
+    </message>
+    <message>
+        <source>Write without backup</source>
+        <translation>Zapiši bez sigurnosne kopije</translation>
+    </message>
 </context>
 </TS>

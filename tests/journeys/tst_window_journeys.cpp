@@ -1,0 +1,194 @@
+#include "JourneyWindow.h"
+
+#include "base/Clock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString LORA_SCRIPT = QStringLiteral("function onStartup()\n  api.ledControl(1)\nend\n\n"
+                                           "function onWake()\n  api.loraSend(1, \"hello\")\nend\n");
+const QString NBIOT_SCRIPT = QStringLiteral("function onStartup()\n  api.ledControl(1)\nend\n\n"
+                                            "function onWake()\n  api.nbSend(\"hello\")\nend\n");
+constexpr quint8 MOVE_TO_FLASH = 16;
+
+QString scriptFor(bool nbiot) { return nbiot ? NBIOT_SCRIPT : LORA_SCRIPT; }
+
+QStringList backups() { return QDir(QStringLiteral("backup")).entryList({QStringLiteral("*.cfg")}, QDir::Files); }
+
+} // namespace
+
+// Whole journeys of a technician through the window against the simulated
+// converter, once for every kind of converter: a configuration carried by a
+// file, a converter put back from its backup, a save with a Lua script.
+class TestWindowJourneys : public QObject {
+    Q_OBJECT
+
+    JourneyWindow j;
+
+    void modes()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("nbiot");
+        for (const char *mode : {"MBUS", "RS485", "S0", "DALI", "WMBUS"})
+            QTest::newRow(mode) << QString::fromLatin1(mode) << false;
+        QTest::newRow("MBUS NB-IoT") << QStringLiteral("MBUS") << true;
+    }
+    void connectTo(const QString &mode, bool nbiot)
+    {
+        QVERIFY(j.start(sampleState(mode, nbiot)));
+        QVERIFY(j.connectAndLoad());
+        QCOMPARE(session().useOnlyLua.load(), JourneyWindow::luaOnly(mode));
+    }
+    // Save To Device, and the load that follows the converter's restart.
+    void saveToDevice()
+    {
+        const int before = j.loads();
+        j.w->pbSaveDevice->click();
+        QVERIFY(j.waitForLoads(before + 1));
+    }
+    // A converter that runs only Lua is written with a script or not at all.
+    void giveScriptWhereNeeded(const QString &mode, bool nbiot)
+    {
+        if (JourneyWindow::luaOnly(mode))
+            j.w->teLuaCode->setPlainText(scriptFor(nbiot));
+    }
+    void edit(int periodMinutes)
+    {
+        j.period()->setValue(periodMinutes);
+        if (!session().useOnlyLua.load())
+            j.w->twRequests->item(0, 0)->setText(QStringLiteral("105B%1A516").arg(periodMinutes, 2, 16, QChar('0')).toUpper());
+    }
+
+private slots:
+    void init()
+    {
+        j.setUp();
+        wallclock::fixForTests(QDateTime(QDate(2026, 12, 15), QTime(9, 30, 0)));
+    }
+    void cleanup()
+    {
+        j.tearDown();
+        wallclock::setForTests({});
+    }
+
+    // Connect, load, edit, Save To File, change a value, Load From File, Save
+    // To Device: after its reload the converter holds the file's
+    // configuration and the window shows it.
+    void aFileCarriesItsConfigurationToTheConverter_data() { modes(); }
+    void aFileCarriesItsConfigurationToTheConverter()
+    {
+        QFETCH(QString, mode);
+        QFETCH(bool, nbiot);
+        connectTo(mode, nbiot);
+        giveScriptWhereNeeded(mode, nbiot);
+        edit(42);
+        const QStringList inFile = j.configurationShown();
+        WindowServices::queueFileNamesForTests({QStringLiteral("site.cfg")});
+        j.w->pbSaveFile->click();
+        QVERIFY(QFile::exists(QStringLiteral("site.cfg")));
+
+        edit(7);
+        WindowServices::queueFileNamesForTests({QStringLiteral("site.cfg")});
+        j.w->pbLoadFile->click();
+        QCOMPARE(j.env->messageTexts(), QStringList());
+        QCOMPARE(j.configurationShown(), inFile);
+
+        saveToDevice();
+        QCOMPARE(j.env->messageTexts(), QStringList());
+        QCOMPARE(j.period()->value(), 42);
+        QCOMPARE(j.configurationShown(), inFile);
+        const QString timing = j.stored().value("blocks").toObject().value("2").toString();
+        QVERIFY2(timing.startsWith(QLatin1String("2A00")), qPrintable(timing));
+    }
+
+    // The backup written before a Save To Device, loaded and saved, puts the
+    // converter back exactly as it was.
+    void theBackupRestoresTheConverterExactly_data() { modes(); }
+    void theBackupRestoresTheConverterExactly()
+    {
+        QFETCH(QString, mode);
+        QFETCH(bool, nbiot);
+        connectTo(mode, nbiot);
+        if (JourneyWindow::luaOnly(mode)) {
+            giveScriptWhereNeeded(mode, nbiot);
+            saveToDevice();
+        }
+        const QJsonObject original = j.stored();
+        const QStringList before = backups();
+
+        edit(42);
+        j.w->cbLORAPower->setCurrentText(QStringLiteral("4 dBm"));
+        saveToDevice();
+        QVERIFY(j.stored() != original);
+        QStringList written = backups();
+        for (const QString &name : before)
+            written.removeOne(name);
+        QCOMPARE(written.size(), 1);
+
+        WindowServices::queueFileNamesForTests({QStringLiteral("backup/") + written.first()});
+        j.w->pbLoadFile->click();
+        QCOMPARE(j.env->messageTexts(), QStringList());
+        saveToDevice();
+        QCOMPARE(j.env->messageTexts(), QStringList());
+        QCOMPARE(j.stored(), original);
+    }
+
+    // With Lua in use the backup comes before the script's first frame: a
+    // failed upload leaves it and says so, writing no configuration; a good
+    // one stores script and configuration and restarts the converter once.
+    void aSaveWithLua_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("nbiot");
+        QTest::addColumn<bool>("uploadFails");
+        for (const bool fails : {false, true}) {
+            const char *outcome = fails ? " upload fails" : " uploaded";
+            QTest::newRow(qPrintable(QStringLiteral("MBUS") + outcome)) << QStringLiteral("MBUS") << false << fails;
+            QTest::newRow(qPrintable(QStringLiteral("DALI") + outcome)) << QStringLiteral("DALI") << false << fails;
+            QTest::newRow(qPrintable(QStringLiteral("MBUS NB-IoT") + outcome)) << QStringLiteral("MBUS") << true
+                                                                                 << fails;
+        }
+    }
+    void aSaveWithLua()
+    {
+        QFETCH(QString, mode);
+        QFETCH(bool, nbiot);
+        QFETCH(bool, uploadFails);
+        connectTo(mode, nbiot);
+        j.w->cbUseLua->setCurrentIndex(1);
+        j.w->teLuaCode->setPlainText(scriptFor(nbiot));
+        edit(42);
+        const QJsonObject original = j.stored();
+        if (uploadFails)
+            j.converter->loseFrames(MOVE_TO_FLASH, QByteArray(), timing::ACK_ATTEMPTS);
+        const int first = j.converter->receivedFrames().size();
+        const int mark = j.env->log->mark();
+        const int loadsBefore = j.loads();
+        j.w->pbSaveDevice->click();
+        // Written at the click, before the compile and the first frame.
+        QCOMPARE(backups().size(), 1);
+        QVERIFY(!j.env->log->linesAfter(mark).filter(backups().first()).isEmpty());
+
+        if (uploadFails) {
+            QTRY_COMPARE_WITH_TIMEOUT(j.env->messageTexts(), QStringList{"Lua script not uploaded!"}, 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(j.w->pbSaveDevice->isEnabled(), 10000);
+            QVERIFY(!j.frameIdsFrom(first).contains(JourneyWindow::RESET_ID));
+            QCOMPARE(j.stored().value("blocks"), original.value("blocks"));
+            return;
+        }
+        QVERIFY(j.waitForLoads(loadsBefore + 1));
+        QCOMPARE(j.env->messageTexts(), QStringList());
+        QCOMPARE(j.frameIdsFrom(first).count(JourneyWindow::RESET_ID), timing::RESTART_RESET_FRAMES);
+        QCOMPARE(j.w->teLuaCode->toPlainText(), scriptFor(nbiot));
+        QCOMPARE(j.w->cbUseLua->currentIndex(), 1);
+        QCOMPARE(j.period()->value(), 42);
+    }
+};
+
+QTEST_MAIN(TestWindowJourneys)
+#include "tst_window_journeys.moc"
