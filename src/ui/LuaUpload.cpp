@@ -35,7 +35,7 @@ bool LuaUpload::uploading() const { return m_uploadRunning; }
 
 LuaCompilerSetup LuaUpload::compiler()
 {
-    return compilerForTests() ? *compilerForTests() : LuaCompilerSetup::besideApplication();
+    return compilerForTests() ? *compilerForTests() : LuaCompilerSetup::find();
 }
 
 void LuaUpload::finishForClose()
