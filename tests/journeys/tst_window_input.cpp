@@ -105,6 +105,13 @@ class TestWindowInput : public QObject {
         return m_toolOutput;
     }
 
+#if defined(__SANITIZE_ADDRESS__)
+    // The leak check at the sanitized tool's exit takes seconds of its own.
+    static constexpr qint64 TOOL_END_LIMIT_MS = 10000;
+#else
+    static constexpr qint64 TOOL_END_LIMIT_MS = 1000;
+#endif
+
 private slots:
     void initTestCase()
     {
@@ -172,9 +179,9 @@ private slots:
         startToolAndConnect();
         QTRY_VERIFY_WITH_TIMEOUT(j.frameIdsFrom(0).count(CFGMGR_FRAME_CMD_READ_LUA.id) >= 4, 30000);
 
-        const qint64 elapsed = closeTool(5000);
+        const qint64 elapsed = closeTool(30000);
         QVERIFY2(elapsed >= 0, "the tool still runs after its window was closed");
-        QVERIFY2(elapsed < 1000, qPrintable(QString::number(elapsed)));
+        QVERIFY2(elapsed < TOOL_END_LIMIT_MS, qPrintable(QString::number(elapsed)));
         QCOMPARE(m_tool->exitStatus(), QProcess::NormalExit);
         QCOMPARE(m_tool->exitCode(), 0);
         const QByteArray log = toolRunLog();
