@@ -42,10 +42,9 @@ class TestJournalWindow : public QObject {
 
     void connectAndLoad()
     {
-        converter = std::make_unique<sim::ConverterSim>();
         QString error;
-        QVERIFY2(converter->loadState(sampleState(), &error), qPrintable(error));
-        QVERIFY2(converter->start(&error), qPrintable(error));
+        converter = startedSampleConverter(&error);
+        QVERIFY2(converter, qPrintable(error));
         w->cbSerial->setCurrentText(converter->slavePath());
         w->pbConnect->click();
         QTRY_VERIFY_WITH_TIMEOUT(records().size() == 1, 15000);
