@@ -69,7 +69,7 @@ bool JournalDatabase::ensureSchema(QString *error)
     const bool server = m_connection.isServer();
     if (!m_connection.run(server ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"), error))
         return false;
-    const auto fail = [this, error] {
+    const auto fail = [this] {
         QString ignored;
         m_connection.run(QStringLiteral("ROLLBACK"), &ignored);
         return false;
