@@ -112,8 +112,11 @@ void ConnectionArea::startMonitor()
     m_monitorStopped = false;
     PingThread *monitor = m_monitor.get();
     forwardFromMonitor(monitor, &PingThread::setConnectedTo, [this](const QString &mode) { setConnectedTo(mode); });
+    // An operation that leaves the line free (a compile) keeps the interface
+    // until it ends, whatever the pings between say.
     forwardFromMonitor(monitor, &PingThread::enableGUI, [this](bool enable, bool lua) {
-        m_services.interface().enableGUI(enable, lua);
+        if (!(enable && m_services.operationRunning()))
+            m_services.interface().enableGUI(enable, lua);
     });
     forwardFromMonitor(monitor, &PingThread::noFirmware, [this] { noFirmware(); });
     forwardFromMonitor(monitor, &PingThread::setStatusLabel,

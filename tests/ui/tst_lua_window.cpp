@@ -299,6 +299,10 @@ private slots:
                                     "Lua upload not started: another operation is running",
                                     "YAML export not started: another operation is running"})
             QCOMPARE(env->log->lines().count(refused), 1);
+        // The monitor goes on pinging meanwhile; its answers do not bring the interface back.
+        QTRY_VERIFY(frameIds().count(PING) >= 2);
+        QCoreApplication::processEvents();
+        QVERIFY(!w->pbSaveDevice->isEnabled());
 
         // The compile runs into its time limit: refused, and the interface is back.
         QTRY_COMPARE_WITH_TIMEOUT(env->messageTexts(), QStringList{"Error compiling Lua code!"}, 15000);
