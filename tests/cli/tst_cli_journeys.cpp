@@ -183,7 +183,8 @@ private:
             document["connection"] = QJsonObject{{"baudrate", 2400}, {"data_bits", 8}, {"parity", 2}, {"retry", 3},
                                                  {"stop_bits", 1},    {"timeout", 3000}, {"use_lua", 1}};
             document["requests"] = QJsonArray{"105B015C16"};
-            document["responses"] = QJsonArray{QJsonArray{0, 3, 4}};
+            // Braces around a lone QJsonArray copy it with some compilers: the row is a QJsonValue.
+            document["responses"] = QJsonArray{QJsonValue(QJsonArray{0, 3, 4})};
         }
         if (nbiot)
             document["nbiot"] = QJsonObject{{"ip", "10.0.0.1"}, {"port", 5683}, {"protocol", "UDP"}};
