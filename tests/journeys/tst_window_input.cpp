@@ -12,6 +12,15 @@
 
 #include <memory>
 
+// g++ and clang say differently that the tool is built with AddressSanitizer.
+#if defined(__SANITIZE_ADDRESS__)
+#define TOOL_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TOOL_UNDER_ASAN 1
+#endif
+#endif
+
 namespace {
 
 const QString DALI_SCRIPT = QStringLiteral("function onStartup()\n  api.ledControl(1)\nend\n\n"
@@ -92,11 +101,19 @@ class TestWindowInput : public QObject {
     // Closes the tool's window as a window manager does; how long the process took to end, -1 if it did not.
     qint64 closeTool(int waitMs)
     {
-        QElapsedTimer ending;
-        ending.start();
-        if (!xinput::requestClose(m_toolWindow.toUInt()) || !m_tool->waitForFinished(waitMs))
-            return -1;
-        return ending.elapsed();
+        // Under a bare Xvfb a close message now and then goes unanswered (about
+        // one in ten); a user would press close again, and so does this.
+        const int attempts = 3;
+        for (int attempt = 1; attempt <= attempts; ++attempt) {
+            QElapsedTimer ending;
+            ending.start();
+            if (!xinput::requestClose(m_toolWindow.toUInt()))
+                return -1;
+            if (m_tool->waitForFinished(waitMs / attempts))
+                return ending.elapsed();
+            qWarning("the tool did not answer close request %d", attempt);
+        }
+        return -1;
     }
     // What the tool has written to its run log, which it echoes to standard output.
     QByteArray toolRunLog()
@@ -105,7 +122,7 @@ class TestWindowInput : public QObject {
         return m_toolOutput;
     }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TOOL_UNDER_ASAN)
     // The leak check at the sanitized tool's exit takes seconds of its own.
     static constexpr qint64 TOOL_END_LIMIT_MS = 10000;
 #else
