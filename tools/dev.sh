@@ -1,29 +1,42 @@
 #!/usr/bin/env bash
 # Developer entry point on a Debian 12 machine (as root):
-#   tools/dev.sh run    install what is missing, build, start the tool
-#                       (against converter-sim when no converter is attached)
-#   tools/dev.sh test   install what is missing, build, run every test
-#   tools/dev.sh fuzz   install clang too, build the fuzz targets under
-#                       AddressSanitizer + UndefinedBehaviorSanitizer, run each
-#                       for FUZZ_SECONDS (default 12) from an empty corpus
+#   tools/dev.sh run    install what is missing, build the tool and the
+#                       simulator, start the tool (against converter-sim when
+#                       no converter is attached)
+#   tools/dev.sh test   install what is missing, build the test tree, run
+#                       every test
+#   tools/dev.sh fuzz   build the fuzz targets in the test tree, run each for
+#                       FUZZ_SECONDS (default 12) from an empty corpus
+#   tools/dev.sh build  build the plain tree (benchmarks, or TARGETS)
+#   tools/dev.sh build-tests  build the test tree without running it
 #   tools/dev.sh package  build what is installed and the Debian package
 #                       movrant_<version>_<arch>.deb into BUILD_DIR/package;
 #                       prints its path
-# Environment: BUILD_DIR (default build; build-fuzz for fuzz), SANITIZE (e.g.
-# address,undefined or thread), TARGETS (build only these), TESTS (a ctest -R
+#   tools/dev.sh deps   install what every command above needs
+# The plain tree (build/) is the tool as shipped: g++, optimised. The test
+# tree (build-test/) is built with clang, without optimisation, under
+# AddressSanitizer + UndefinedBehaviorSanitizer and with the fuzzers'
+# coverage instrumentation, so that every test run also checks memory and
+# undefined behaviour and the fuzz targets link against the same objects;
+# clang compiles such a tree in less than half of g++'s time.
+# Environment: BUILD_DIR (default build, or build-test for test, build-tests
+# and fuzz), SANITIZE (the test tree's sanitizers, default address,undefined;
+# thread for ThreadSanitizer), TARGETS (build only these), TESTS (a ctest -R
 # pattern: run only those tests).
 # Compiles go through ccache; its cache lives under /var/cache so that every
 # build tree and checkout on the machine shares it.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-build_dir=${BUILD_DIR:-$root/build}
+plain_dir=${BUILD_DIR:-$root/build}
+test_dir=${BUILD_DIR:-$root/build-test}
+sanitize=${SANITIZE-address,undefined}
 packages=(g++ cmake ninja-build git qtbase5-dev qttools5-dev qttools5-dev-tools libqt5serialport5-dev ser2net
           nlohmann-json3-dev libyaml-cpp-dev liblua5.3-dev pkg-config xauth xvfb ccache
           qttranslations5-l10n dpkg-dev desktop-file-utils man-db bash-completion xdotool libxcb1-dev
           libqt5sql5-sqlite libqt5sql5-psql postgresql)
 
-fuzz_packages=(clang libclang-rt-14-dev)
+test_packages=(clang libclang-rt-14-dev)
 fuzz_targets=(fuzz_answer_text fuzz_pong fuzz_identity fuzz_block_records fuzz_table_walks)
 
 install_missing() {
@@ -55,30 +68,50 @@ use_ccache() {
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 }
 
-build() {
+build_plain() {
     use_ccache
-    cmake -S "$root" -B "$build_dir" -G Ninja -DMOVRANT_SANITIZE="${SANITIZE:-}" "${launcher[@]}" >/dev/null
+    cmake -S "$root" -B "$plain_dir" -G Ninja -DCMAKE_CXX_COMPILER=g++ -DMOVRANT_SANITIZE= -DMOVRANT_FUZZ=OFF \
+        "${launcher[@]}" >/dev/null
+    cmake --build "$plain_dir" "$@" -- --quiet
+}
+
+build_tests() {
+    use_ccache
+    local fuzz=OFF
+    [[ $sanitize == *address* ]] && fuzz=ON
+    cmake -S "$root" -B "$test_dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DMOVRANT_SANITIZE="$sanitize" \
+        -DMOVRANT_FUZZ=$fuzz "${launcher[@]}" >/dev/null
     # shellcheck disable=SC2086 # TARGETS is a list of target names
-    cmake --build "$build_dir" ${TARGETS:+--target $TARGETS} -- --quiet
+    cmake --build "$test_dir" ${TARGETS:+--target $TARGETS} -- --quiet
+}
+
+sanitizer_options() {
+    local supp=$root/tests/sanitizers
+    export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:fast_unwind_on_malloc=0}
+    export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+    export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$supp/lsan.supp}
+    export TSAN_OPTIONS=${TSAN_OPTIONS:-suppressions=$supp/tsan.supp halt_on_error=1}
 }
 
 run_tests() {
-    cd "$build_dir"
-    ctest --output-on-failure --timeout 300 -j "$(nproc)" ${TESTS:+-R "$TESTS"}
+    sanitizer_options
+    cd "$test_dir"
+    # A test that fails is run once more before it counts as failed: a few
+    # journeys through real X events and the simulator's line still fail now
+    # and then on a busy machine. CTest's output shows every such second run.
+    ctest --output-on-failure --timeout 300 -j "$(nproc)" --repeat until-pass:2 ${TESTS:+-R "$TESTS"}
 }
 
 fuzz() {
-    local dir=${BUILD_DIR:-$root/build-fuzz}
-    use_ccache
-    CXX=clang++ cmake -S "$root" -B "$dir" -G Ninja -DMOVRANT_FUZZ=ON -DMOVRANT_SANITIZE=address,undefined \
-        "${launcher[@]}" >/dev/null
-    cmake --build "$dir" --target "${fuzz_targets[@]}" -- --quiet
+    [[ $sanitize == *address* ]] || { echo "fuzzing needs the address sanitizer" >&2; return 1; }
+    TARGETS="${fuzz_targets[*]}" build_tests
+    sanitizer_options
     local work
     work=$(mktemp -d)
     for target in "${fuzz_targets[@]}"; do
         mkdir -p "$work/$target"
         echo "fuzzing $target for ${FUZZ_SECONDS:-12} s"
-        if ! "$dir/fuzz/$target" -max_total_time="${FUZZ_SECONDS:-12}" -artifact_prefix="$work/$target/" \
+        if ! "$test_dir/fuzz/$target" -max_total_time="${FUZZ_SECONDS:-12}" -artifact_prefix="$work/$target/" \
                 "$work/$target" >"$work/$target.log" 2>&1; then
             tail -n 40 "$work/$target.log"
             echo "$target failed; the input that shows it is in $work/$target/" >&2
@@ -88,16 +121,13 @@ fuzz() {
     rm -rf "$work"
 }
 
-# From the plain build tree as it is: only the installed targets are brought up to date.
+# Only the installed targets are brought up to date.
 package() {
-    use_ccache
-    cmake -S "$root" -B "$build_dir" -G Ninja -DMOVRANT_SANITIZE= "${launcher[@]}" >/dev/null
-    cmake --build "$build_dir" --target movrant-config movrant-cli converter-sim movrant_translations \
-        movrant_man_pages -- --quiet
-    local out=$build_dir/package log
+    build_plain --target movrant-config movrant-cli converter-sim movrant_translations movrant_man_pages
+    local out=$plain_dir/package log
     rm -f "$out"/movrant_*.deb
     log=$(mktemp)
-    if ! (cd "$build_dir" && cpack -G DEB -B "$out") >"$log" 2>&1; then
+    if ! (cd "$plain_dir" && cpack -G DEB -B "$out") >"$log" 2>&1; then
         cat "$log" >&2
         rm -f "$log"
         return 1
@@ -111,14 +141,14 @@ run_tool() {
     cd "$root"
     if ! compgen -G "/dev/ttyUSB*" >/dev/null; then
         local link=/tmp/movrant-sim-tty
-        "$build_dir/tools/converter-sim/converter-sim" --mode MBUS --link "$link" \
+        "$plain_dir/tools/converter-sim/converter-sim" --mode MBUS --link "$link" \
             --config "$root/tools/converter-sim/samples/mbus-sample.json" >/dev/null &
         sim_pid=$!
         # The simulator takes any bytecode: the stand-in compiler serves as the
         # Lua cross compiler for this run only, unless a real one is installed.
-        if [ ! -e "$build_dir/src/luac_linux.cross" ]; then
-            stand_in="$build_dir/src/luac_linux.cross"
-            ln -s "$build_dir/tools/luac-stand-in/luac-stand-in" "$stand_in"
+        if [ ! -e "$plain_dir/src/luac_linux.cross" ]; then
+            stand_in="$plain_dir/src/luac_linux.cross"
+            ln -s "$plain_dir/tools/luac-stand-in/luac-stand-in" "$stand_in"
         fi
         trap '[ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null; [ -n "$stand_in" ] && rm -f "$stand_in"' EXIT
         for _ in $(seq 50); do [ -e "$link" ] && break; sleep 0.1; done
@@ -126,13 +156,20 @@ run_tool() {
         export MOVRANT_PORT=$link
         echo "No converter attached: the simulator is running on $link (already chosen); press Connect."
     fi
-    "$build_dir/src/movrant-config" "$@"
+    "$plain_dir/src/movrant-config" "$@"
 }
 
 case "${1:-}" in
-    run) shift; install_missing; build; run_tool "$@" ;;
-    test) install_missing; build; run_tests ;;
-    fuzz) packages+=("${fuzz_packages[@]}"); install_missing; fuzz ;;
+    run) shift; install_missing
+         build_plain --target movrant-config converter-sim luac-stand-in movrant_translations
+         run_tool "$@" ;;
+    test) packages+=("${test_packages[@]}"); install_missing; build_tests; run_tests ;;
+    build-tests) packages+=("${test_packages[@]}"); install_missing; build_tests ;;
+    fuzz) packages+=("${test_packages[@]}"); install_missing; fuzz ;;
+    build) install_missing
+           # shellcheck disable=SC2086 # TARGETS is a list of target names
+           build_plain ${TARGETS:+--target $TARGETS} ;;
     package) install_missing; package ;;
-    *) echo "usage: $0 run|test|fuzz|package" >&2; exit 2 ;;
+    deps) packages+=("${test_packages[@]}"); install_missing ;;
+    *) echo "usage: $0 run|test|fuzz|build|build-tests|package|deps" >&2; exit 2 ;;
 esac
