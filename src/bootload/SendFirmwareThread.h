@@ -4,9 +4,10 @@
 #include "base/WorkerThread.h"
 
 #include <QByteArray>
-#include <QMutex>
 
 #include <functional>
+
+class ConverterSession;
 
 // Flashes a firmware under the bus lock: the converter's clock first (unless
 // only its bootloader runs), then every page through the bootloader, then a
@@ -15,7 +16,7 @@
 class SendFirmwareThread : public WorkerThread {
     Q_OBJECT
 public:
-    SendFirmwareThread(QMutex *busLock, QByteArray firmware, QObject *parent = nullptr);
+    SendFirmwareThread(ConverterSession &session, QByteArray firmware, QObject *parent = nullptr);
     ~SendFirmwareThread() override;
 
     // Where the bootloader's console lines go (before start); empty: nowhere.
@@ -44,7 +45,7 @@ private:
     void statusCallback(const UiText &text);
     bool flash();
 
-    QMutex *m_busLock;
+    ConverterSession &m_session;
     const QByteArray m_firmware;
     std::function<void(const QString &)> m_consoleLines;
 };

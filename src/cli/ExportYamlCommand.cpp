@@ -10,7 +10,8 @@
 int runExportYaml(const CliRequest &request)
 {
     const ConverterMode mode = *converterModeOf(request.mode);
-    applyConverterMode(mode);
+    if (mode.busVariant)
+        setBusVariant(*mode.busVariant);
     QString error;
     std::optional<ConfigValues> values =
         configinput::applyFile(request.files.first(), configinput::startingValues(request.mode, request.nbiot), &error);

@@ -5,13 +5,13 @@
 #include "LuaStatusRecord.h"
 #include "base/RunLog.h"
 #include "link/FrameExchange.h"
-#include "link/Session.h"
+#include "link/ConverterSession.h"
 
 using namespace devicereads;
 
-LoadFromDeviceThread::LoadFromDeviceThread(QMutex *busLock, QObject *parent)
+LoadFromDeviceThread::LoadFromDeviceThread(ConverterSession &session, QObject *parent)
     : WorkerThread(parent)
-    , m_busLock(busLock)
+    , m_session(session)
 {
     qRegisterMetaType<DeviceInfo>("DeviceInfo");
     qRegisterMetaType<UiText>("UiText");
@@ -26,15 +26,16 @@ LoadFromDeviceThread::~LoadFromDeviceThread()
 
 void LoadFromDeviceThread::work()
 {
+    const ConverterSession::Scope scope(m_session);
     DeviceInfo info;
     std::optional<UiText> failure;
-    const BusLockHold hold(m_busLock, [this, &info, &failure] { handOver(info, failure); });
+    const BusLockHold hold(m_session.busLock(), [this, &info, &failure] { handOver(info, failure); });
     if (!hold.held()) {
         failure = interruption();
         return;
     }
     // NB-IoT converters keep no LoRaWAN identity.
-    if (!session().isNBIoT.load())
+    if (!m_session.isNBIoT.load())
         failure = loadIdentity();
     if (!failure)
         failure = loadConfiguration(info);
@@ -81,8 +82,8 @@ std::optional<UiText> LoadFromDeviceThread::loadIdentity()
 
 std::optional<UiText> LoadFromDeviceThread::loadConfiguration(DeviceInfo &info)
 {
-    const bool onlyLua = session().useOnlyLua.load();
-    const bool nbiot = session().isNBIoT.load();
+    const bool onlyLua = m_session.useOnlyLua.load();
+    const bool nbiot = m_session.isNBIoT.load();
     emit enableGUI(false);
     emit setStatusLabel(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Loading device configuration")));
     emit setProgress(0);

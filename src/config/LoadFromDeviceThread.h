@@ -5,10 +5,11 @@
 #include "base/WorkerThread.h"
 
 #include <QByteArray>
-#include <QMutex>
 #include <QString>
 
 #include <optional>
+
+class ConverterSession;
 
 // Loads the converter's identity and configuration under the bus lock and
 // hands them to the window. Never touches widgets.
@@ -27,7 +28,7 @@
 class LoadFromDeviceThread : public WorkerThread {
     Q_OBJECT
 public:
-    explicit LoadFromDeviceThread(QMutex *busLock, QObject *parent = nullptr);
+    explicit LoadFromDeviceThread(ConverterSession &session, QObject *parent = nullptr);
     ~LoadFromDeviceThread() override;
 
 signals:
@@ -48,5 +49,5 @@ private:
     std::optional<UiText> loadConfiguration(DeviceInfo &info);
     void handOver(const DeviceInfo &info, const std::optional<UiText> &failure);
 
-    QMutex *m_busLock;
+    ConverterSession &m_session;
 };

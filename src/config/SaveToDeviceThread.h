@@ -4,9 +4,10 @@
 #include "base/UiText.h"
 #include "base/WorkerThread.h"
 
-#include <QMutex>
 #include <QString>
 #include <QStringList>
+
+class ConverterSession;
 
 // Writes a prepared configuration block by block under the bus lock, then
 // restarts the converter. A frame that is not acknowledged after every
@@ -18,7 +19,7 @@
 class SaveToDeviceThread : public WorkerThread {
     Q_OBJECT
 public:
-    SaveToDeviceThread(QMutex *busLock, PreparedConfig configuration, QObject *parent = nullptr);
+    SaveToDeviceThread(ConverterSession &session, PreparedConfig configuration, QObject *parent = nullptr);
     ~SaveToDeviceThread() override;
 
 signals:
@@ -34,6 +35,6 @@ protected:
 private:
     void reportNotWritten(const QString &why, const QList<BlockWrite> &notWritten);
 
-    QMutex *m_busLock;
+    ConverterSession &m_session;
     const PreparedConfig m_configuration;
 };

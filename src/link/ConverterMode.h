@@ -6,6 +6,8 @@
 
 #include <optional>
 
+class ConverterSession;
+
 // What the mode word of a ping answer says about the converter.
 struct ConverterMode {
     QString word;
@@ -20,4 +22,4 @@ std::optional<ConverterMode> converterModeOf(const QString &word);
 
 // Records a connected converter's mode in the session: useOnlyLua and the
 // catalogue's bus variant. A converter in BOOT changes neither.
-void applyConverterMode(const ConverterMode &mode);
+void applyConverterMode(ConverterSession &session, const ConverterMode &mode);

@@ -1,10 +1,10 @@
 #include "FrameExchange.h"
 
 #include "ConsoleExit.h"
+#include "ConverterSession.h"
 #include "FrameCodec.h"
 #include "FrameTrace.h"
 #include "SerialLine.h"
-#include "Session.h"
 #include "base/Clock.h"
 #include "base/ProtocolTiming.h"
 #include "base/RunLog.h"
@@ -72,14 +72,15 @@ std::shared_ptr<SerialLine> openLine(QString *reason)
             *reason = QStringLiteral("the operation was stopped");
             return nullptr;
         }
-        std::shared_ptr<SerialLine> line = session().serialLine();
+        ConverterSession *session = ConverterSession::current();
+        std::shared_ptr<SerialLine> line = session ? session->serialLine() : nullptr;
         if (!line) {
             *reason = QStringLiteral("no serial line has been opened");
             return nullptr;
         }
         if (line->isOpen())
             return line;
-        if (session().closing.load()) {
+        if (session->closing.load()) {
             *reason = QStringLiteral("the application is closing");
             return nullptr;
         }
@@ -123,7 +124,8 @@ void noteBuildDate(const QString &text)
     const int start = mark + BUILD_DATE_MARK.size();
     const int end = text.indexOf(QLatin1Char('\n'), start);
     const QString build = text.mid(start, end < 0 ? -1 : end - start);
-    session().setFwBuild(build);
+    if (ConverterSession *session = ConverterSession::current())
+        session->setFwBuild(build);
     print(QStringLiteral("Build date: ") + escapeControls(build));
 }
 
@@ -309,7 +311,8 @@ std::optional<QByteArray> sendChecksumed(const ConfigEntry &entry, QByteArray pa
 
 bool lineLost()
 {
-    const std::shared_ptr<SerialLine> line = session().serialLine();
+    const ConverterSession *session = ConverterSession::current();
+    const std::shared_ptr<SerialLine> line = session ? session->serialLine() : nullptr;
     return !line || line->isLost();
 }
 
@@ -325,7 +328,8 @@ void restartBoard(const std::function<void(const UiText &)> &statusCallback,
                   const std::function<void(int)> &progressCallback)
 {
     statusCallback(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Restarting...")));
-    session().firstRun = true;
+    if (ConverterSession *session = ConverterSession::current())
+        session->firstRun = true;
     for (int i = 0; i < timing::RESTART_RESET_FRAMES; ++i)
         sendFrame(CFGMGR_FRAME_CMD_RESET);
     progressCallback(0);

@@ -4,10 +4,11 @@
 #include "base/UiText.h"
 #include "base/WorkerThread.h"
 
-#include <QMutex>
 #include <QString>
 
 #include <mutex>
+
+class ConverterSession;
 
 class SerialLine;
 
@@ -26,7 +27,7 @@ class SerialLine;
 class InteractiveModeThread : public WorkerThread {
     Q_OBJECT
 public:
-    explicit InteractiveModeThread(QMutex *busLock, QObject *parent = nullptr);
+    explicit InteractiveModeThread(ConverterSession &session, QObject *parent = nullptr);
     ~InteractiveModeThread() override;
 
     // Switches the converter's console on: sends the activation frame under
@@ -67,7 +68,7 @@ private:
     void haltOnLineFailure(const QString &error);
     void waitForStop();
 
-    QMutex *m_busLock;
+    ConverterSession &m_session;
     std::mutex m_codeLock;  // guards m_codeToSend, shared with the owning thread
     QString m_codeToSend;
     ConsoleResetCheck m_resetCheck;  // the run's own

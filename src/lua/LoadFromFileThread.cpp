@@ -2,6 +2,7 @@
 
 #include "base/BusLockHold.h"
 #include "base/RunLog.h"
+#include "link/ConverterSession.h"
 
 #include <QFile>
 #include <QTextCodec>
@@ -38,9 +39,9 @@ std::optional<QByteArray> readWhole(const QString &fileName, QString *problem)
 
 } // namespace
 
-LoadFromFileThread::LoadFromFileThread(QMutex *busLock, QString fileName, Mode mode, QObject *parent)
+LoadFromFileThread::LoadFromFileThread(ConverterSession &session, QString fileName, Mode mode, QObject *parent)
     : WorkerThread(parent)
-    , m_busLock(busLock)
+    , m_session(session)
     , m_fileName(std::move(fileName))
     , m_mode(mode)
 {
@@ -56,7 +57,8 @@ LoadFromFileThread::~LoadFromFileThread()
 
 void LoadFromFileThread::work()
 {
-    const BusLockHold hold(m_busLock, [this] {
+    const ConverterSession::Scope scope(m_session);
+    const BusLockHold hold(m_session.busLock(), [this] {
         emit enableGUI(true);
         emit setProgress(100);
     });

@@ -4,8 +4,9 @@
 #include "base/WorkerThread.h"
 
 #include <QByteArray>
-#include <QMutex>
 #include <QString>
+
+class ConverterSession;
 
 // Reads a file whole under the bus lock: a script as text in the system's
 // 8-bit encoding with LF line ends, or a firmware file as bytes. The result
@@ -16,7 +17,7 @@ class LoadFromFileThread : public WorkerThread {
 public:
     enum class Mode { Text, Binary };
 
-    LoadFromFileThread(QMutex *busLock, QString fileName, Mode mode = Mode::Text, QObject *parent = nullptr);
+    LoadFromFileThread(ConverterSession &session, QString fileName, Mode mode = Mode::Text, QObject *parent = nullptr);
     ~LoadFromFileThread() override;
 
 signals:
@@ -30,7 +31,7 @@ protected:
     void work() override;
 
 private:
-    QMutex *m_busLock;
+    ConverterSession &m_session;
     const QString m_fileName;
     const Mode m_mode;
 };

@@ -6,8 +6,9 @@
 #include "base/WorkerThread.h"
 
 #include <QList>
-#include <QMutex>
 #include <QString>
+
+class ConverterSession;
 
 // Uploads the frames of a Lua image under the bus lock, then sets the
 // converter's clock, switches the script on (Lua status [1, 0]) and, unless
@@ -21,7 +22,7 @@
 class SendLuaCodeThread : public WorkerThread {
     Q_OBJECT
 public:
-    SendLuaCodeThread(QMutex *busLock, QList<LuaFrame> frames, bool doNotReset, QObject *parent = nullptr);
+    SendLuaCodeThread(ConverterSession &session, QList<LuaFrame> frames, bool doNotReset, QObject *parent = nullptr);
     ~SendLuaCodeThread() override;
 
     void progressCallback(int percent);
@@ -47,7 +48,7 @@ private:
     bool flashTouchedBy(int frame) const;
     void endIncomplete(int failedFrame);
 
-    QMutex *m_busLock;
+    ConverterSession &m_session;
     const QList<LuaFrame> m_frames;
     const bool m_doNotReset;
     bool m_done = false;

@@ -2,7 +2,7 @@
 
 #include "WindowServices.h"
 #include "base/RunLog.h"
-#include "link/Session.h"
+#include "link/ConverterSession.h"
 
 #include <QCoreApplication>
 #include <QProgressDialog>
@@ -59,7 +59,7 @@ void LuaUpload::start(const QString &code, Purpose purpose)
     }
     LuaBuildInput input;
     input.code = code;
-    input.isNBIoT = session().isNBIoT.load();
+    input.isNBIoT = m_services.session().isNBIoT.load();
     input.compiler = compiler();
 
     m_buildThread = std::make_unique<LuaBuildThread>(input);
@@ -103,7 +103,7 @@ void LuaUpload::onBuilt(const LuaBuild &build, Purpose purpose)
 void LuaUpload::upload(const QList<LuaFrame> &frames, Purpose purpose)
 {
     const bool beforeSave = purpose == Purpose::BeforeSave;
-    m_sendThread = std::make_unique<SendLuaCodeThread>(&m_services.busLock(), frames, beforeSave);
+    m_sendThread = std::make_unique<SendLuaCodeThread>(m_services.session(), frames, beforeSave);
     SendLuaCodeThread *sender = m_sendThread.get();
     connect(sender, &SendLuaCodeThread::enableGUI, this,
             [this](bool enable) { m_services.interface().enableGUI(enable, false); }, Qt::QueuedConnection);

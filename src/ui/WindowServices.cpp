@@ -1,7 +1,6 @@
 #include "WindowServices.h"
 
 #include "base/RunLog.h"
-#include "link/Session.h"
 #include "ui_mainWindow.h"
 
 #include <QCoreApplication>
@@ -65,7 +64,7 @@ std::optional<QString> queuedFileName()
 WindowServices::WindowServices(QWidget *window, Ui_MainWindow &ui)
     : m_window(window)
     , m_ui(ui)
-    , m_interface(ui)
+    , m_interface(ui, m_session)
     , m_status(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Disconnected")))
 {
 }
@@ -176,9 +175,9 @@ void WindowServices::setProgress(int progress, LineWhileRunning line)
 void WindowServices::setStatusLabel(const QString &msg)
 {
     m_status = UiText::plain(msg);
-    if (msg != session().prevStatusMsg()) {
+    if (msg != m_loggedStatus) {
         print(QStringLiteral("Status: ") + msg);
-        session().setPrevStatusMsg(msg);
+        m_loggedStatus = msg;
     }
     m_ui.lblStatus->setText(msg);
 }

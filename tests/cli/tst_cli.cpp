@@ -258,7 +258,8 @@ private slots:
         const TestLog log;
         wallclock::fixForTests(QDateTime::fromString(CLOCK, Qt::ISODateWithMs));
         const ConverterMode mode = *converterModeOf(QStringLiteral("RS485"));
-        applyConverterMode(mode);
+        if (mode.busVariant)
+            setBusVariant(*mode.busVariant);
         const FileForSave file = preparedFile(QStringLiteral("plain.cfg"), mode.word, wallclock::now());
         QVERIFY(file.prepared);
         const std::optional<QByteArray> expected =

@@ -1,3 +1,4 @@
+#include "CoreTestEnvironment.h"
 #include "PtyPeer.h"
 #include "SimOnLine.h"
 #include "TestLog.h"
@@ -6,7 +7,6 @@
 #include "config/LoadFromDeviceThread.h"
 #include "link/FrameCatalogue.h"
 #include "base/ProtocolTiming.h"
-#include "link/Session.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -68,9 +68,10 @@ QByteArray checksummed(const QByteArray &data)
 class TestLoadFromDevice : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<CoreTestEnvironment> env;
+
     std::unique_ptr<TestLog> log;
     SimOnLine sim;
-    QMutex busLock;
     WorkerRecorder recorded;
 
     // True when the reader handed over a snapshot; a reader still running
@@ -78,7 +79,7 @@ class TestLoadFromDevice : public QObject {
     bool load(const std::function<void(LoadFromDeviceThread &)> &prepare = {}, int deadlineMs = 60000)
     {
         recorded = {};
-        LoadFromDeviceThread reader(&busLock);
+        LoadFromDeviceThread reader(env->session);
         recorded.watch(&reader);
         if (prepare)
             prepare(reader);
@@ -95,21 +96,20 @@ class TestLoadFromDevice : public QObject {
     void startSim(const sim::SimOptions &options, const QJsonObject &state)
     {
         QString error;
-        QVERIFY2(sim.start(options, state, &error), qPrintable(error));
+        QVERIFY2(sim.start(env->session, options, state, &error), qPrintable(error));
     }
 
 private slots:
     void init()
     {
-        session().reset();
-        setBusVariant(BusVariant::Mbus);
+        env = std::make_unique<CoreTestEnvironment>();
         timing::setTimingScaleForTests(0.5);
         log = std::make_unique<TestLog>();
     }
     void cleanup()
     {
         setDebug(false);
-        session().reset();
+        env.reset();
         sim = {};
         log.reset();
         timing::setTimingScaleForTests(1.0);
@@ -143,8 +143,8 @@ private slots:
         QVERIFY(log->lines().contains("Starting LoadFromDeviceThread"));
         QVERIFY(log->lines().contains("Deleting LoadFromDeviceThread"));
         QVERIFY(log->lines().contains("[Request table] Request length 0 out of range <1; 44>"));
-        QVERIFY(busLock.tryLock());
-        busLock.unlock();
+        QVERIFY(env->session.busLock()->tryLock());
+        env->session.busLock()->unlock();
     }
 
     void rs485ConverterIsReadThroughItsOwnBlocks()
@@ -167,7 +167,7 @@ private slots:
 
     void nbiotConverterHasNoIdentityAndItsOwnBlock()
     {
-        session().isNBIoT = true;
+        env->session.isNBIoT = true;
         sim::SimOptions options;
         options.nbiot = true;
         QJsonObject state = mbusState();
@@ -189,7 +189,7 @@ private slots:
 
     void luaOnlyConverterReadsItsScriptBack()
     {
-        session().useOnlyLua = true;
+        env->session.useOnlyLua = true;
         sim::SimOptions options;
         options.mode = QStringLiteral("S0");
         startSim(options, QJsonObject{{"blocks", QJsonObject{{"2", "0F00"}, {"3", "0001050E"}, {"19", "0000"}}},
@@ -289,8 +289,8 @@ private slots:
 
     void luaReadBackKeepsWhatArrivedBeforeAFailedChunk()
     {
-        session().isNBIoT = true;
-        session().useOnlyLua = true;
+        env->session.isNBIoT = true;
+        env->session.useOnlyLua = true;
         PtyPeer peer;
         QString error;
         QVERIFY2(peer.start(&error), qPrintable(error));
@@ -301,11 +301,11 @@ private slots:
             peer.queueAnswer(answer);
         auto line = std::make_shared<SerialLine>();
         QVERIFY2(line->open(peer.slavePath(), &error), qPrintable(error));
-        session().setSerialLine(line);
+        env->session.setSerialLine(line);
         QVERIFY(load());
         QCOMPARE(recorded.info->luaCode, QByteArray("print('x')\n          -- second chunk, no NUL yet     "));
         QCOMPARE(recorded.progress.mid(recorded.progress.size() - 4), (QList<int>{40, 50, 100, 100}));
-        session().setSerialLine(nullptr);
+        env->session.setSerialLine(nullptr);
     }
 
     // A converter that answers every read with no data at all: no read that
@@ -319,7 +319,7 @@ private slots:
         peer.setDefaultAnswer(QByteArray("\x00\xFF", 2));
         auto line = std::make_shared<SerialLine>();
         QVERIFY2(line->open(peer.slavePath(), &error), qPrintable(error));
-        session().setSerialLine(line);
+        env->session.setSerialLine(line);
         QVERIFY(!load());
         QCOMPARE(recorded.identity->size(), 0);
         QCOMPARE(recorded.failure, std::optional<QString>("The device did not answer."));
@@ -329,7 +329,7 @@ private slots:
         QCOMPARE(recorded.events.mid(recorded.events.size() - 4),
                  (QStringList{"progress 100", "status Loading failed: The device did not answer.",
                               "failed The device did not answer.", "enable 1"}));
-        session().setSerialLine(nullptr);
+        env->session.setSerialLine(nullptr);
     }
 
     // A converter that answers late: what is shown is what it holds, or the
@@ -391,7 +391,7 @@ private slots:
         QFETCH(bool, oneScratchpad);
         QFETCH(QString, logLine);
         timing::setTimingScaleForTests(0.1);
-        session().useOnlyLua = true;
+        env->session.useOnlyLua = true;
         sim::SimOptions options;
         options.mode = QStringLiteral("S0");
         startSim(options, QJsonObject{{"blocks", QJsonObject{{"2", "0F00"}, {"3", "0001050E"}}}, {"lua", image}});
@@ -433,8 +433,8 @@ private slots:
         QCOMPARE(recorded.events.mid(recorded.events.size() - 3),
                  (QStringList{"status Loading failed: UART disconnected!", "failed UART disconnected!", "enable 1"}));
         QVERIFY(log->lines().filter("sendFrame exception: ").size() <= 3);
-        QVERIFY(busLock.tryLock());
-        busLock.unlock();
+        QVERIFY(env->session.busLock()->tryLock());
+        env->session.busLock()->unlock();
     }
 
     void garbageAnswersFailTheLoad()

@@ -1,10 +1,10 @@
+#include "CoreTestEnvironment.h"
 #include "PeerOnLine.h"
 #include "TestLog.h"
 #include "link/FrameCatalogue.h"
 #include "link/FrameExchange.h"
 #include "base/ProtocolTiming.h"
 #include "link/SerialLine.h"
-#include "link/Session.h"
 
 #include <QtTest>
 
@@ -19,6 +19,8 @@ QByteArray ack(int id) { return QByteArrayLiteral("ACK") + QByteArray::number(id
 class TestFrameExchange : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<CoreTestEnvironment> env;
+
     std::unique_ptr<TestLog> log;
     std::unique_ptr<PeerOnLine> onLine;
     PtyPeer *peer = nullptr;
@@ -26,19 +28,18 @@ class TestFrameExchange : public QObject {
 private slots:
     void init()
     {
-        session().reset();
-        setBusVariant(BusVariant::Mbus);
+        env = std::make_unique<CoreTestEnvironment>();
         setDebug(false);
         timing::setTimingScaleForTests(1.0);
         log = std::make_unique<TestLog>();
         onLine = std::make_unique<PeerOnLine>();
         QString error;
-        QVERIFY2(onLine->start(&error), qPrintable(error));
+        QVERIFY2(onLine->start(env->session, &error), qPrintable(error));
         peer = onLine->peer.get();
     }
     void cleanup()
     {
-        session().reset();
+        env.reset();
         onLine.reset();
         log.reset();
         setDebug(false);
@@ -128,7 +129,7 @@ private slots:
     {
         peer->queueAnswer("SYS: build date / time - Dec  3 2019 14:05:09\r\nACK20");
         QVERIFY(sendFrame(CFGMGR_FRAME_CMD_SET_TIME_DATE));
-        QCOMPARE(session().fwBuild(), QStringLiteral("Dec  3 2019 14:05:09\r"));
+        QCOMPARE(env->session.fwBuild(), QStringLiteral("Dec  3 2019 14:05:09\r"));
         QVERIFY(log->lines().contains(QStringLiteral("Build date: Dec  3 2019 14:05:09\\r")));
     }
 
@@ -218,13 +219,13 @@ private slots:
     void restartBoardRampsProgress()
     {
         timing::setTimingScaleForTests(0.05);
-        session().firstRun = false;
+        env->session.firstRun = false;
         QStringList statuses;
         QList<int> progress;
         restartBoard([&](const UiText &s) { statuses << s.source(); }, [&](int p) { progress << p; });
         QCOMPARE(statuses, (QStringList{"Restarting...", "Done!"}));
         QCOMPARE(progress, (QList<int>{0, 0, 6, 13, 20, 26, 33, 40, 46, 53, 60, 66, 73, 80, 86, 93, 100}));
-        QVERIFY(session().firstRun.load());
+        QVERIFY(env->session.firstRun.load());
         QTRY_COMPARE(peer->frames().size(), 4);
     }
 
@@ -240,7 +241,7 @@ private slots:
 
     void noLineOpenedFailsAtOnce()
     {
-        session().setSerialLine(nullptr);
+        env->session.setSerialLine(nullptr);
         const int mark = log->mark();
         QVERIFY(!sendFrame(CFGMGR_FRAME_CMD_PING));
         QCOMPARE(log->linesAfter(mark).value(0), QStringLiteral("sendFrame exception: no serial line has been opened"));
