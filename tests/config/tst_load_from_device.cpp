@@ -1,5 +1,6 @@
 #include "CoreTestEnvironment.h"
 #include "PtyPeer.h"
+#include "SampleConverterState.h"
 #include "SimOnLine.h"
 #include "TestLog.h"
 #include "WorkerRecorder.h"
@@ -17,20 +18,8 @@
 // The reader against the simulated converter on a real pseudo-terminal.
 namespace {
 
-const QString IDENTITY = QStringLiteral("26011B2C4D4F5652414E5401"
-                                        "00112233445566778899AABBCCDDEEFF"
-                                        "FFEEDDCCBBAA99887766554433221100");
-
-QJsonObject mbusState()
-{
-    return QJsonObject{{"identity", IDENTITY},
-                       {"blocks", QJsonObject{{"1", "600900000201B80B0308"},
-                                              {"5", "05105B015C1605107B017C1600"},
-                                              {"6", "001304011304FF0000"},
-                                              {"2", "0F00"},
-                                              {"3", "0001050E"},
-                                              {"19", "0000"}}}};
-}
+using sampleconverter::IDENTITY;
+using sampleconverter::mbusState;
 
 // Header, 3 bytes of bytecode, the source text and its NUL.
 QString luaImage(const QByteArray &source)
