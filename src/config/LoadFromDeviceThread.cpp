@@ -91,13 +91,14 @@ std::optional<UiText> LoadFromDeviceThread::loadConfiguration(DeviceInfo &info)
     info.compat = readCompatibility();
     // Converters that run only Lua have no meter bus and always run their script.
     if (!onlyLua) {
-        info.connection = readWholeBlock(CFGMGR_FRAME());
+        const BusEntries bus = busEntries(m_session.busVariant.load());
+        info.connection = readWholeBlock(bus.settings);
         emit setProgress(15);
         if (const std::optional<UiText> why = interruption())
             return why;
-        info.requests = walkRequests(CFGMGR_FRAME_REQS());
+        info.requests = walkRequests(bus.requests);
         emit setProgress(20);
-        if (const std::optional<QList<StoredResponse>> responses = walkResponses(CFGMGR_FRAME_ANS_SCATTER_LIST())) {
+        if (const std::optional<QList<StoredResponse>> responses = walkResponses(bus.responses)) {
             info.responses = *responses;
             emit setProgress(25);
         }

@@ -35,7 +35,8 @@ void SaveToDeviceThread::work()
     emit setProgress(10);
 
     const QList<BlockWrite> sequence =
-        writeSequence(m_configuration, m_session.useOnlyLua.load(), m_session.isNBIoT.load());
+        writeSequence(m_configuration, m_session.busVariant.load(), m_session.useOnlyLua.load(),
+                      m_session.isNBIoT.load());
     for (int b = 0; b < sequence.size(); ++b) {
         const BlockWrite &block = sequence.at(b);
         for (const QByteArray &payload : block.payloads) {

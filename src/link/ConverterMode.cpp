@@ -21,5 +21,5 @@ void applyConverterMode(ConverterSession &session, const ConverterMode &mode)
         return;
     session.useOnlyLua.store(mode.useOnlyLua);
     if (mode.busVariant)
-        setBusVariant(*mode.busVariant);
+        session.busVariant.store(*mode.busVariant);
 }

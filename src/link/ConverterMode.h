@@ -20,6 +20,6 @@ struct ConverterMode {
 // One of BOOT, MBUS, RS485, S0, DALI, WMBUS; nothing for any other word.
 std::optional<ConverterMode> converterModeOf(const QString &word);
 
-// Records a connected converter's mode in the session: useOnlyLua and the
-// catalogue's bus variant. A converter in BOOT changes neither.
+// Records a connected converter's mode in its session: useOnlyLua and the
+// bus variant. A converter in BOOT changes neither.
 void applyConverterMode(ConverterSession &session, const ConverterMode &mode);

@@ -33,6 +33,18 @@ void ConverterSession::setFwBuild(const QString &text)
     m_fwBuild = text;
 }
 
+ExchangeCarry ConverterSession::exchangeCarry() const
+{
+    const std::lock_guard<std::mutex> locker(m_lock);
+    return m_carry;
+}
+
+void ConverterSession::setExchangeCarry(const ExchangeCarry &carry)
+{
+    const std::lock_guard<std::mutex> locker(m_lock);
+    m_carry = carry;
+}
+
 void ConverterSession::attachMonitor(PingThread *monitor)
 {
     const std::lock_guard<std::mutex> locker(m_lock);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ExchangeCarry.h"
+#include "FrameCatalogue.h"
+
 #include <QMutex>
 #include <QString>
 
@@ -27,6 +30,8 @@ public:
     std::atomic<bool> firstRun{true};
     std::atomic<bool> useOnlyLua{false};
     std::atomic<bool> interactiveModeActive{false};
+    // The bus its mode word names; a converter in BOOT or without a meter bus keeps the last one.
+    std::atomic<BusVariant> busVariant{BusVariant::Mbus};
     // From the console's activation frame until its worker holds the bus
     // lock: the monitor holds off, as its ping would end the console.
     std::atomic<bool> consoleStarting{false};
@@ -42,6 +47,10 @@ public:
 
     QString fwBuild() const;
     void setFwBuild(const QString &text);
+
+    // Kept by the exchanges of whoever holds the bus lock.
+    ExchangeCarry exchangeCarry() const;
+    void setExchangeCarry(const ExchangeCarry &carry);
 
     // The connection monitor registers itself for as long as it lives, so
     // that the console can hand the converter back to it.
@@ -71,5 +80,6 @@ private:
     mutable std::mutex m_lock;
     std::shared_ptr<SerialLine> m_serialLine;
     QString m_fwBuild;
+    ExchangeCarry m_carry;
     PingThread *m_monitor = nullptr;
 };

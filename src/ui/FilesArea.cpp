@@ -179,8 +179,9 @@ void FilesArea::luaDryRunEnded(const PreparedConfig &prepared, const ConfigValue
 void FilesArea::writeFrameScript(const PreparedConfig &prepared, const ConfigValues &values,
                                  const QStringList &luaItems)
 {
-    const std::optional<QByteArray> text = frameScriptText(prepared, values, m_services.session().useOnlyLua.load(),
-                                                           m_services.session().isNBIoT.load(), luaItems);
+    const ConverterSession &session = m_services.session();
+    const std::optional<QByteArray> text = frameScriptText(prepared, values, session.busVariant.load(),
+                                                           session.useOnlyLua.load(), session.isNBIoT.load(), luaItems);
     if (!text)
         return;
     const QString chosen = m_services.saveFileName(

@@ -138,7 +138,7 @@ private slots:
 
     void rs485ConverterIsReadThroughItsOwnBlocks()
     {
-        setBusVariant(BusVariant::Rs485);
+        env->session.busVariant = BusVariant::Rs485;
         sim::SimOptions options;
         options.mode = QStringLiteral("RS485");
         startSim(options, QJsonObject{{"blocks", QJsonObject{{"4", "002C0100000164000107"},
@@ -252,8 +252,8 @@ private slots:
             QCOMPARE(recorded.info->requests.size(), 19);
             QCOMPARE(recorded.info->requests.last().req, QString(22, 'B'));
             // Two reads per record and none past the block.
-            QCOMPARE(sim.blockReads().count(CFGMGR_FRAME_REQS().id), 38);
-            QCOMPARE(sim.blockReads().count(CFGMGR_FRAME_ANS_SCATTER_LIST().id), 64);
+            QCOMPARE(sim.blockReads().count(busEntries(BusVariant::Mbus).requests.id), 38);
+            QCOMPARE(sim.blockReads().count(busEntries(BusVariant::Mbus).responses.id), 64);
         }
         QCOMPARE(recorded.info->responses.size(), responses);
     }

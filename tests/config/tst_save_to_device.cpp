@@ -105,7 +105,7 @@ private slots:
         QFETCH(bool, onlyLua);
         QFETCH(QString, newDevAddr);
         QFETCH(QList<int>, ids);
-        setBusVariant(mode == QLatin1String("RS485") ? BusVariant::Rs485 : BusVariant::Mbus);
+        env->session.busVariant = mode == QLatin1String("RS485") ? BusVariant::Rs485 : BusVariant::Mbus;
         env->session.isNBIoT = nbiot;
         env->session.useOnlyLua = onlyLua;
         startSim(mode, nbiot);

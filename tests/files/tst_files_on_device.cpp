@@ -129,7 +129,7 @@ private slots:
     {
         QFETCH(QString, mode);
         QFETCH(bool, nbiot);
-        setBusVariant(mode == "RS485" ? BusVariant::Rs485 : BusVariant::Mbus);
+        env->session.busVariant = mode == "RS485" ? BusVariant::Rs485 : BusVariant::Mbus;
         env->session.isNBIoT = nbiot;
         startSim(mode, nbiot);
 
@@ -143,7 +143,7 @@ private slots:
 
         const PreparedConfig config = prepared(loaded.values, nbiot);
         save(config);
-        const std::optional<QByteArray> yaml = frameScriptText(config, loaded.values, false, nbiot, {});
+        const std::optional<QByteArray> yaml = frameScriptText(config, loaded.values, env->session.busVariant.load(), false, nbiot, {});
         QVERIFY(yaml);
 
         QStringList sent;
@@ -163,7 +163,6 @@ private slots:
     // configuration was written, restores the converter's blocks.
     void backupRestoresWhatTheConverterHeld()
     {
-        setBusVariant(BusVariant::Mbus);
         const QJsonObject state{{"identity", "26011B2C70B3D57ED0001234" + QString(64, '0')},
                                 {"blocks", QJsonObject{{"1", "600900000201B80B0308"},
                                                        {"5", "05105B015C1605107B017C1600"},

@@ -92,7 +92,7 @@ private slots:
         QFETCH(QByteArray, getFrameOf);
         QFETCH(QString, reqIdLine);
         QFETCH(QString, ansLine);
-        setBusVariant(rs485 ? BusVariant::Rs485 : BusVariant::Mbus);
+        env->session.busVariant = rs485 ? BusVariant::Rs485 : BusVariant::Mbus;
         peer->queueAnswer(answer);
         const int mark = log->mark();
         QVERIFY(sendFrame(getFrameOf.isEmpty() ? CFGMGR_FRAME_CMD_PING : CFGMGR_FRAME_CMD_GET_FRAME, getFrameOf));
@@ -122,6 +122,30 @@ private slots:
         const QStringList lines = log->lines();
         QVERIFY(lines.filter("SECR").isEmpty());
         QVERIFY(lines.contains(QStringLiteral("ANS: \"********\"")));
+        QVERIFY(lines.contains(QStringLiteral("ANS: \"PONG MBUS\"")));
+    }
+
+    // An exchange with another converter in between does not make this line's late piece readable.
+    void lateIdentityBytesStayMaskedAcrossAnotherConvertersExchange()
+    {
+        peer->queueAnswer(QByteArray());
+        peer->queueAnswer("SECR");
+        peer->queueAnswer("PONG MBUS");
+        QVERIFY(sendFrame(CFGMGR_FRAME_CMD_IDS, QByteArray(1, 0)));
+        {
+            ConverterSession other;
+            PeerOnLine otherLine;
+            QString error;
+            QVERIFY2(otherLine.start(other, &error), qPrintable(error));
+            otherLine.peer->queueAnswer("PONG RS485");
+            const ConverterSession::Scope scope(other);
+            QVERIFY(sendFrame(CFGMGR_FRAME_CMD_PING));
+        }
+        QVERIFY(sendFrame(CFGMGR_FRAME_CMD_GET_COMPATIBILITY));
+        QVERIFY(sendFrame(CFGMGR_FRAME_CMD_PING));
+        const QStringList lines = log->lines();
+        QVERIFY(lines.filter("SECR").isEmpty());
+        QVERIFY(lines.contains(QStringLiteral("ANS: \"PONG RS485\"")));
         QVERIFY(lines.contains(QStringLiteral("ANS: \"PONG MBUS\"")));
     }
 

@@ -181,9 +181,10 @@ private slots:
         converter->setAnswerDelay(15);
         const QByteArray first = QByteArray::fromHex("0005107B017C16");
         const QByteArray second = QByteArray::fromHex("01041103006B");
-        converter->loseFrames(CFGMGR_FRAME_REQS().id, second, timing::ACK_ATTEMPTS);
-        QVERIFY(sendAcked(CFGMGR_FRAME_REQS(), first));
-        QVERIFY(!sendAcked(CFGMGR_FRAME_REQS(), second));
+        const ConfigEntry requests = busEntries(BusVariant::Mbus).requests;
+        converter->loseFrames(requests.id, second, timing::ACK_ATTEMPTS);
+        QVERIFY(sendAcked(requests, first));
+        QVERIFY(!sendAcked(requests, second));
     }
 
     // The run log shows the answer after an identity read masked, since late

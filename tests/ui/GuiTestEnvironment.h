@@ -29,7 +29,6 @@ public:
         // The tool's settings (recent ports, application key) of this test only.
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_workDir.path());
         log = std::make_unique<TestLog>();
-        setBusVariant(BusVariant::Mbus);
         timing::setTimingScaleForTests(timingScale);
         ConfigGuiApp::setMessageBoxHookForTests(
             [this](ConfigGuiApp::MessageKind kind, const QString &text, const QString &infoText) {

@@ -106,7 +106,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(w->lblStatus->text(), status, 5000);
         QCOMPARE(w->connectedTo(), mode);
         QCOMPARE(w->twMain->tabText(TABKEY::MBUS_RS485), mode);
-        QCOMPARE(int(busVariant()), variant);
+        QCOMPARE(int(w->converterSession().busVariant.load()), variant);
         QCOMPARE(w->twMain->currentIndex(), TABKEY::MBUS_RS485);
         QCOMPARE(enabledMainTabs(), (QList<int>{TABKEY::MBUS_RS485, radioTab, TABKEY::DEVICEINFO, TABKEY::ABOUT}));
         QVERIFY(w->pbLoadDevice->isEnabled());
