@@ -26,12 +26,11 @@ UiText errorStatus()
 } // namespace
 
 SendFirmwareThread::SendFirmwareThread(ConverterSession &session, QByteArray firmware, QObject *parent)
-    : WorkerThread(parent)
+    : ReportingWorker(parent)
     , m_session(session)
     , m_firmware(std::move(firmware))
     , m_consoleLines(printConsoleLine)
 {
-    qRegisterMetaType<UiText>("UiText");
     print("Creating SendFirmwareThread");
 }
 

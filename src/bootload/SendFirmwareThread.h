@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/UiText.h"
-#include "base/WorkerThread.h"
+#include "base/ReportingWorker.h"
 
 #include <QByteArray>
 
@@ -13,7 +13,7 @@ class ConverterSession;
 // only its bootloader runs), then every page through the bootloader, then a
 // restart when every command succeeded. Console lines go to standard output
 // unless the front end says otherwise. Never touches widgets.
-class SendFirmwareThread : public WorkerThread {
+class SendFirmwareThread : public ReportingWorker {
     Q_OBJECT
 public:
     SendFirmwareThread(ConverterSession &session, QByteArray firmware, QObject *parent = nullptr);
@@ -27,9 +27,6 @@ public:
     static UiText leftInBootloaderText();
 
 signals:
-    void setProgress(int percent);
-    void setStatusLabel(const UiText &text);
-    void enableGUI(bool enable);
     // Before the interface comes back: true when the firmware was written
     // and the converter restarted.
     void firmwareSent(bool flashed);

@@ -10,11 +10,10 @@
 using namespace devicereads;
 
 LoadFromDeviceThread::LoadFromDeviceThread(ConverterSession &session, QObject *parent)
-    : WorkerThread(parent)
+    : ReportingWorker(parent)
     , m_session(session)
 {
     qRegisterMetaType<DeviceInfo>("DeviceInfo");
-    qRegisterMetaType<UiText>("UiText");
     print("Starting LoadFromDeviceThread");
 }
 

@@ -2,7 +2,7 @@
 
 #include "DeviceInfo.h"
 #include "base/UiText.h"
-#include "base/WorkerThread.h"
+#include "base/ReportingWorker.h"
 
 #include <QByteArray>
 #include <QString>
@@ -25,16 +25,13 @@ class ConverterSession;
 //   an answer, or the load was stopped. The status then already says
 //   "Loading failed: " and the reason; the window keeps its controls as they
 //   are and shows no not-configured message.
-class LoadFromDeviceThread : public WorkerThread {
+class LoadFromDeviceThread : public ReportingWorker {
     Q_OBJECT
 public:
     explicit LoadFromDeviceThread(ConverterSession &session, QObject *parent = nullptr);
     ~LoadFromDeviceThread() override;
 
 signals:
-    void enableGUI(bool enable);
-    void setStatusLabel(const UiText &text);
-    void setProgress(int percent);
     void setDeviceInfo(const QByteArray &identity);
     void setLoadedDeviceInfo(const DeviceInfo &info);
     void loadFailed(const UiText &reason);

@@ -6,11 +6,10 @@
 #include "link/FrameExchange.h"
 
 SaveToDeviceThread::SaveToDeviceThread(ConverterSession &session, PreparedConfig configuration, QObject *parent)
-    : WorkerThread(parent)
+    : ReportingWorker(parent)
     , m_session(session)
     , m_configuration(std::move(configuration))
 {
-    qRegisterMetaType<UiText>("UiText");
     print("Creating SaveToDeviceThread");
 }
 

@@ -2,7 +2,7 @@
 
 #include "PreparedConfig.h"
 #include "base/UiText.h"
-#include "base/WorkerThread.h"
+#include "base/ReportingWorker.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,16 +16,13 @@ class ConverterSession;
 // through saveFailed ("UART disconnected!" when the line is lost). Asked to
 // stop, it ends the same way before the next frame, without saveFailed.
 // Never touches widgets.
-class SaveToDeviceThread : public WorkerThread {
+class SaveToDeviceThread : public ReportingWorker {
     Q_OBJECT
 public:
     SaveToDeviceThread(ConverterSession &session, PreparedConfig configuration, QObject *parent = nullptr);
     ~SaveToDeviceThread() override;
 
 signals:
-    void setProgress(int percent);
-    void setStatusLabel(const UiText &text);
-    void enableGUI(bool enable);
     // The write ended early, without a restart, for this reason.
     void saveFailed(const UiText &reason);
 

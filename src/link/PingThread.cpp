@@ -21,10 +21,9 @@ constexpr int EXIT_LUA_ATTEMPTS = 5;
 } // namespace
 
 PingThread::PingThread(ConverterSession &session, QObject *parent)
-    : WorkerThread(parent)
+    : ReportingWorker(parent)
     , m_session(session)
 {
-    qRegisterMetaType<UiText>("UiText");
     print("Starting PingThread");
     m_session.attachMonitor(this);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/UiText.h"
-#include "base/WorkerThread.h"
+#include "base/ReportingWorker.h"
 
 #include <QString>
 
@@ -17,7 +17,7 @@ class ConverterSession;
 // load after the first answer, notices silence and a lost line, and ends a Lua
 // console that holds the converter. It never touches widgets: everything
 // goes out through queued signals.
-class PingThread : public WorkerThread {
+class PingThread : public ReportingWorker {
     Q_OBJECT
 public:
     explicit PingThread(ConverterSession &session, QObject *parent = nullptr);
@@ -39,10 +39,8 @@ public:
 
 signals:
     void setConnectedTo(const QString &mode);
-    void enableGUI(bool enable, bool luaEnabled);
     void loadFromDevice();
     void noFirmware();
-    void setStatusLabel(const UiText &text);
     void appendLog(const QString &text, bool hide);
     void resumeInteractiveThread();
     void stopPingThread(const UiText &errMsg);

@@ -25,10 +25,9 @@ std::shared_ptr<SerialLine> openLine(const ConverterSession &session)
 } // namespace
 
 InteractiveModeThread::InteractiveModeThread(ConverterSession &session, QObject *parent)
-    : WorkerThread(parent)
+    : ReportingWorker(parent)
     , m_session(session)
 {
-    qRegisterMetaType<UiText>("UiText");
 }
 
 InteractiveModeThread::~InteractiveModeThread()
@@ -91,14 +90,14 @@ void InteractiveModeThread::stop()
     print("Stopping Interactive LUA Thread");
     requestStop();
     m_session.askMonitorToEndConsole();
-    emit enableGUILua(true, false);
+    emit enableGUI(true, false);
 }
 
 void InteractiveModeThread::work()
 {
     const ConverterSession::Scope scope(m_session);
     print("Starting Interactive LUA Thread");
-    emit enableGUILua(false, true);
+    emit enableGUI(false, true);
     emit setStatusLabel(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Entering LUA interactive console...")));
     const BusLockHold hold(m_session.busLock(), [] {});
     m_session.consoleStarting.store(false);
@@ -181,7 +180,7 @@ void InteractiveModeThread::haltOnReset()
 {
     print("Device has been reset!");
     emit setStatusLabel(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Device has been reset!")));
-    emit enableGUILua(false, false);
+    emit enableGUI(false, false);
     QMetaObject::invokeMethod(this, [this] { stop(); }, Qt::QueuedConnection);
 }
 

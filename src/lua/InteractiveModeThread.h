@@ -2,7 +2,7 @@
 
 #include "ConsoleResetCheck.h"
 #include "base/UiText.h"
-#include "base/WorkerThread.h"
+#include "base/ReportingWorker.h"
 
 #include <QString>
 
@@ -24,7 +24,7 @@ class SerialLine;
 // console stays switched on (interactiveModeActive), and the connection
 // monitor resumes it through its resumeInteractiveThread signal, which the
 // front end connects to resume().
-class InteractiveModeThread : public WorkerThread {
+class InteractiveModeThread : public ReportingWorker {
     Q_OBJECT
 public:
     explicit InteractiveModeThread(ConverterSession &session, QObject *parent = nullptr);
@@ -49,9 +49,6 @@ public:
     void stop();
 
 signals:
-    void enableGUILua(bool enable, bool luaEnabled);
-    void setStatusLabel(const UiText &text);
-    void setProgress(int percent);
     // The front end turns the text into one line and hands it back with sendLuaCode.
     void sendNewline(const QString &text);
     void interactiveModeReceive(const QString &text);

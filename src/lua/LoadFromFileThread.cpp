@@ -40,12 +40,11 @@ std::optional<QByteArray> readWhole(const QString &fileName, QString *problem)
 } // namespace
 
 LoadFromFileThread::LoadFromFileThread(ConverterSession &session, QString fileName, Mode mode, QObject *parent)
-    : WorkerThread(parent)
+    : ReportingWorker(parent)
     , m_session(session)
     , m_fileName(std::move(fileName))
     , m_mode(mode)
 {
-    qRegisterMetaType<UiText>("UiText");
     print("Creating LoadFromFileThread");
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/UiText.h"
-#include "base/WorkerThread.h"
+#include "base/ReportingWorker.h"
 
 #include <QByteArray>
 #include <QString>
@@ -12,7 +12,7 @@ class ConverterSession;
 // 8-bit encoding with LF line ends, or a firmware file as bytes. The result
 // signal of the mode comes only when the file was read; the interface is
 // enabled again and the lock let go on every path. Never touches widgets.
-class LoadFromFileThread : public WorkerThread {
+class LoadFromFileThread : public ReportingWorker {
     Q_OBJECT
 public:
     enum class Mode { Text, Binary };
@@ -21,9 +21,6 @@ public:
     ~LoadFromFileThread() override;
 
 signals:
-    void enableGUI(bool enable);
-    void setStatusLabel(const UiText &text);
-    void setProgress(int percent);
     void loadFromFile(const QString &text);
     void loadFromFileByteArray(const QByteArray &bytes);
 

@@ -15,12 +15,11 @@ UiText requestNotSent() { return UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Req
 } // namespace
 
 SendLuaCodeThread::SendLuaCodeThread(ConverterSession &session, QList<LuaFrame> frames, bool doNotReset, QObject *parent)
-    : WorkerThread(parent)
+    : ReportingWorker(parent)
     , m_session(session)
     , m_frames(std::move(frames))
     , m_doNotReset(doNotReset)
 {
-    qRegisterMetaType<UiText>("UiText");
     qRegisterMetaType<LuaRefusal>("LuaRefusal");
     print("Creating SendLuaCodeThread");
 }

@@ -3,7 +3,7 @@
 #include "LuaImage.h"
 #include "LuaRefusal.h"
 #include "base/UiText.h"
-#include "base/WorkerThread.h"
+#include "base/ReportingWorker.h"
 
 #include <QList>
 #include <QString>
@@ -19,7 +19,7 @@ class ConverterSession;
 // moved part of the new image into flash the stored script is incomplete, so
 // Lua is then switched off (Lua status [0, 0]) where the line still works.
 // Never touches widgets.
-class SendLuaCodeThread : public WorkerThread {
+class SendLuaCodeThread : public ReportingWorker {
     Q_OBJECT
 public:
     SendLuaCodeThread(ConverterSession &session, QList<LuaFrame> frames, bool doNotReset, QObject *parent = nullptr);
@@ -29,9 +29,6 @@ public:
     void statusCallback(const UiText &text);
 
 signals:
-    void enableGUI(bool enable);
-    void setStatusLabel(const UiText &text);
-    void setProgress(int percent);
     // After a complete upload, just before the bus lock is let go.
     void sendingDone();
     // The upload ended early; the error box that says what the converter now holds.

@@ -61,8 +61,8 @@ void ConnectionArea::listSerialPorts()
 // it sent just before its stop arrive after the disconnect and would show a
 // connection that is gone. The monitor object is the context, so whatever it
 // still has queued goes with it when the next connection replaces it.
-template <typename Slot, typename... Args>
-void ConnectionArea::forwardFromMonitor(PingThread *monitor, void (PingThread::*signal)(Args...), Slot slot)
+template <typename Sender, typename Slot, typename... Args>
+void ConnectionArea::forwardFromMonitor(PingThread *monitor, void (Sender::*signal)(Args...), Slot slot)
 {
     connect(
         monitor, signal, monitor,

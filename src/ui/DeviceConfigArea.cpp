@@ -73,14 +73,8 @@ void DeviceConfigArea::pbLoadDevice_clicked()
     LoadFromDeviceThread *reader = m_loadThread.get();
     connect(reader, &LoadFromDeviceThread::setLoadedDeviceInfo, this, &DeviceConfigArea::setLoadedDeviceInfo,
             Qt::QueuedConnection);
-    connect(reader, &LoadFromDeviceThread::enableGUI, this,
-            [this](bool enable) { m_services.interface().enableGUI(enable, false); }, Qt::QueuedConnection);
     // Disconnect stays at hand during a load: it ends the load at its next exchange.
-    connect(reader, &LoadFromDeviceThread::setProgress, this,
-            [this](int percent) { m_services.setProgress(percent, WindowServices::LineSwitchable); },
-            Qt::QueuedConnection);
-    connect(reader, &LoadFromDeviceThread::setStatusLabel, this,
-            [this](const UiText &text) { m_services.setStatusLabel(text); }, Qt::QueuedConnection);
+    m_services.showReports(this, reader, WindowServices::LineSwitchable);
     connect(reader, &LoadFromDeviceThread::setDeviceInfo, this, &DeviceConfigArea::setDeviceIds,
             Qt::QueuedConnection);
     connect(reader, &LoadFromDeviceThread::loadFailed, this, &DeviceConfigArea::reportLoadFailure,
@@ -211,12 +205,7 @@ void DeviceConfigArea::startWriter(const PreparedConfig &prepared)
 {
     m_saveThread = std::make_unique<SaveToDeviceThread>(m_services.session(), prepared);
     SaveToDeviceThread *writer = m_saveThread.get();
-    connect(writer, &SaveToDeviceThread::enableGUI, this,
-            [this](bool enable) { m_services.interface().enableGUI(enable, false); }, Qt::QueuedConnection);
-    connect(writer, &SaveToDeviceThread::setProgress, this, [this](int percent) { m_services.setProgress(percent); },
-            Qt::QueuedConnection);
-    connect(writer, &SaveToDeviceThread::setStatusLabel, this,
-            [this](const UiText &text) { m_services.setStatusLabel(text); }, Qt::QueuedConnection);
+    m_services.showReports(this, writer);
     connect(writer, &SaveToDeviceThread::saveFailed, this, [this](const UiText &reason) {
         m_services.displayMessage(QCoreApplication::translate("MainWindow", "Configuration not saved completely!"),
                                   reason.translated(), ICON_ERROR);

@@ -153,8 +153,7 @@ void FilesArea::saveConfIntoYAML()
     }
     m_luaBuild = std::make_unique<LuaBuildThread>(
         LuaBuildInput{values.luaCode, m_services.session().isNBIoT.load(), true, LuaUpload::compiler()});
-    connect(m_luaBuild.get(), &LuaBuildThread::setStatusLabel, this,
-            [this](const UiText &text) { m_services.setStatusLabel(text); }, Qt::QueuedConnection);
+    m_services.showReports(this, m_luaBuild.get());
     connect(m_luaBuild.get(), &LuaBuildThread::built, this,
             [this, prepared, values](const LuaBuild &build) { luaDryRunEnded(prepared, values, build); },
             Qt::QueuedConnection);

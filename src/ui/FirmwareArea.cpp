@@ -63,15 +63,11 @@ void FirmwareArea::loadFile(const QString &fileName)
                                                         LoadFromFileThread::Mode::Binary);
     LoadFromFileThread *loader = m_fileThread.get();
     // The interface comes back at the loader's end on every path, after its bytes if it read any.
+    m_services.showReports(this, loader);
     connect(loader, &LoadFromFileThread::enableGUI, this, [this](bool enable) {
-        m_services.interface().enableGUI(enable, false);
         if (enable)
             m_awaitingFile = false;
     }, Qt::QueuedConnection);
-    connect(loader, &LoadFromFileThread::setProgress, this, [this](int percent) { m_services.setProgress(percent); },
-            Qt::QueuedConnection);
-    connect(loader, &LoadFromFileThread::setStatusLabel, this,
-            [this](const UiText &text) { m_services.setStatusLabel(text); }, Qt::QueuedConnection);
     connect(loader, &LoadFromFileThread::loadFromFileByteArray, this, &FirmwareArea::updateFw, Qt::QueuedConnection);
     loader->start();
 }
@@ -115,12 +111,7 @@ void FirmwareArea::startFlash(const QByteArray &firmware)
 {
     m_flashThread = std::make_unique<SendFirmwareThread>(m_services.session(), firmware);
     SendFirmwareThread *flasher = m_flashThread.get();
-    connect(flasher, &SendFirmwareThread::enableGUI, this,
-            [this](bool enable) { m_services.interface().enableGUI(enable, false); }, Qt::QueuedConnection);
-    connect(flasher, &SendFirmwareThread::setProgress, this, [this](int percent) { m_services.setProgress(percent); },
-            Qt::QueuedConnection);
-    connect(flasher, &SendFirmwareThread::setStatusLabel, this,
-            [this](const UiText &text) { m_services.setStatusLabel(text); }, Qt::QueuedConnection);
+    m_services.showReports(this, flasher);
     connect(flasher, &SendFirmwareThread::leftInBootloader, this, [this] {
         m_services.displayMessage(QCoreApplication::translate("MainWindow", "The firmware update failed") + QStringLiteral("!"),
                                   SendFirmwareThread::leftInBootloaderText().translated(), ICON_ERROR);

@@ -130,12 +130,7 @@ void LuaArea::loadScriptFile(const QString &fileName)
     }
     m_loader = std::make_unique<LoadFromFileThread>(m_services.session(), fileName);
     LoadFromFileThread *loader = m_loader.get();
-    connect(loader, &LoadFromFileThread::enableGUI, this,
-            [this](bool enable) { m_services.interface().enableGUI(enable, false); }, Qt::QueuedConnection);
-    connect(loader, &LoadFromFileThread::setProgress, this, [this](int percent) { m_services.setProgress(percent); },
-            Qt::QueuedConnection);
-    connect(loader, &LoadFromFileThread::setStatusLabel, this,
-            [this](const UiText &text) { m_services.setStatusLabel(text); }, Qt::QueuedConnection);
+    m_services.showReports(this, loader);
     connect(loader, &LoadFromFileThread::loadFromFile, this, &LuaArea::fillLuaCode, Qt::QueuedConnection);
     loader->start();
 }

@@ -19,12 +19,7 @@ LuaConsoleArea::LuaConsoleArea(Ui_MainWindow &ui, WindowServices &services)
         LuaHighlighter::attachFresh(pane->document());
     m_ui.teLuaInteractive->installEventFilter(this);
 
-    connect(&m_console, &InteractiveModeThread::enableGUILua, this,
-            [this](bool enable, bool lua) { m_services.interface().enableGUI(enable, lua); }, Qt::QueuedConnection);
-    connect(&m_console, &InteractiveModeThread::setStatusLabel, this,
-            [this](const UiText &text) { m_services.setStatusLabel(text); }, Qt::QueuedConnection);
-    connect(&m_console, &InteractiveModeThread::setProgress, this,
-            [this](int percent) { m_services.setProgress(percent); }, Qt::QueuedConnection);
+    m_services.showReports(this, &m_console);
     connect(&m_console, &InteractiveModeThread::sendNewline, this,
             [this](const QString &text) { pbSendLuaCmds_clicked(text); }, Qt::QueuedConnection);
     connect(&m_console, &InteractiveModeThread::interactiveModeReceive, this,

@@ -1,5 +1,6 @@
 #include "WindowServices.h"
 
+#include "base/ReportingWorker.h"
 #include "base/RunLog.h"
 #include "ui_mainWindow.h"
 
@@ -190,6 +191,17 @@ void WindowServices::setStatusLabel(const UiText &msg)
 
 // Not a new status: the run log gets it when it is next sent, in the new language.
 void WindowServices::retranslateStatus() { m_ui.lblStatus->setText(m_status.translated()); }
+
+void WindowServices::showReports(QObject *context, ReportingWorker *worker, LineWhileRunning line)
+{
+    QObject::connect(worker, &ReportingWorker::enableGUI, context,
+                     [this](bool enable, bool luaEnabled) { m_interface.enableGUI(enable, luaEnabled); },
+                     Qt::QueuedConnection);
+    QObject::connect(worker, &ReportingWorker::setStatusLabel, context,
+                     [this](const UiText &text) { setStatusLabel(text); }, Qt::QueuedConnection);
+    QObject::connect(worker, &ReportingWorker::setProgress, context,
+                     [this, line](int percent) { setProgress(percent, line); }, Qt::QueuedConnection);
+}
 
 void WindowServices::appendLog(const QString &text, bool hide)
 {

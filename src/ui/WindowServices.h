@@ -13,6 +13,7 @@
 #include <optional>
 
 class QObject;
+class ReportingWorker;
 class QWidget;
 class Ui_MainWindow;
 
@@ -68,6 +69,9 @@ public:
     // retranslation has put back its own text).
     void retranslateStatus();
     void appendLog(const QString &text, bool hide);
+    // Shows what a worker reports (interface, status text, progress) while
+    // context lives. Queued: the worker emits on its own thread.
+    void showReports(QObject *context, ReportingWorker *worker, LineWhileRunning line = LineLocked);
 
     using MessageBoxHook = std::function<void(MessageKind kind, const QString &text, const QString &infoText)>;
     using QuestionHook = std::function<bool(const QString &text)>;

@@ -29,7 +29,7 @@ class TestConsoleWorker : public QObject {
     void watchWorker()
     {
         InteractiveModeThread *w = worker.get();
-        connect(w, &InteractiveModeThread::enableGUILua, this, [this](bool enable, bool lua) {
+        connect(w, &InteractiveModeThread::enableGUI, this, [this](bool enable, bool lua) {
             events << QStringLiteral("enable %1 %2").arg(enable).arg(lua);
         });
         connect(w, &InteractiveModeThread::setStatusLabel, this, [this](const UiText &text) {
