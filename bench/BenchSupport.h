@@ -4,9 +4,9 @@
 #include "base/ProtocolTiming.h"
 #include "base/RunLog.h"
 #include "config/ConfigValues.h"
+#include "link/ConverterSession.h"
 #include "link/FrameCatalogue.h"
 #include "link/SerialLine.h"
-#include "link/Session.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -103,6 +103,9 @@ double runMs(Worker &worker)
 // A simulated converter on the session's serial line, with the run log in a
 // temporary directory; the line is let go before Qt shuts down.
 struct SimulatedConverter {
+    // The rig's converter, also for the exchanges the benchmark sends on its own thread.
+    ConverterSession session;
+    const ConverterSession::Scope scope{session};
     QTemporaryDir logDir;
     sim::ConverterSim converter;
     std::shared_ptr<SerialLine> line = std::make_shared<SerialLine>();
@@ -137,12 +140,12 @@ struct SimulatedConverter {
         if (!runlog::open(logDir.path(), QDateTime::currentDateTime(), QStringLiteral("bench"), error)
             || !converter.start(error) || !line->open(converter.slavePath(), error))
             return false;
-        session().setSerialLine(line);
+        session.setSerialLine(line);
         return true;
     }
     ~SimulatedConverter()
     {
-        session().setSerialLine(nullptr);
+        session.setSerialLine(nullptr);
         runlog::close();
     }
 };

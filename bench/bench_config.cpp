@@ -29,14 +29,13 @@ int main(int argc, char **argv)
     if (!rig.startOrReport("bench-config"))
         return 1;
     const Preparation preparation = prepareDataForSaving(bench::configValues(), false, QDateTime::currentDateTime());
-    QMutex busLock;
 
     std::vector<double> saves, loads;
     bench::Floor saveFloor, loadFloor;
     bool complete = true;
     for (int round = 0; round < ROUNDS; ++round) {
         rig.converter.clearReceivedFrames();
-        SaveToDeviceThread writer(&busLock, *preparation.config);
+        SaveToDeviceThread writer(rig.session, *preparation.config);
         QObject::connect(&writer, &SaveToDeviceThread::saveFailed, [&] { complete = false; });
         saves.push_back(bench::runMs(writer));
         saveFloor = bench::floorOf(rig.converter.receivedFrames(), true);
@@ -44,7 +43,7 @@ int main(int argc, char **argv)
         // The restart's banner is not part of the load.
         rig.discardPending();
         rig.converter.clearReceivedFrames();
-        LoadFromDeviceThread reader(&busLock);
+        LoadFromDeviceThread reader(rig.session);
         QObject::connect(&reader, &LoadFromDeviceThread::setLoadedDeviceInfo, [&](const DeviceInfo &info) {
             complete = complete && info.requests.size() == 18 && info.responses.size() == 10;
         });

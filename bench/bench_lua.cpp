@@ -55,13 +55,12 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    QMutex busLock;
     std::vector<double> uploads;
     bench::Floor floor;
     bool complete = true;
     for (int round = 0; round < ROUNDS; ++round) {
         rig.converter.clearReceivedFrames();
-        SendLuaCodeThread sender(&busLock, build.frames, false);
+        SendLuaCodeThread sender(rig.session, build.frames, false);
         QObject::connect(&sender, &SendLuaCodeThread::sendingFailed, [&] { complete = false; });
         uploads.push_back(bench::elapsedMs([&] {
             sender.start();

@@ -49,9 +49,8 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    QMutex busLock;
     const Preparation preparation = prepareDataForSaving(bench::configValues(), false, QDateTime::currentDateTime());
-    SaveToDeviceThread writer(&busLock, *preparation.config);
+    SaveToDeviceThread writer(rig.session, *preparation.config);
     writer.start();
     writer.waitForEnd();
 
@@ -69,7 +68,7 @@ int main(int argc, char **argv)
             }
             rig.discardPending();
             rig.converter.clearReceivedFrames();
-            LoadFromDeviceThread reader(&busLock);
+            LoadFromDeviceThread reader(rig.session);
             QObject::connect(&reader, &LoadFromDeviceThread::setLoadedDeviceInfo, [&](const DeviceInfo &info) {
                 complete = complete && info.requests.size() == 18 && info.responses.size() == 10;
             });

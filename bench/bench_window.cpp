@@ -6,7 +6,6 @@
 #include "base/RunLog.h"
 #include "app/StartUp.h"
 #include "base/ProtocolTiming.h"
-#include "link/Session.h"
 #include "ui/ConfigGuiApp.h"
 
 #include <QApplication>
@@ -202,7 +201,6 @@ int main(int argc, char **argv)
 
     window->close();
     window.reset();
-    session().setSerialLine(nullptr);
     simulator.terminate();
     simulator.waitForFinished(3000);
 

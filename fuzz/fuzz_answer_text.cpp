@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QString text = decodeAnswer(answer);
     if (text.size() < answer.size())
         __builtin_trap();
-    frametrace::hexOfText(frametrace::withAckNote(text));
+    frametrace::hexOfText(frametrace::withAckNote(text, BusVariant::Mbus));
     frametrace::masked(answer);
     if (checksumedAnswerValid(answer) && !checksumedSumValid(answer))
         __builtin_trap();

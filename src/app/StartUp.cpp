@@ -3,7 +3,6 @@
 #include "base/RunLog.h"
 #include "base/BuildInfo.h"
 #include "base/UserDataFolder.h"
-#include "link/Session.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -56,8 +55,6 @@ StartUpResult startUp(const QStringList &arguments, const QDateTime &startTime)
         toStandardError(error);
         return {false, 1};
     }
-
-    session().reset();
 
     if (!parsed) {
         const QString reason = parser.errorText().isEmpty()

@@ -1,6 +1,5 @@
 #include "app/ConnectLoadClose.h"
 #include "app/StartUp.h"
-#include "link/Session.h"
 #include "ui/ConfigGuiApp.h"
 
 #include <QApplication>
@@ -30,7 +29,5 @@ int main(int argc, char *argv[])
         check = std::make_unique<ConnectLoadClose>(window);
     window.show();
     const int exitCode = app.exec();
-    // Let the line go while Qt still runs its threads, not at static destruction.
-    session().setSerialLine(nullptr);
     return check ? check->exitCode() : exitCode;
 }

@@ -3,9 +3,9 @@
 #include "Bootload.h"
 #include "base/BusLockHold.h"
 #include "base/RunLog.h"
+#include "link/ConverterSession.h"
 #include "link/FrameExchange.h"
 #include "link/SerialLine.h"
-#include "link/Session.h"
 
 #include <cstdio>
 
@@ -25,13 +25,12 @@ UiText errorStatus()
 
 } // namespace
 
-SendFirmwareThread::SendFirmwareThread(QMutex *busLock, QByteArray firmware, QObject *parent)
-    : WorkerThread(parent)
-    , m_busLock(busLock)
+SendFirmwareThread::SendFirmwareThread(ConverterSession &session, QByteArray firmware, QObject *parent)
+    : ReportingWorker(parent)
+    , m_session(session)
     , m_firmware(std::move(firmware))
     , m_consoleLines(printConsoleLine)
 {
-    qRegisterMetaType<UiText>("UiText");
     print("Creating SendFirmwareThread");
 }
 
@@ -54,7 +53,8 @@ void SendFirmwareThread::statusCallback(const UiText &text) { emit setStatusLabe
 
 void SendFirmwareThread::work()
 {
-    const BusLockHold hold(m_busLock, [this] {
+    const ConverterSession::Scope scope(m_session);
+    const BusLockHold hold(m_session.busLock(), [this] {
         emit setProgress(100);
         emit enableGUI(true);
     });
@@ -69,14 +69,14 @@ void SendFirmwareThread::work()
 
 bool SendFirmwareThread::flash()
 {
-    if (!session().isBoot.load())
+    if (!m_session.isBoot.load())
         sendCurrentTimeAndDate();
     emit setStatusLabel(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Sending new firmware...")));
 
     QString lineFailure;
     int result = -1;
     bool enteredBootloader = false;
-    const std::shared_ptr<SerialLine> line = session().serialLine();
+    const std::shared_ptr<SerialLine> line = m_session.serialLine();
     if (line) {
         const bootload::FlashCallbacks callbacks{[this](int percent) { progressCallback(percent); }, m_consoleLines};
         result = bootload::sendFirmware(m_firmware, *line, callbacks, &lineFailure, &enteredBootloader);

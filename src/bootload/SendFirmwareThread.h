@@ -1,21 +1,22 @@
 #pragma once
 
 #include "base/UiText.h"
-#include "base/WorkerThread.h"
+#include "base/ReportingWorker.h"
 
 #include <QByteArray>
-#include <QMutex>
 
 #include <functional>
+
+class ConverterSession;
 
 // Flashes a firmware under the bus lock: the converter's clock first (unless
 // only its bootloader runs), then every page through the bootloader, then a
 // restart when every command succeeded. Console lines go to standard output
 // unless the front end says otherwise. Never touches widgets.
-class SendFirmwareThread : public WorkerThread {
+class SendFirmwareThread : public ReportingWorker {
     Q_OBJECT
 public:
-    SendFirmwareThread(QMutex *busLock, QByteArray firmware, QObject *parent = nullptr);
+    SendFirmwareThread(ConverterSession &session, QByteArray firmware, QObject *parent = nullptr);
     ~SendFirmwareThread() override;
 
     // Where the bootloader's console lines go (before start); empty: nowhere.
@@ -26,9 +27,6 @@ public:
     static UiText leftInBootloaderText();
 
 signals:
-    void setProgress(int percent);
-    void setStatusLabel(const UiText &text);
-    void enableGUI(bool enable);
     // Before the interface comes back: true when the firmware was written
     // and the converter restarted.
     void firmwareSent(bool flashed);
@@ -44,7 +42,7 @@ private:
     void statusCallback(const UiText &text);
     bool flash();
 
-    QMutex *m_busLock;
+    ConverterSession &m_session;
     const QByteArray m_firmware;
     std::function<void(const QString &)> m_consoleLines;
 };

@@ -7,7 +7,6 @@
 #include "config/DeviceReads.h"
 #include "files/ConfigBackup.h"
 #include "journal/Journal.h"
-#include "link/Session.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -80,7 +79,7 @@ void noteConverter(const LoadedSnapshot &snapshot)
 
 void identify(ConverterLink &link)
 {
-    if (!record() || session().isBoot.load())
+    if (!record() || link.isBoot())
         return;
     LoadedSnapshot snapshot;
     snapshot.modeWord = link.mode();
@@ -91,6 +90,12 @@ void identify(ConverterLink &link)
         snapshot.identity = devicereads::readIdentity([](int) {});
     snapshot.info.compat = devicereads::readCompatibility();
     describeConverter(*record(), snapshot);
+}
+
+void noteFirmwareBuild(const QString &build)
+{
+    if (record() && !build.isEmpty())
+        record()->firmwareBuild = build;
 }
 
 void noteBackup(const QString &path)
@@ -125,7 +130,6 @@ void finish(int exitCode)
     done.result = exitCode == exitcode::OK                ? journalresult::OK
                   : Interrupt::instance().requested() ? journalresult::STOPPED
                                                       : journalresult::FAILED;
-    done.firmwareBuild = session().fwBuild();
     const JournalAppend appended = appendToJournal(pending()->place, done);
     if (appended.outcome != JournalAppend::Outcome::Stored)
         std::fprintf(stderr, "movrant-cli: journal: %s\n", qPrintable(appended.message().source()));

@@ -23,6 +23,8 @@ void noteConverter(const LoadedSnapshot &snapshot);
 // DEVEUI, DEVADDR and the compatibility value read for the record alone,
 // for operations that do not load the configuration.
 void identify(ConverterLink &link);
+// The build date the converter told, if it told one.
+void noteFirmwareBuild(const QString &build);
 void noteBackup(const QString &path);
 void noteWritten(const nlohmann::json &document);
 void noteDifferences(const QStringList &differences);

@@ -11,7 +11,6 @@
 #include "base/BuildInfo.h"
 #include "base/Clock.h"
 #include "base/RunLog.h"
-#include "link/Session.h"
 
 #include <cstdio>
 
@@ -72,7 +71,6 @@ int runCli(const QStringList &arguments)
         std::fprintf(stderr, "movrant-cli: run log: %s\n", qPrintable(error));
         return exitcode::FAILED;
     }
-    session().reset();
     Interrupt::instance();
     print("movrant-cli ", arguments.mid(1).join(QLatin1Char(' ')));
     clijournal::begin(request);

@@ -130,7 +130,7 @@ int runConsole(const CliRequest &request, ProgressOutput &progress)
         return report::failure(exitcode::FAILED, error);
     // The monitor stays on: it is what leaves the converter's console at the end.
     PingThread &monitor = link.startMonitor();
-    InteractiveModeThread console(link.busLock());
+    InteractiveModeThread console(link.session());
     progress.watch(console);
     QEventLoop loop;
     const ConsoleSession session(console, loop);

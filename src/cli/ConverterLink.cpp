@@ -10,7 +10,6 @@
 #include "link/ConverterMode.h"
 #include "link/PingThread.h"
 #include "link/SerialLine.h"
-#include "link/Session.h"
 
 ConverterLink::ConverterLink(ProgressOutput &progress)
     : m_progress(progress)
@@ -28,18 +27,18 @@ bool ConverterLink::connect(const QString &port, QString *error)
     }
     print("Connected to ", port);
     clijournal::noteLineOpened(port);
-    session().setSerialLine(m_line);
+    m_session.setSerialLine(m_line);
     return waitForAnswer(error);
 }
 
 PingThread &ConverterLink::startMonitor()
 {
     if (!m_monitor) {
-        m_monitor = std::make_unique<PingThread>(&m_busLock);
+        m_monitor = std::make_unique<PingThread>(m_session);
         QObject::connect(m_monitor.get(), &PingThread::setConnectedTo, m_monitor.get(), [this](const QString &mode) {
             m_mode = mode;
             if (const std::optional<ConverterMode> converterMode = converterModeOf(mode))
-                applyConverterMode(*converterMode);
+                applyConverterMode(m_session, *converterMode);
         });
         m_progress.watchStatus(*m_monitor);
         m_monitor->start();
@@ -78,7 +77,7 @@ bool ConverterLink::waitForAnswer(QString *error)
 
 std::optional<LoadedSnapshot> ConverterLink::readConfiguration(QString *error)
 {
-    LoadFromDeviceThread loader(&m_busLock);
+    LoadFromDeviceThread loader(m_session);
     m_progress.watch(loader);
     LoadedSnapshot snapshot;
     snapshot.modeWord = m_mode;
@@ -104,14 +103,13 @@ std::optional<LoadedSnapshot> ConverterLink::readConfiguration(QString *error)
     return snapshot;
 }
 
-bool ConverterLink::isNBIoT() const { return session().isNBIoT.load(); }
-
 void ConverterLink::close()
 {
     stopMonitor();
     if (!m_line)
         return;
-    session().setSerialLine(nullptr);
+    m_session.setSerialLine(nullptr);
+    clijournal::noteFirmwareBuild(m_session.fwBuild());
     m_line->close();
     print("Disconnected from ", m_line->portName());
     m_line.reset();

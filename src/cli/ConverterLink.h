@@ -2,6 +2,7 @@
 
 #include "base/UiText.h"
 #include "files/ConfigBackup.h"
+#include "link/ConverterSession.h"
 
 #include <QMutex>
 #include <QString>
@@ -13,9 +14,10 @@ class ProgressOutput;
 class PingThread;
 class SerialLine;
 
-// The command line's connection to one converter: the serial line as the
-// session's line, the bus lock, and the same connection monitor and load
-// worker as the window's.
+// The command line's connection to one converter: its own session (serial
+// line, bus lock), and the same connection monitor and load worker as the
+// window's. While it lives, exchanges on the thread that made it go to its
+// converter.
 class ConverterLink {
 public:
     explicit ConverterLink(ProgressOutput &progress);
@@ -36,13 +38,16 @@ public:
     PingThread &startMonitor();
     void stopMonitor();
 
-    QMutex *busLock() { return &m_busLock; }
+    ConverterSession &session() { return m_session; }
+    QMutex *busLock() { return m_session.busLock(); }
     QString mode() const { return m_mode; }
-    bool isNBIoT() const;
+    bool isNBIoT() const { return m_session.isNBIoT.load(); }
+    bool isBoot() const { return m_session.isBoot.load(); }
     void close();
 
 private:
-    QMutex m_busLock;
+    ConverterSession m_session;
+    const ConverterSession::Scope m_scope{m_session};
     ProgressOutput &m_progress;
     std::shared_ptr<SerialLine> m_line;
     std::unique_ptr<PingThread> m_monitor;

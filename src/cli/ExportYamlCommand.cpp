@@ -10,7 +10,6 @@
 int runExportYaml(const CliRequest &request)
 {
     const ConverterMode mode = *converterModeOf(request.mode);
-    applyConverterMode(mode);
     QString error;
     std::optional<ConfigValues> values =
         configinput::applyFile(request.files.first(), configinput::startingValues(request.mode, request.nbiot), &error);
@@ -26,7 +25,8 @@ int runExportYaml(const CliRequest &request)
             return report::failure(exitcode::USAGE, report::reason(build.refusal->text, build.refusal->detail));
         luaItems = build.dryRunList;
     }
-    const std::optional<QByteArray> text = frameScriptText(*prepared, *values, mode.useOnlyLua, request.nbiot, luaItems);
+    const std::optional<QByteArray> text = frameScriptText(*prepared, *values, mode.busVariant.value_or(BusVariant::Mbus), mode.useOnlyLua,
+                                                             request.nbiot, luaItems);
     if (!text)
         return report::failure(exitcode::USAGE, QStringLiteral("the configuration gives no frame script"));
     if (const std::optional<FileFailure> failure = saveFrameScript(request.output, *text))

@@ -11,7 +11,6 @@
 #include "bootload/FirmwareFile.h"
 #include "bootload/SendFirmwareThread.h"
 #include "config/DeviceReads.h"
-#include "link/Session.h"
 
 #include <QMutexLocker>
 
@@ -28,7 +27,7 @@ int runFlash(const CliRequest &request, ProgressOutput &progress)
 
     // A converter running only its bootloader cannot tell its compatibility value.
     bootload::ConverterCompat compat;
-    compat.bootloaderOnly = session().isBoot.load();
+    compat.bootloaderOnly = link.isBoot();
     if (!compat.bootloaderOnly) {
         const QMutexLocker busLocker(link.busLock());
         compat.value = devicereads::readCompatibility();
@@ -49,7 +48,7 @@ int runFlash(const CliRequest &request, ProgressOutput &progress)
         break;
     }
 
-    SendFirmwareThread sender(link.busLock(), check.firmware);
+    SendFirmwareThread sender(link.session(), check.firmware);
     // Standard output is for the result; progress and status tell the rest.
     sender.setConsoleLines({});
     progress.watch(sender);

@@ -8,7 +8,6 @@
 #include "config/Compatibility.h"
 #include "config/DeviceReads.h"
 #include "config/IdentityRecord.h"
-#include "link/Session.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -23,7 +22,7 @@ int runInfo(const CliRequest &request, ProgressOutput &progress)
         return report::failure(exitcode::FAILED, error);
     const bool nbiot = link.isNBIoT();
     // Only the bootloader runs: it tells nothing but its mode.
-    const bool boot = session().isBoot.load();
+    const bool boot = link.isBoot();
     DeviceIds ids;
     std::optional<quint32> compat;
     if (!boot) {
@@ -33,7 +32,7 @@ int runInfo(const CliRequest &request, ProgressOutput &progress)
             ids = decodeDeviceIds(devicereads::readIdentity([](int) {}));
         compat = devicereads::readCompatibility();
     }
-    const QString build = session().fwBuild();
+    const QString build = link.session().fwBuild();
     // Only DEVADDR and DEVEUI: the session keys are never shown.
     const QString devAddr = ids.devAddr.value_or(QString());
     const QString devEui = ids.devEui.value_or(QString());

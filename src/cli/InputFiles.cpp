@@ -1,9 +1,8 @@
 #include "InputFiles.h"
 
 #include "EventWait.h"
+#include "link/ConverterSession.h"
 #include "lua/LoadFromFileThread.h"
-
-#include <QMutex>
 
 namespace inputfiles {
 
@@ -13,8 +12,8 @@ namespace {
 template <typename Result, typename Signal>
 std::optional<Result> load(const QString &path, LoadFromFileThread::Mode mode, Signal resultSignal, QString *error)
 {
-    QMutex fileLock;  // the loader works under a bus lock; no line is involved here
-    LoadFromFileThread loader(&fileLock, path, mode);
+    ConverterSession noConverter;  // the loader works under a bus lock; no line is involved here
+    LoadFromFileThread loader(noConverter, path, mode);
     std::optional<Result> result;
     UiText lastStatus;
     QObject::connect(&loader, resultSignal, &loader, [&result](const Result &value) { result = value; });

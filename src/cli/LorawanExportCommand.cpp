@@ -10,7 +10,6 @@
 #include "config/IdentityRecord.h"
 #include "config/LoraPanel.h"
 #include "files/AtomicWrite.h"
-#include "link/Session.h"
 
 #include <QMutexLocker>
 
@@ -23,7 +22,7 @@ std::optional<LoraIdentityTexts> readAbpIdentity(const QString &port, ProgressOu
     ConverterLink link(progress);
     if (!link.connect(port, error))
         return std::nullopt;
-    if (session().isBoot.load() || link.isNBIoT()) {
+    if (link.isBoot() || link.isNBIoT()) {
         *error = QStringLiteral("the converter holds no LoRaWAN identity (bootloader or NB-IoT)");
         return std::nullopt;
     }

@@ -20,7 +20,7 @@ std::optional<QString> uploadLuaScript(ConverterLink &link, ProgressOutput &prog
     const CancelCheck cancelled = [] { return Interrupt::instance().requested(); };
     const bool uninterrupted = eventwait::runBlocking(
         [&] {
-            outcome = checkAndSendLuaCode(link.busLock(), input, watch, cancelled, after == AfterUpload::NoRestart);
+            outcome = checkAndSendLuaCode(link.session(), input, watch, cancelled, after == AfterUpload::NoRestart);
         },
         [] {});
     progress.endLine();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/ReportingWorker.h"
 #include "base/UiText.h"
 
 #include <QObject>
@@ -19,16 +20,14 @@ public:
     void endLine();
 
     // Connects a worker's setProgress and setStatusLabel signals.
-    template <typename Worker>
-    void watch(Worker &worker)
+    void watch(ReportingWorker &worker)
     {
-        connect(&worker, &Worker::setProgress, this, &ProgressOutput::setProgress);
+        connect(&worker, &ReportingWorker::setProgress, this, &ProgressOutput::setProgress);
         watchStatus(worker);
     }
-    template <typename Worker>
-    void watchStatus(Worker &worker)
+    void watchStatus(ReportingWorker &worker)
     {
-        connect(&worker, &Worker::setStatusLabel, this, &ProgressOutput::setStatus);
+        connect(&worker, &ReportingWorker::setStatusLabel, this, &ProgressOutput::setStatus);
     }
 
 private:

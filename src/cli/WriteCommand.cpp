@@ -20,7 +20,7 @@ namespace {
 // The blocks, then the restart. False with the reason.
 bool saveBlocks(ConverterLink &link, ProgressOutput &progress, const PreparedConfig &prepared, QString *error)
 {
-    SaveToDeviceThread saver(link.busLock(), prepared);
+    SaveToDeviceThread saver(link.session(), prepared);
     progress.watch(saver);
     QObject::connect(&saver, &SaveToDeviceThread::saveFailed, &saver,
                      [error](const UiText &reason) { *error = reason.source(); });

@@ -5,16 +5,15 @@
 #include "LuaStatusRecord.h"
 #include "base/RunLog.h"
 #include "link/FrameExchange.h"
-#include "link/Session.h"
+#include "link/ConverterSession.h"
 
 using namespace devicereads;
 
-LoadFromDeviceThread::LoadFromDeviceThread(QMutex *busLock, QObject *parent)
-    : WorkerThread(parent)
-    , m_busLock(busLock)
+LoadFromDeviceThread::LoadFromDeviceThread(ConverterSession &session, QObject *parent)
+    : ReportingWorker(parent)
+    , m_session(session)
 {
     qRegisterMetaType<DeviceInfo>("DeviceInfo");
-    qRegisterMetaType<UiText>("UiText");
     print("Starting LoadFromDeviceThread");
 }
 
@@ -26,15 +25,16 @@ LoadFromDeviceThread::~LoadFromDeviceThread()
 
 void LoadFromDeviceThread::work()
 {
+    const ConverterSession::Scope scope(m_session);
     DeviceInfo info;
     std::optional<UiText> failure;
-    const BusLockHold hold(m_busLock, [this, &info, &failure] { handOver(info, failure); });
+    const BusLockHold hold(m_session.busLock(), [this, &info, &failure] { handOver(info, failure); });
     if (!hold.held()) {
         failure = interruption();
         return;
     }
     // NB-IoT converters keep no LoRaWAN identity.
-    if (!session().isNBIoT.load())
+    if (!m_session.isNBIoT.load())
         failure = loadIdentity();
     if (!failure)
         failure = loadConfiguration(info);
@@ -81,8 +81,8 @@ std::optional<UiText> LoadFromDeviceThread::loadIdentity()
 
 std::optional<UiText> LoadFromDeviceThread::loadConfiguration(DeviceInfo &info)
 {
-    const bool onlyLua = session().useOnlyLua.load();
-    const bool nbiot = session().isNBIoT.load();
+    const bool onlyLua = m_session.useOnlyLua.load();
+    const bool nbiot = m_session.isNBIoT.load();
     emit enableGUI(false);
     emit setStatusLabel(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Loading device configuration")));
     emit setProgress(0);
@@ -90,13 +90,14 @@ std::optional<UiText> LoadFromDeviceThread::loadConfiguration(DeviceInfo &info)
     info.compat = readCompatibility();
     // Converters that run only Lua have no meter bus and always run their script.
     if (!onlyLua) {
-        info.connection = readWholeBlock(CFGMGR_FRAME());
+        const BusEntries bus = busEntries(m_session.busVariant.load());
+        info.connection = readWholeBlock(bus.settings);
         emit setProgress(15);
         if (const std::optional<UiText> why = interruption())
             return why;
-        info.requests = walkRequests(CFGMGR_FRAME_REQS());
+        info.requests = walkRequests(bus.requests);
         emit setProgress(20);
-        if (const std::optional<QList<StoredResponse>> responses = walkResponses(CFGMGR_FRAME_ANS_SCATTER_LIST())) {
+        if (const std::optional<QList<StoredResponse>> responses = walkResponses(bus.responses)) {
             info.responses = *responses;
             emit setProgress(25);
         }

@@ -2,13 +2,14 @@
 
 #include "DeviceInfo.h"
 #include "base/UiText.h"
-#include "base/WorkerThread.h"
+#include "base/ReportingWorker.h"
 
 #include <QByteArray>
-#include <QMutex>
 #include <QString>
 
 #include <optional>
+
+class ConverterSession;
 
 // Loads the converter's identity and configuration under the bus lock and
 // hands them to the window. Never touches widgets.
@@ -24,16 +25,13 @@
 //   an answer, or the load was stopped. The status then already says
 //   "Loading failed: " and the reason; the window keeps its controls as they
 //   are and shows no not-configured message.
-class LoadFromDeviceThread : public WorkerThread {
+class LoadFromDeviceThread : public ReportingWorker {
     Q_OBJECT
 public:
-    explicit LoadFromDeviceThread(QMutex *busLock, QObject *parent = nullptr);
+    explicit LoadFromDeviceThread(ConverterSession &session, QObject *parent = nullptr);
     ~LoadFromDeviceThread() override;
 
 signals:
-    void enableGUI(bool enable);
-    void setStatusLabel(const UiText &text);
-    void setProgress(int percent);
     void setDeviceInfo(const QByteArray &identity);
     void setLoadedDeviceInfo(const DeviceInfo &info);
     void loadFailed(const UiText &reason);
@@ -48,5 +46,5 @@ private:
     std::optional<UiText> loadConfiguration(DeviceInfo &info);
     void handOver(const DeviceInfo &info, const std::optional<UiText> &failure);
 
-    QMutex *m_busLock;
+    ConverterSession &m_session;
 };

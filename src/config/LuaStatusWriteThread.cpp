@@ -1,11 +1,12 @@
 #include "LuaStatusWriteThread.h"
 
 #include "base/BusLockHold.h"
+#include "link/ConverterSession.h"
 #include "link/FrameExchange.h"
 
-LuaStatusWriteThread::LuaStatusWriteThread(QMutex *busLock, QByteArray status, QObject *parent)
+LuaStatusWriteThread::LuaStatusWriteThread(ConverterSession &session, QByteArray status, QObject *parent)
     : WorkerThread(parent)
-    , m_busLock(busLock)
+    , m_session(session)
     , m_status(std::move(status))
 {
 }
@@ -18,7 +19,8 @@ LuaStatusWriteThread::~LuaStatusWriteThread()
 
 void LuaStatusWriteThread::work()
 {
-    const BusLockHold hold(m_busLock, [] {});
+    const ConverterSession::Scope scope(m_session);
+    const BusLockHold hold(m_session.busLock(), [] {});
     if (hold.held())
         sendAcked(CFGMGR_FRAME_CMD_LUA_STATUS, m_status);
 }

@@ -3,7 +3,8 @@
 #include "base/WorkerThread.h"
 
 #include <QByteArray>
-#include <QMutex>
+
+class ConverterSession;
 
 // Writes the Lua status once under the bus lock, its acknowledgement not
 // looked at: the write-back that clears the converter's error flag after a
@@ -11,13 +12,13 @@
 class LuaStatusWriteThread : public WorkerThread {
     Q_OBJECT
 public:
-    LuaStatusWriteThread(QMutex *busLock, QByteArray status, QObject *parent = nullptr);
+    LuaStatusWriteThread(ConverterSession &session, QByteArray status, QObject *parent = nullptr);
     ~LuaStatusWriteThread() override;
 
 protected:
     void work() override;
 
 private:
-    QMutex *m_busLock;
+    ConverterSession &m_session;
     const QByteArray m_status;
 };

@@ -2,14 +2,15 @@
 
 QString humanTime(const QDateTime &time) { return time.toString(QStringLiteral("dd.MM.yyyy HH:mm.ss")); }
 
-QList<BlockWrite> writeSequence(const PreparedConfig &config, bool useOnlyLua, bool isNBIoT)
+QList<BlockWrite> writeSequence(const PreparedConfig &config, BusVariant bus, bool useOnlyLua, bool isNBIoT)
 {
     QList<BlockWrite> blocks;
     // Converters that run only Lua have no meter bus to configure.
     if (!useOnlyLua) {
-        blocks << BlockWrite{CFGMGR_FRAME(), {config.settings}, 35};
-        blocks << BlockWrite{CFGMGR_FRAME_REQS(), config.requests, 50};
-        blocks << BlockWrite{CFGMGR_FRAME_ANS_SCATTER_LIST(), config.responses, 75};
+        const BusEntries entries = busEntries(bus);
+        blocks << BlockWrite{entries.settings, {config.settings}, 35};
+        blocks << BlockWrite{entries.requests, config.requests, 50};
+        blocks << BlockWrite{entries.responses, config.responses, 75};
     }
     blocks << BlockWrite{CFGMGR_FRAME_TIMING, {config.timing}, 80};
     blocks << (isNBIoT ? BlockWrite{CFGMGR_FRAME_NBIOT, {config.nbiot}, 90}

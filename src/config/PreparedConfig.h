@@ -36,5 +36,5 @@ struct BlockWrite {
     int progress = 0;
 };
 
-// The blocks in sending order. The bus-variant entries are the current ones.
-QList<BlockWrite> writeSequence(const PreparedConfig &config, bool useOnlyLua, bool isNBIoT);
+// The blocks in sending order, the bus's entries those of the converter's bus.
+QList<BlockWrite> writeSequence(const PreparedConfig &config, BusVariant bus, bool useOnlyLua, bool isNBIoT);

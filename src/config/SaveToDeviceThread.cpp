@@ -2,15 +2,14 @@
 
 #include "base/BusLockHold.h"
 #include "base/RunLog.h"
+#include "link/ConverterSession.h"
 #include "link/FrameExchange.h"
-#include "link/Session.h"
 
-SaveToDeviceThread::SaveToDeviceThread(QMutex *busLock, PreparedConfig configuration, QObject *parent)
-    : WorkerThread(parent)
-    , m_busLock(busLock)
+SaveToDeviceThread::SaveToDeviceThread(ConverterSession &session, PreparedConfig configuration, QObject *parent)
+    : ReportingWorker(parent)
+    , m_session(session)
     , m_configuration(std::move(configuration))
 {
-    qRegisterMetaType<UiText>("UiText");
     print("Creating SaveToDeviceThread");
 }
 
@@ -22,7 +21,8 @@ SaveToDeviceThread::~SaveToDeviceThread()
 
 void SaveToDeviceThread::work()
 {
-    const BusLockHold hold(m_busLock, [this] {
+    const ConverterSession::Scope scope(m_session);
+    const BusLockHold hold(m_session.busLock(), [this] {
         emit setProgress(100);
         emit enableGUI(true);
     });
@@ -34,7 +34,8 @@ void SaveToDeviceThread::work()
     emit setProgress(10);
 
     const QList<BlockWrite> sequence =
-        writeSequence(m_configuration, session().useOnlyLua.load(), session().isNBIoT.load());
+        writeSequence(m_configuration, m_session.busVariant.load(), m_session.useOnlyLua.load(),
+                      m_session.isNBIoT.load());
     for (int b = 0; b < sequence.size(); ++b) {
         const BlockWrite &block = sequence.at(b);
         for (const QByteArray &payload : block.payloads) {

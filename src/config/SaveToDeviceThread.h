@@ -2,11 +2,12 @@
 
 #include "PreparedConfig.h"
 #include "base/UiText.h"
-#include "base/WorkerThread.h"
+#include "base/ReportingWorker.h"
 
-#include <QMutex>
 #include <QString>
 #include <QStringList>
+
+class ConverterSession;
 
 // Writes a prepared configuration block by block under the bus lock, then
 // restarts the converter. A frame that is not acknowledged after every
@@ -15,16 +16,13 @@
 // through saveFailed ("UART disconnected!" when the line is lost). Asked to
 // stop, it ends the same way before the next frame, without saveFailed.
 // Never touches widgets.
-class SaveToDeviceThread : public WorkerThread {
+class SaveToDeviceThread : public ReportingWorker {
     Q_OBJECT
 public:
-    SaveToDeviceThread(QMutex *busLock, PreparedConfig configuration, QObject *parent = nullptr);
+    SaveToDeviceThread(ConverterSession &session, PreparedConfig configuration, QObject *parent = nullptr);
     ~SaveToDeviceThread() override;
 
 signals:
-    void setProgress(int percent);
-    void setStatusLabel(const UiText &text);
-    void enableGUI(bool enable);
     // The write ended early, without a restart, for this reason.
     void saveFailed(const UiText &reason);
 
@@ -34,6 +32,6 @@ protected:
 private:
     void reportNotWritten(const QString &why, const QList<BlockWrite> &notWritten);
 
-    QMutex *m_busLock;
+    ConverterSession &m_session;
     const PreparedConfig m_configuration;
 };

@@ -88,7 +88,7 @@ bool usesLua(const PreparedConfig &prepared)
     return !prepared.luaStatus.isEmpty() && luaUseFlag(prepared.luaStatus) != USE_LUA_NO;
 }
 
-std::optional<QByteArray> frameScriptText(const PreparedConfig &prepared, const ConfigValues &values,
+std::optional<QByteArray> frameScriptText(const PreparedConfig &prepared, const ConfigValues &values, BusVariant bus,
                                           bool useOnlyLua, bool isNBIoT, const QStringList &luaItems)
 {
     const std::optional<json> document = buildConfigDocument(values, isNBIoT);
@@ -102,7 +102,7 @@ std::optional<QByteArray> frameScriptText(const PreparedConfig &prepared, const 
     keys << ScriptKey{"time_and_date", time,
                       {frameDescriptionBlock(), currentTimeBlock(prepared.time.human, time)}};
     if (!useOnlyLua) {
-        const QString settings = frameText(CFGMGR_FRAME(), prepared.settings);
+        const QString settings = frameText(busEntries(bus).settings, prepared.settings);
         keys << ScriptKey{"settings", settings, {generalSettingsBlock(*document, settings)}};
     }
     const QString timing = frameText(CFGMGR_FRAME_TIMING, prepared.timing);
@@ -121,11 +121,11 @@ std::optional<QByteArray> frameScriptText(const PreparedConfig &prepared, const 
     } else {
         const QStringList requestTexts = writtenRequestTexts(values.requests);
         keys << ScriptKey{"requests",
-                          listItems(CFGMGR_FRAME_REQS(), prepared.requests,
+                          listItems(busEntries(bus).requests, prepared.requests,
                                     [&](int n) { return requestComment(mode, prepared.requests.at(n), requestTexts.value(n)); }),
                           {listBlock(mode, QStringLiteral("requests"))}};
         keys << ScriptKey{"responses",
-                          listItems(CFGMGR_FRAME_ANS_SCATTER_LIST(), prepared.responses,
+                          listItems(busEntries(bus).responses, prepared.responses,
                                     [&](int n) { return responseComment(mode, prepared.responses.at(n)); }),
                           {listBlock(mode, QStringLiteral("responses"))}};
     }

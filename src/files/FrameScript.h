@@ -23,7 +23,7 @@ bool usesLua(const PreparedConfig &prepared);
 // `luaItems` is the Lua builder's dry-run list (comment items "CMT|..." and
 // frame texts, alternating), used when usesLua(prepared). Nothing when the
 // configuration document cannot be built from the values.
-std::optional<QByteArray> frameScriptText(const PreparedConfig &prepared, const ConfigValues &values,
+std::optional<QByteArray> frameScriptText(const PreparedConfig &prepared, const ConfigValues &values, BusVariant bus,
                                           bool useOnlyLua, bool isNBIoT, const QStringList &luaItems);
 
 // Writes the text into `path`; the previous file stays as it was unless the

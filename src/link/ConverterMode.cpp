@@ -1,6 +1,6 @@
 #include "ConverterMode.h"
 
-#include "Session.h"
+#include "ConverterSession.h"
 
 std::optional<ConverterMode> converterModeOf(const QString &word)
 {
@@ -15,11 +15,11 @@ std::optional<ConverterMode> converterModeOf(const QString &word)
     return std::nullopt;
 }
 
-void applyConverterMode(const ConverterMode &mode)
+void applyConverterMode(ConverterSession &session, const ConverterMode &mode)
 {
     if (mode.isBoot)
         return;
-    session().useOnlyLua.store(mode.useOnlyLua);
+    session.useOnlyLua.store(mode.useOnlyLua);
     if (mode.busVariant)
-        setBusVariant(*mode.busVariant);
+        session.busVariant.store(*mode.busVariant);
 }

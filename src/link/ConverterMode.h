@@ -6,6 +6,8 @@
 
 #include <optional>
 
+class ConverterSession;
+
 // What the mode word of a ping answer says about the converter.
 struct ConverterMode {
     QString word;
@@ -18,6 +20,6 @@ struct ConverterMode {
 // One of BOOT, MBUS, RS485, S0, DALI, WMBUS; nothing for any other word.
 std::optional<ConverterMode> converterModeOf(const QString &word);
 
-// Records a connected converter's mode in the session: useOnlyLua and the
-// catalogue's bus variant. A converter in BOOT changes neither.
-void applyConverterMode(const ConverterMode &mode);
+// Records a connected converter's mode in its session: useOnlyLua and the
+// bus variant. A converter in BOOT changes neither.
+void applyConverterMode(ConverterSession &session, const ConverterMode &mode);

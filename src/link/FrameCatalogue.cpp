@@ -1,6 +1,5 @@
 #include "FrameCatalogue.h"
 
-#include <mutex>
 
 const ConfigEntry CFGMGR_FRAME_TIMING{2, 0x440, 2, QStringLiteral("Timing")};
 const ConfigEntry CFGMGR_FRAME_LORA{3, 0x480, 4, QStringLiteral("LoRa")};
@@ -20,15 +19,7 @@ const ConfigEntry CFGMGR_FRAME_NBIOT{32, 0x4F4, 8, QStringLiteral("NBIoT")};
 const ConfigEntry CFGMGR_FRAME_CMD_RESET{254, 0x4F0, 0, QStringLiteral("Reset the board")};
 const ConfigEntry CFGMGR_FRAME_CMD_PING{255, 0x4F0, 0, QStringLiteral("Ping")};
 
-namespace {
-
-struct BusEntries {
-    ConfigEntry settings;
-    ConfigEntry requests;
-    ConfigEntry responses;
-};
-
-BusEntries entriesFor(BusVariant variant)
+BusEntries busEntries(BusVariant variant)
 {
     if (variant == BusVariant::Rs485)
         return {{4, 0x000, 10, QStringLiteral("General RS485 settings")},
@@ -38,6 +29,8 @@ BusEntries entriesFor(BusVariant variant)
             {5, 0x040, 768, QStringLiteral("MBUS requests")},
             {6, 0x340, 192, QStringLiteral("MBUS responses")}};
 }
+
+namespace {
 
 QMap<int, ConfigEntry> idMapFor(const BusEntries &bus)
 {
@@ -58,73 +51,20 @@ QMap<int, ConfigEntry> idMapFor(const BusEntries &bus)
     return map;
 }
 
-// Everything that follows the bus variant, replaced as one under the lock.
-struct Catalogue {
-    std::mutex lock;
-    BusVariant variant = BusVariant::Mbus;
-    BusEntries bus = entriesFor(BusVariant::Mbus);
-    QMap<int, ConfigEntry> idMap = idMapFor(entriesFor(BusVariant::Mbus));
-};
-
-Catalogue &catalogue()
-{
-    static Catalogue instance;
-    return instance;
-}
-
 } // namespace
 
-ConfigEntry CFGMGR_FRAME()
+QMap<int, ConfigEntry> listCfgEntries(BusVariant variant)
 {
-    const std::lock_guard<std::mutex> locker(catalogue().lock);
-    return catalogue().bus.settings;
+    static const QMap<int, ConfigEntry> mbus = idMapFor(busEntries(BusVariant::Mbus));
+    static const QMap<int, ConfigEntry> rs485 = idMapFor(busEntries(BusVariant::Rs485));
+    return variant == BusVariant::Rs485 ? rs485 : mbus;
 }
 
-ConfigEntry CFGMGR_FRAME_REQS()
+std::optional<ConfigEntry> findCfgEntry(int id, BusVariant variant)
 {
-    const std::lock_guard<std::mutex> locker(catalogue().lock);
-    return catalogue().bus.requests;
-}
-
-ConfigEntry CFGMGR_FRAME_ANS_SCATTER_LIST()
-{
-    const std::lock_guard<std::mutex> locker(catalogue().lock);
-    return catalogue().bus.responses;
-}
-
-void setBusVariant(BusVariant variant)
-{
-    Catalogue &c = catalogue();
-    const std::lock_guard<std::mutex> locker(c.lock);
-    c.variant = variant;
-    c.bus = entriesFor(variant);
-    c.idMap = idMapFor(c.bus);
-}
-
-BusVariant busVariant()
-{
-    const std::lock_guard<std::mutex> locker(catalogue().lock);
-    return catalogue().variant;
-}
-
-void refreshListCfgEntries()
-{
-    Catalogue &c = catalogue();
-    const std::lock_guard<std::mutex> locker(c.lock);
-    c.idMap = idMapFor(c.bus);
-}
-
-QMap<int, ConfigEntry> listCfgEntries()
-{
-    const std::lock_guard<std::mutex> locker(catalogue().lock);
-    return catalogue().idMap;
-}
-
-std::optional<ConfigEntry> findCfgEntry(int id)
-{
-    const std::lock_guard<std::mutex> locker(catalogue().lock);
-    const auto it = catalogue().idMap.constFind(id);
-    if (it == catalogue().idMap.constEnd())
+    const QMap<int, ConfigEntry> entries = listCfgEntries(variant);
+    const auto it = entries.constFind(id);
+    if (it == entries.constEnd())
         return std::nullopt;
     return *it;
 }

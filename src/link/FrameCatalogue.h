@@ -41,20 +41,16 @@ extern const ConfigEntry CFGMGR_FRAME_NBIOT;
 extern const ConfigEntry CFGMGR_FRAME_CMD_RESET;
 extern const ConfigEntry CFGMGR_FRAME_CMD_PING;
 
-// The three kinds that follow the bus of the converter last reported
-// (general bus settings, request table, response list). They are read as
-// whole entries: a reader sees the old or the new variant, never a mix.
+// The three kinds that differ with the converter's bus (general bus
+// settings, request table, response list).
 enum class BusVariant { Mbus, Rs485 };
-ConfigEntry CFGMGR_FRAME();
-ConfigEntry CFGMGR_FRAME_REQS();
-ConfigEntry CFGMGR_FRAME_ANS_SCATTER_LIST();
+struct BusEntries {
+    ConfigEntry settings;
+    ConfigEntry requests;
+    ConfigEntry responses;
+};
+BusEntries busEntries(BusVariant variant);
 
-// Switches the three entries and rebuilds the id map, as one step.
-void setBusVariant(BusVariant variant);
-BusVariant busVariant();
-
-// Frame id -> entry, for naming things in the frame trace.
-QMap<int, ConfigEntry> listCfgEntries();
-std::optional<ConfigEntry> findCfgEntry(int id);
-// Rebuilds the id map from the current entries.
-void refreshListCfgEntries();
+// Frame id -> entry for a converter with that bus, for naming things in the frame trace.
+QMap<int, ConfigEntry> listCfgEntries(BusVariant variant);
+std::optional<ConfigEntry> findCfgEntry(int id, BusVariant variant);

@@ -1,17 +1,16 @@
 #include "FrameExchange.h"
 
 #include "ConsoleExit.h"
+#include "ConverterSession.h"
 #include "FrameCodec.h"
 #include "FrameTrace.h"
 #include "SerialLine.h"
-#include "Session.h"
 #include "base/Clock.h"
 #include "base/ProtocolTiming.h"
 #include "base/RunLog.h"
 #include "base/StopRequest.h"
 
 #include <chrono>
-#include <mutex>
 #include <thread>
 
 namespace {
@@ -19,42 +18,25 @@ namespace {
 const QString CONSOLE_ECHO = QStringLiteral("CONIGFFFFFF");
 const QString BUILD_DATE_MARK = QStringLiteral("SYS: build date / time - ");
 
-// What one exchange leaves to the next on the same open line. A new open
-// starts afresh: nothing of an earlier connection reaches into the next.
-struct Carry {
-    quint64 openId = 0;
-    // The last answer carried session keys. Its late part would show in the
-    // next exchange, so that is traced masked too.
-    bool masked = false;
-    // An exchange needed more than one attempt: the answer to its last copy
-    // may still be on its way.
-    bool unsettled = false;
-    std::chrono::steady_clock::time_point endedAt;
-};
-std::mutex carryLock;
-Carry carry;
-
-Carry carryFor(const SerialLine &line)
+ExchangeCarry carryFor(const ConverterSession &session, const SerialLine &line)
 {
-    const std::lock_guard<std::mutex> locker(carryLock);
+    const ExchangeCarry carry = session.exchangeCarry();
     if (carry.openId == line.openId())
         return carry;
-    Carry fresh;
+    ExchangeCarry fresh;
     fresh.openId = line.openId();
     return fresh;
 }
 
-void storeCarry(const Carry &next)
-{
-    const std::lock_guard<std::mutex> locker(carryLock);
-    carry = next;
-}
-
 void markUnsettled()
 {
-    const std::lock_guard<std::mutex> locker(carryLock);
+    ConverterSession *session = ConverterSession::current();
+    if (!session)
+        return;
+    ExchangeCarry carry = session->exchangeCarry();
     carry.unsettled = true;
     carry.endedAt = std::chrono::steady_clock::now();
+    session->setExchangeCarry(carry);
 }
 
 std::optional<QByteArray> fail(const QString &reason)
@@ -72,14 +54,15 @@ std::shared_ptr<SerialLine> openLine(QString *reason)
             *reason = QStringLiteral("the operation was stopped");
             return nullptr;
         }
-        std::shared_ptr<SerialLine> line = session().serialLine();
+        ConverterSession *session = ConverterSession::current();
+        std::shared_ptr<SerialLine> line = session ? session->serialLine() : nullptr;
         if (!line) {
             *reason = QStringLiteral("no serial line has been opened");
             return nullptr;
         }
         if (line->isOpen())
             return line;
-        if (session().closing.load()) {
+        if (session->closing.load()) {
             *reason = QStringLiteral("the application is closing");
             return nullptr;
         }
@@ -123,7 +106,8 @@ void noteBuildDate(const QString &text)
     const int start = mark + BUILD_DATE_MARK.size();
     const int end = text.indexOf(QLatin1Char('\n'), start);
     const QString build = text.mid(start, end < 0 ? -1 : end - start);
-    session().setFwBuild(build);
+    if (ConverterSession *session = ConverterSession::current())
+        session->setFwBuild(build);
     print(QStringLiteral("Build date: ") + escapeControls(build));
 }
 
@@ -131,7 +115,7 @@ void noteBuildDate(const QString &text)
 // that exchange, never to the next one. After retries the last copy's answer
 // gets a moment to arrive first. What is dropped is traced: it shows a slow
 // converter.
-bool discardLateBytes(SerialLine &line, const Carry &previous, QString *error)
+bool discardLateBytes(SerialLine &line, const ExchangeCarry &previous, QString *error)
 {
     if (previous.unsettled) {
         const auto settled = previous.endedAt + std::chrono::milliseconds(timing::scaled(timing::LATE_ANSWER_SETTLE_MS));
@@ -218,12 +202,14 @@ std::optional<QByteArray> exchange(const ConfigEntry &entry, const QByteArray &p
     const std::shared_ptr<SerialLine> line = openLine(&error);
     if (!line)
         return fail(error);
-    Carry next = carryFor(*line);
+    // An open line is always a session's.
+    ConverterSession &session = *ConverterSession::current();
+    ExchangeCarry next = carryFor(session, *line);
     if (!repeated) {
         if (!discardLateBytes(*line, next, &error))
             return fail(error);
         next.unsettled = false;
-        storeCarry(next);
+        session.setExchangeCarry(next);
     }
 
     print(frametrace::timeLineNow());
@@ -246,9 +232,10 @@ std::optional<QByteArray> exchange(const ConfigEntry &entry, const QByteArray &p
 
     const bool mask = frametrace::isMaskedExchange(entry) || next.masked;
     next.masked = frametrace::isMaskedExchange(entry);
-    storeCarry(next);
-    const QString noted = mask ? frametrace::masked(answer) : frametrace::withAckNote(text);
-    print(QStringLiteral("REQ ID: \"%1%2\"").arg(entry.name, frametrace::getFrameDetail(entry, payload)));
+    session.setExchangeCarry(next);
+    const BusVariant variant = session.busVariant.load();
+    const QString noted = mask ? frametrace::masked(answer) : frametrace::withAckNote(text, variant);
+    print(QStringLiteral("REQ ID: \"%1%2\"").arg(entry.name, frametrace::getFrameDetail(entry, payload, variant)));
     print(QStringLiteral("ANS (HEX): \"%1\"").arg(mask ? noted : frametrace::hexOfText(noted)));
     print(QStringLiteral("ANS: \"%1\"\n").arg(escapeControls(noted)));
     return answer;
@@ -309,7 +296,8 @@ std::optional<QByteArray> sendChecksumed(const ConfigEntry &entry, QByteArray pa
 
 bool lineLost()
 {
-    const std::shared_ptr<SerialLine> line = session().serialLine();
+    const ConverterSession *session = ConverterSession::current();
+    const std::shared_ptr<SerialLine> line = session ? session->serialLine() : nullptr;
     return !line || line->isLost();
 }
 
@@ -325,7 +313,8 @@ void restartBoard(const std::function<void(const UiText &)> &statusCallback,
                   const std::function<void(int)> &progressCallback)
 {
     statusCallback(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Restarting...")));
-    session().firstRun = true;
+    if (ConverterSession *session = ConverterSession::current())
+        session->firstRun = true;
     for (int i = 0; i < timing::RESTART_RESET_FRAMES; ++i)
         sendFrame(CFGMGR_FRAME_CMD_RESET);
     progressCallback(0);

@@ -20,24 +20,24 @@ QString timeLineNow()
     return timeLine(local, static_cast<int>(sinceEpoch % 1000000));
 }
 
-QString getFrameDetail(const ConfigEntry &entry, const QByteArray &payload)
+QString getFrameDetail(const ConfigEntry &entry, const QByteArray &payload, BusVariant variant)
 {
     if (entry.id != CFGMGR_FRAME_CMD_GET_FRAME.id || payload.isEmpty())
         return QString();
     const int blockId = static_cast<quint8>(payload.at(0));
-    const auto block = findCfgEntry(blockId);
+    const auto block = findCfgEntry(blockId, variant);
     if (!block)
         return QString();
     return QStringLiteral(" - ") + (block->name.isEmpty() ? QStringLiteral("#%1").arg(blockId) : block->name);
 }
 
-QString withAckNote(const QString &text)
+QString withAckNote(const QString &text, BusVariant variant)
 {
     static const QRegularExpression ack(QStringLiteral("ACK(\\d{1,2})"));
     const QRegularExpressionMatch match = ack.match(text);
     if (!match.hasMatch())
         return text;
-    const auto entry = findCfgEntry(match.captured(1).toInt());
+    const auto entry = findCfgEntry(match.captured(1).toInt(), variant);
     return entry ? text + QStringLiteral(" (") + entry->name + QLatin1Char(')') : text;
 }
 

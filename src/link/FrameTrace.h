@@ -15,10 +15,10 @@ QString timeLineNow();
 
 // " - <name>" (or " - #<id>" for a nameless entry) when a "Get frame" request
 // names a known block; empty otherwise.
-QString getFrameDetail(const ConfigEntry &entry, const QByteArray &payload);
+QString getFrameDetail(const ConfigEntry &entry, const QByteArray &payload, BusVariant variant);
 
 // The answer text with " (<entry name>)" after the first ACK<n> whose n is a known id.
-QString withAckNote(const QString &text);
+QString withAckNote(const QString &text, BusVariant variant);
 
 // Identity answers carry session keys: they are traced as "**" per byte.
 bool isMaskedExchange(const ConfigEntry &entry);

@@ -2,14 +2,17 @@
 
 #include "ConsoleExit.h"
 #include "ConverterMode.h"
+#include "ConverterSession.h"
 #include "FrameCodec.h"
 #include "FrameExchange.h"
 #include "SerialLine.h"
-#include "Session.h"
 #include "base/ProtocolTiming.h"
 #include "base/RunLog.h"
 
+#include <QMutexLocker>
 #include <QRegularExpression>
+
+#include <mutex>
 
 namespace {
 
@@ -17,13 +20,12 @@ constexpr int EXIT_LUA_ATTEMPTS = 5;
 
 } // namespace
 
-PingThread::PingThread(QMutex *busLock, QObject *parent)
-    : WorkerThread(parent)
-    , m_mutex(busLock)
+PingThread::PingThread(ConverterSession &session, QObject *parent)
+    : ReportingWorker(parent)
+    , m_session(session)
 {
-    qRegisterMetaType<UiText>("UiText");
     print("Starting PingThread");
-    session().pingThreadGlob.store(this);
+    m_session.attachMonitor(this);
 }
 
 PingThread::~PingThread()
@@ -31,8 +33,7 @@ PingThread::~PingThread()
     requestStop();
     waitForEnd();
     print("Deleting PingThread");
-    PingThread *self = this;
-    session().pingThreadGlob.compare_exchange_strong(self, nullptr);
+    m_session.detachMonitor(this);
 }
 
 std::optional<PingThread::Pong> PingThread::parsePong(const QString &answerText)
@@ -67,36 +68,28 @@ void PingThread::pause(int nominalMs)
 
 void PingThread::work()
 {
+    const ConverterSession::Scope scope(m_session);
     m_error = 0;
     m_errorsAllowed = 3;
     while (!isStopRequested() || m_exitLua.load()) {
-        if (!m_mutex->tryLock()) {
-            timing::sleepMs(timing::LOCK_POLL_MS);
-            continue;
-        }
-        // A ping now would meet the console that is just starting and end it.
-        if (session().consoleStarting.load()) {
-            m_mutex->unlock();
-            timing::sleepMs(timing::LOCK_POLL_MS);
-            continue;
-        }
-        if (m_exitLua.load()) {
-            exitLuaSequence();
-            if (isStopRequested()) {
-                m_mutex->unlock();
-                return;
-            }
-        }
-        switch (pingAndReact()) {
+        switch (turnOnBus()) {
+        case Outcome::Busy:
+            break;
+        case Outcome::Stopped:
         case Outcome::LineLost:
-            m_mutex->unlock();
             return;
+        case Outcome::ConsoleResumed:
+            waitWhileConsoleRuns();
+            {
+                const QMutexLocker bus(m_session.busLock());
+                noteFirstAnswer(m_session.isBoot.load());
+            }
+            pause(timing::PING_PAUSE_MS);
+            break;
         case Outcome::Valid:
-            m_mutex->unlock();
             pause(timing::PING_PAUSE_MS);
             break;
         case Outcome::Invalid:
-            m_mutex->unlock();
             pause(timing::INVALID_PING_PAUSE_MS);
             break;
         }
@@ -104,11 +97,25 @@ void PingThread::work()
     }
 }
 
+PingThread::Outcome PingThread::turnOnBus()
+{
+    const std::unique_lock<QMutex> bus(*m_session.busLock(), std::try_to_lock);
+    // A ping now would meet the console that is just starting and end it.
+    if (!bus.owns_lock() || m_session.consoleStarting.load())
+        return Outcome::Busy;
+    if (m_exitLua.load()) {
+        exitLuaSequence();
+        if (isStopRequested())
+            return Outcome::Stopped;
+    }
+    return pingAndReact();
+}
+
 void PingThread::exitLuaSequence()
 {
     print("Trying to exit Lua interactive mode...");
     emit enableGUI(false, true);
-    const std::shared_ptr<SerialLine> line = session().serialLine();
+    const std::shared_ptr<SerialLine> line = m_session.serialLine();
     QString error;
     if (line)
         line->discardBuffers(&error);
@@ -145,25 +152,30 @@ PingThread::Outcome PingThread::pingAndReact()
         return Outcome::Invalid;
     }
     // Each answer tells anew whether this converter reports over NB-IoT.
-    session().isNBIoT.store(pong->nbiot);
-    reactToValidAnswer(m_connectedTo);
-    return Outcome::Valid;
+    m_session.isNBIoT.store(pong->nbiot);
+    return reactToValidAnswer(m_connectedTo);
 }
 
-void PingThread::reactToValidAnswer(const QString &mode)
+PingThread::Outcome PingThread::reactToValidAnswer(const QString &mode)
 {
     m_exitLua.store(false);
     emit appendLog(QString(), true);
     m_error = 0;
     const bool boot = converterModeOf(mode)->isBoot;
-    session().isBoot.store(boot);
-    if (session().interactiveModeActive.load()) {
+    m_session.isBoot.store(boot);
+    if (m_session.interactiveModeActive.load()) {
         resumeConsole();
-    } else {
-        emit setConnectedTo(mode);
-        emit enableGUI(!boot, false);
+        return Outcome::ConsoleResumed;
     }
-    if (!boot && session().firstRun.exchange(false)) {
+    emit setConnectedTo(mode);
+    emit enableGUI(!boot, false);
+    noteFirstAnswer(boot);
+    return Outcome::Valid;
+}
+
+void PingThread::noteFirstAnswer(bool boot)
+{
+    if (!boot && m_session.firstRun.exchange(false)) {
         emit loadFromDevice();
     } else if (boot && m_firstRunBoot) {
         m_firstRunBoot = false;
@@ -172,9 +184,8 @@ void PingThread::reactToValidAnswer(const QString &mode)
 }
 
 // The converter came back while the user's console was on: switch its console
-// on again, hand the line to the console worker and wait until it is done:
-// switched off, or halted by yet another restart (its stop asks for the
-// exit-Lua sequence), which the next cycles then resume in turn.
+// on again and hand the line to the console worker (the bus lock is let go
+// after this), which waitWhileConsoleRuns() then waits for.
 void PingThread::resumeConsole()
 {
     print("Lua interactive mode was active before reset");
@@ -182,11 +193,15 @@ void PingThread::resumeConsole()
     sendFrame(CFGMGR_FRAME_CMD_DEBUG_LUA);
     timing::sleepMs(timing::CONSOLE_RESUME_SETTLE_MS);
     emit resumeInteractiveThread();
-    m_mutex->unlock();
-    while (session().interactiveModeActive.load() && !m_exitLua.load() && !isStopRequested())
+}
+
+// Until the console is switched off, or halted by yet another restart (its
+// stop asks for the exit-Lua sequence), which the next cycles then resume in turn.
+void PingThread::waitWhileConsoleRuns()
+{
+    while (m_session.interactiveModeActive.load() && !m_exitLua.load() && !isStopRequested())
         pause(timing::PING_PAUSE_MS);
     print("Resuming Ping thread");
-    m_mutex->lock();
 }
 
 void PingThread::reactToInvalidAnswer(const QString &text)
@@ -194,7 +209,7 @@ void PingThread::reactToInvalidAnswer(const QString &text)
     ++m_error;
     emit appendLog(text, false);
     if (m_error > m_errorsAllowed) {
-        emit setStatusLabel(session().firstRun.load()
+        emit setStatusLabel(m_session.firstRun.load()
                                 ? UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Waiting for device to connect"))
                                 : UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Device not responding!")));
         emit enableGUI(false, false);

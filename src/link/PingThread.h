@@ -1,9 +1,8 @@
 #pragma once
 
 #include "base/UiText.h"
-#include "base/WorkerThread.h"
+#include "base/ReportingWorker.h"
 
-#include <QMutex>
 #include <QString>
 
 #include <atomic>
@@ -11,15 +10,17 @@
 #include <mutex>
 #include <optional>
 
-// The connection monitor: while the line is open it pings the converter
-// about every 2 s, learns its mode, reports it, starts the automatic load
-// after the first answer, notices silence and a lost line, and ends a Lua
+class ConverterSession;
+
+// The connection monitor of one session: while the line is open it pings the
+// converter about every 2 s, learns its mode, reports it, starts the automatic
+// load after the first answer, notices silence and a lost line, and ends a Lua
 // console that holds the converter. It never touches widgets: everything
 // goes out through queued signals.
-class PingThread : public WorkerThread {
+class PingThread : public ReportingWorker {
     Q_OBJECT
 public:
-    explicit PingThread(QMutex *busLock, QObject *parent = nullptr);
+    explicit PingThread(ConverterSession &session, QObject *parent = nullptr);
     ~PingThread() override;
 
     // Ends the thread at its next loop test (after a pending exit-Lua sequence).
@@ -38,10 +39,8 @@ public:
 
 signals:
     void setConnectedTo(const QString &mode);
-    void enableGUI(bool enable, bool luaEnabled);
     void loadFromDevice();
     void noFirmware();
-    void setStatusLabel(const UiText &text);
     void appendLog(const QString &text, bool hide);
     void resumeInteractiveThread();
     void stopPingThread(const UiText &errMsg);
@@ -51,16 +50,20 @@ protected:
     void onStopRequested() override;
 
 private:
-    enum class Outcome { Valid, Invalid, LineLost };
+    enum class Outcome { Busy, Stopped, Valid, ConsoleResumed, Invalid, LineLost };
+    // One turn on the bus, holding its lock throughout when it gets it.
+    Outcome turnOnBus();
     void exitLuaSequence();
     Outcome pingAndReact();
-    void reactToValidAnswer(const QString &mode);
+    Outcome reactToValidAnswer(const QString &mode);
     void resumeConsole();
+    void waitWhileConsoleRuns();
+    void noteFirstAnswer(bool boot);
     void reactToInvalidAnswer(const QString &text);
     // Sleeps, but returns at once when the monitor is stopped.
     void pause(int nominalMs);
 
-    QMutex *m_mutex;
+    ConverterSession &m_session;
     std::atomic<bool> m_exitLua{false};
     bool m_firstRunBoot = true;
     QString m_connectedTo;

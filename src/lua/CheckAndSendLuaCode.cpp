@@ -1,6 +1,6 @@
 #include "CheckAndSendLuaCode.h"
 
-LuaSendOutcome checkAndSendLuaCode(QMutex *busLock, const LuaBuildInput &input,
+LuaSendOutcome checkAndSendLuaCode(ConverterSession &session, const LuaBuildInput &input,
                                    const std::function<void(SendLuaCodeThread &)> &watch,
                                    const CancelCheck &cancelled, bool doNotReset)
 {
@@ -10,7 +10,7 @@ LuaSendOutcome checkAndSendLuaCode(QMutex *busLock, const LuaBuildInput &input,
     if (!build.succeeded())
         return {build.refusal, build.cancelled, {}};
 
-    SendLuaCodeThread sender(busLock, build.frames, doNotReset);
+    SendLuaCodeThread sender(session, build.frames, doNotReset);
     std::optional<LuaRefusal> failure;
     QObject::connect(&sender, &SendLuaCodeThread::sendingFailed, &sender,
                      [&failure](const LuaRefusal &why) { failure = why; }, Qt::DirectConnection);

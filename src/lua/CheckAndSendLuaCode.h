@@ -3,11 +3,12 @@
 #include "LuaBuilder.h"
 #include "SendLuaCodeThread.h"
 
-#include <QMutex>
 #include <QStringList>
 
 #include <functional>
 #include <optional>
+
+class ConverterSession;
 
 struct LuaSendOutcome {
     // An error box: the script was refused, or the upload was not
@@ -24,6 +25,6 @@ struct LuaSendOutcome {
 // runs on its own thread). For front ends that can wait, such as the
 // command line; the window runs the same two steps as a LuaBuildThread and
 // a SendLuaCodeThread.
-LuaSendOutcome checkAndSendLuaCode(QMutex *busLock, const LuaBuildInput &input,
+LuaSendOutcome checkAndSendLuaCode(ConverterSession &session, const LuaBuildInput &input,
                                    const std::function<void(SendLuaCodeThread &)> &watch = {},
                                    const CancelCheck &cancelled = {}, bool doNotReset = false);

@@ -3,8 +3,8 @@
 #include "base/ProtocolTiming.h"
 #include "base/RunLog.h"
 #include "base/StopRequest.h"
+#include "link/ConverterSession.h"
 #include "link/SerialLine.h"
-#include "link/Session.h"
 
 #include <QRegularExpression>
 
@@ -17,10 +17,10 @@ std::optional<char> keyByte(const QString &keyText)
     return static_cast<char>(keyText.at(0).unicode());
 }
 
-bool sendKey(const QString &keyText)
+bool sendKey(const ConverterSession &session, const QString &keyText)
 {
     const std::optional<char> byte = keyByte(keyText);
-    const std::shared_ptr<SerialLine> line = session().serialLine();
+    const std::shared_ptr<SerialLine> line = session.serialLine();
     if (!byte || !line || !line->isOpen())
         return false;
     QString error;

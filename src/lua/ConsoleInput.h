@@ -4,6 +4,7 @@
 
 #include <optional>
 
+class ConverterSession;
 class SerialLine;
 
 // What the user sends to the converter's Lua console: typed keys, one byte
@@ -17,7 +18,7 @@ std::optional<char> keyByte(const QString &keyText);
 // Writes the key's byte to the session's line at once. The console worker
 // holds the bus lock meanwhile; the line takes writes from any thread.
 // False when nothing was sent.
-bool sendKey(const QString &keyText);
+bool sendKey(const ConverterSession &session, const QString &keyText);
 
 // A chunk of code as one console line: each "--" with the rest of its line
 // becomes a blank (also inside a string; of a block comment only its first

@@ -5,11 +5,10 @@
 #include "base/BusLockHold.h"
 #include "base/ProtocolTiming.h"
 #include "base/RunLog.h"
+#include "link/ConverterSession.h"
 #include "link/FrameCatalogue.h"
 #include "link/FrameExchange.h"
-#include "link/PingThread.h"
 #include "link/SerialLine.h"
-#include "link/Session.h"
 
 #include <QMetaObject>
 #include <QMutexLocker>
@@ -17,19 +16,18 @@
 namespace {
 
 // The session's line when it is open; a closed line is waited for, not an error.
-std::shared_ptr<SerialLine> openLine()
+std::shared_ptr<SerialLine> openLine(const ConverterSession &session)
 {
-    std::shared_ptr<SerialLine> line = session().serialLine();
+    std::shared_ptr<SerialLine> line = session.serialLine();
     return line && line->isOpen() ? line : nullptr;
 }
 
 } // namespace
 
-InteractiveModeThread::InteractiveModeThread(QMutex *busLock, QObject *parent)
-    : WorkerThread(parent)
-    , m_busLock(busLock)
+InteractiveModeThread::InteractiveModeThread(ConverterSession &session, QObject *parent)
+    : ReportingWorker(parent)
+    , m_session(session)
 {
-    qRegisterMetaType<UiText>("UiText");
 }
 
 InteractiveModeThread::~InteractiveModeThread()
@@ -44,18 +42,19 @@ void InteractiveModeThread::switchOn()
     if (isRunning() && !isStopRequested())
         return;
     {
-        const QMutexLocker busLocker(m_busLock);
+        const ConverterSession::Scope scope(m_session);
+        const QMutexLocker busLocker(m_session.busLock());
         sendFrame(CFGMGR_FRAME_CMD_DEBUG_LUA);
         // Set before the lock is free, so that the monitor cannot ping in between.
-        session().consoleStarting.store(true);
+        m_session.consoleStarting.store(true);
     }
-    session().interactiveModeActive.store(true);
+    m_session.interactiveModeActive.store(true);
     resume();
 }
 
 void InteractiveModeThread::switchOff()
 {
-    session().interactiveModeActive.store(false);
+    m_session.interactiveModeActive.store(false);
     stop();
     waitForEnd();
 }
@@ -63,7 +62,7 @@ void InteractiveModeThread::switchOff()
 void InteractiveModeThread::resume()
 {
     // A resume queued before the user switched the console off comes too late.
-    if (!session().interactiveModeActive.load() || (isRunning() && !isStopRequested()))
+    if (!m_session.interactiveModeActive.load() || (isRunning() && !isStopRequested()))
         return;
     waitForEnd();
     clearStopRequest();
@@ -90,18 +89,18 @@ void InteractiveModeThread::stop()
         return;
     print("Stopping Interactive LUA Thread");
     requestStop();
-    if (PingThread *monitor = session().pingThreadGlob.load())
-        monitor->requestExitLua();
-    emit enableGUILua(true, false);
+    m_session.askMonitorToEndConsole();
+    emit enableGUI(true, false);
 }
 
 void InteractiveModeThread::work()
 {
+    const ConverterSession::Scope scope(m_session);
     print("Starting Interactive LUA Thread");
-    emit enableGUILua(false, true);
+    emit enableGUI(false, true);
     emit setStatusLabel(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Entering LUA interactive console...")));
-    const BusLockHold hold(m_busLock, [] {});
-    session().consoleStarting.store(false);
+    const BusLockHold hold(m_session.busLock(), [] {});
+    m_session.consoleStarting.store(false);
     if (!hold.held())
         return;
     m_resetCheck.restart();
@@ -110,7 +109,7 @@ void InteractiveModeThread::work()
     emit sendNewline(QStringLiteral(" "));
     emit setStatusLabel(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "-- LUA Interactive Console Active --")));
     while (!isStopRequested()) {
-        if (const std::shared_ptr<SerialLine> line = openLine()) {
+        if (const std::shared_ptr<SerialLine> line = openLine(m_session)) {
             QString error;
             if (!takeTurn(*line, &error)) {
                 haltOnLineFailure(error);
@@ -128,7 +127,7 @@ bool InteractiveModeThread::dropStartupText()
 {
     bool firstNewline = true;
     while (firstNewline && !isStopRequested()) {
-        if (const std::shared_ptr<SerialLine> line = openLine()) {
+        if (const std::shared_ptr<SerialLine> line = openLine(m_session)) {
             QString error;
             qint64 waiting = 0;
             while ((waiting = line->bytesWaiting(&error)) > 0) {
@@ -181,7 +180,7 @@ void InteractiveModeThread::haltOnReset()
 {
     print("Device has been reset!");
     emit setStatusLabel(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Device has been reset!")));
-    emit enableGUILua(false, false);
+    emit enableGUI(false, false);
     QMetaObject::invokeMethod(this, [this] { stop(); }, Qt::QueuedConnection);
 }
 
@@ -190,7 +189,7 @@ void InteractiveModeThread::haltOnReset()
 void InteractiveModeThread::haltOnLineFailure(const QString &error)
 {
     print("Interactive console: the serial line failed: ", error);
-    session().interactiveModeActive.store(false);
+    m_session.interactiveModeActive.store(false);
     QMetaObject::invokeMethod(this, [this] { stop(); }, Qt::QueuedConnection);
     waitForStop();
 }

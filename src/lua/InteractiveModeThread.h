@@ -2,12 +2,13 @@
 
 #include "ConsoleResetCheck.h"
 #include "base/UiText.h"
-#include "base/WorkerThread.h"
+#include "base/ReportingWorker.h"
 
-#include <QMutex>
 #include <QString>
 
 #include <mutex>
+
+class ConverterSession;
 
 class SerialLine;
 
@@ -23,10 +24,10 @@ class SerialLine;
 // console stays switched on (interactiveModeActive), and the connection
 // monitor resumes it through its resumeInteractiveThread signal, which the
 // front end connects to resume().
-class InteractiveModeThread : public WorkerThread {
+class InteractiveModeThread : public ReportingWorker {
     Q_OBJECT
 public:
-    explicit InteractiveModeThread(QMutex *busLock, QObject *parent = nullptr);
+    explicit InteractiveModeThread(ConverterSession &session, QObject *parent = nullptr);
     ~InteractiveModeThread() override;
 
     // Switches the converter's console on: sends the activation frame under
@@ -48,9 +49,6 @@ public:
     void stop();
 
 signals:
-    void enableGUILua(bool enable, bool luaEnabled);
-    void setStatusLabel(const UiText &text);
-    void setProgress(int percent);
     // The front end turns the text into one line and hands it back with sendLuaCode.
     void sendNewline(const QString &text);
     void interactiveModeReceive(const QString &text);
@@ -67,7 +65,7 @@ private:
     void haltOnLineFailure(const QString &error);
     void waitForStop();
 
-    QMutex *m_busLock;
+    ConverterSession &m_session;
     std::mutex m_codeLock;  // guards m_codeToSend, shared with the owning thread
     QString m_codeToSend;
     ConsoleResetCheck m_resetCheck;  // the run's own

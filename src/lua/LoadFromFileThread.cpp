@@ -2,6 +2,7 @@
 
 #include "base/BusLockHold.h"
 #include "base/RunLog.h"
+#include "link/ConverterSession.h"
 
 #include <QFile>
 #include <QTextCodec>
@@ -38,13 +39,12 @@ std::optional<QByteArray> readWhole(const QString &fileName, QString *problem)
 
 } // namespace
 
-LoadFromFileThread::LoadFromFileThread(QMutex *busLock, QString fileName, Mode mode, QObject *parent)
-    : WorkerThread(parent)
-    , m_busLock(busLock)
+LoadFromFileThread::LoadFromFileThread(ConverterSession &session, QString fileName, Mode mode, QObject *parent)
+    : ReportingWorker(parent)
+    , m_session(session)
     , m_fileName(std::move(fileName))
     , m_mode(mode)
 {
-    qRegisterMetaType<UiText>("UiText");
     print("Creating LoadFromFileThread");
 }
 
@@ -56,7 +56,8 @@ LoadFromFileThread::~LoadFromFileThread()
 
 void LoadFromFileThread::work()
 {
-    const BusLockHold hold(m_busLock, [this] {
+    const ConverterSession::Scope scope(m_session);
+    const BusLockHold hold(m_session.busLock(), [this] {
         emit enableGUI(true);
         emit setProgress(100);
     });

@@ -1,28 +1,26 @@
 #pragma once
 
 #include "base/UiText.h"
-#include "base/WorkerThread.h"
+#include "base/ReportingWorker.h"
 
 #include <QByteArray>
-#include <QMutex>
 #include <QString>
+
+class ConverterSession;
 
 // Reads a file whole under the bus lock: a script as text in the system's
 // 8-bit encoding with LF line ends, or a firmware file as bytes. The result
 // signal of the mode comes only when the file was read; the interface is
 // enabled again and the lock let go on every path. Never touches widgets.
-class LoadFromFileThread : public WorkerThread {
+class LoadFromFileThread : public ReportingWorker {
     Q_OBJECT
 public:
     enum class Mode { Text, Binary };
 
-    LoadFromFileThread(QMutex *busLock, QString fileName, Mode mode = Mode::Text, QObject *parent = nullptr);
+    LoadFromFileThread(ConverterSession &session, QString fileName, Mode mode = Mode::Text, QObject *parent = nullptr);
     ~LoadFromFileThread() override;
 
 signals:
-    void enableGUI(bool enable);
-    void setStatusLabel(const UiText &text);
-    void setProgress(int percent);
     void loadFromFile(const QString &text);
     void loadFromFileByteArray(const QByteArray &bytes);
 
@@ -30,7 +28,7 @@ protected:
     void work() override;
 
 private:
-    QMutex *m_busLock;
+    ConverterSession &m_session;
     const QString m_fileName;
     const Mode m_mode;
 };

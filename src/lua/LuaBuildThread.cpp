@@ -3,10 +3,9 @@
 #include "base/RunLog.h"
 
 LuaBuildThread::LuaBuildThread(LuaBuildInput input, QObject *parent)
-    : WorkerThread(parent)
+    : ReportingWorker(parent)
     , m_input(std::move(input))
 {
-    qRegisterMetaType<UiText>("UiText");
     qRegisterMetaType<LuaBuild>("LuaBuild");
     print("Creating LuaBuildThread");
 }

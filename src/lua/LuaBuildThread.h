@@ -2,7 +2,7 @@
 
 #include "LuaBuilder.h"
 #include "base/UiText.h"
-#include "base/WorkerThread.h"
+#include "base/ReportingWorker.h"
 
 #include <QMetaType>
 
@@ -13,14 +13,13 @@ Q_DECLARE_METATYPE(LuaBuild)
 // requestStop() cancels the compile: the compiler is ended, the working
 // directory restored and `built` reports it as cancelled. Holds no bus
 // lock and sends nothing.
-class LuaBuildThread : public WorkerThread {
+class LuaBuildThread : public ReportingWorker {
     Q_OBJECT
 public:
     explicit LuaBuildThread(LuaBuildInput input, QObject *parent = nullptr);
     ~LuaBuildThread() override;
 
 signals:
-    void setStatusLabel(const UiText &text);
     // Once, at the end of every run.
     void built(const LuaBuild &build);
 

@@ -3,6 +3,7 @@
 #include "base/BusLockHold.h"
 #include "base/RunLog.h"
 #include "config/LuaStatusRecord.h"
+#include "link/ConverterSession.h"
 #include "link/FrameExchange.h"
 
 #include <algorithm>
@@ -13,13 +14,12 @@ UiText requestNotSent() { return UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Req
 
 } // namespace
 
-SendLuaCodeThread::SendLuaCodeThread(QMutex *busLock, QList<LuaFrame> frames, bool doNotReset, QObject *parent)
-    : WorkerThread(parent)
-    , m_busLock(busLock)
+SendLuaCodeThread::SendLuaCodeThread(ConverterSession &session, QList<LuaFrame> frames, bool doNotReset, QObject *parent)
+    : ReportingWorker(parent)
+    , m_session(session)
     , m_frames(std::move(frames))
     , m_doNotReset(doNotReset)
 {
-    qRegisterMetaType<UiText>("UiText");
     qRegisterMetaType<LuaRefusal>("LuaRefusal");
     print("Creating SendLuaCodeThread");
 }
@@ -36,7 +36,8 @@ void SendLuaCodeThread::statusCallback(const UiText &text) { emit setStatusLabel
 
 void SendLuaCodeThread::work()
 {
-    const BusLockHold hold(m_busLock, [this] {
+    const ConverterSession::Scope scope(m_session);
+    const BusLockHold hold(m_session.busLock(), [this] {
         emit enableGUI(true);
         emit setProgress(100);
         if (m_done)

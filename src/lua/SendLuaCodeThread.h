@@ -3,11 +3,12 @@
 #include "LuaImage.h"
 #include "LuaRefusal.h"
 #include "base/UiText.h"
-#include "base/WorkerThread.h"
+#include "base/ReportingWorker.h"
 
 #include <QList>
-#include <QMutex>
 #include <QString>
+
+class ConverterSession;
 
 // Uploads the frames of a Lua image under the bus lock, then sets the
 // converter's clock, switches the script on (Lua status [1, 0]) and, unless
@@ -18,19 +19,16 @@
 // moved part of the new image into flash the stored script is incomplete, so
 // Lua is then switched off (Lua status [0, 0]) where the line still works.
 // Never touches widgets.
-class SendLuaCodeThread : public WorkerThread {
+class SendLuaCodeThread : public ReportingWorker {
     Q_OBJECT
 public:
-    SendLuaCodeThread(QMutex *busLock, QList<LuaFrame> frames, bool doNotReset, QObject *parent = nullptr);
+    SendLuaCodeThread(ConverterSession &session, QList<LuaFrame> frames, bool doNotReset, QObject *parent = nullptr);
     ~SendLuaCodeThread() override;
 
     void progressCallback(int percent);
     void statusCallback(const UiText &text);
 
 signals:
-    void enableGUI(bool enable);
-    void setStatusLabel(const UiText &text);
-    void setProgress(int percent);
     // After a complete upload, just before the bus lock is let go.
     void sendingDone();
     // The upload ended early; the error box that says what the converter now holds.
@@ -47,7 +45,7 @@ private:
     bool flashTouchedBy(int frame) const;
     void endIncomplete(int failedFrame);
 
-    QMutex *m_busLock;
+    ConverterSession &m_session;
     const QList<LuaFrame> m_frames;
     const bool m_doNotReset;
     bool m_done = false;

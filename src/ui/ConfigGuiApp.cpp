@@ -8,7 +8,6 @@
 #include "config/LoadFromDeviceThread.h"
 #include "config/SaveToDeviceThread.h"
 #include "lua/SendLuaCodeThread.h"
-#include "link/Session.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -124,7 +123,7 @@ ConfigGuiApp::~ConfigGuiApp()
 {
     // A worker whose line was closed under it waits for the line to come
     // back; with the window gone it never will.
-    session().closing.store(true);
+    services->session().closing.store(true);
     luaConsole.reset();
     lua.reset();
     firmware.reset();
@@ -132,7 +131,7 @@ ConfigGuiApp::~ConfigGuiApp()
     connection.reset();
     // The line outlives the window only until here, so that it is never
     // released after the application object.
-    session().setSerialLine(nullptr);
+    services->session().setSerialLine(nullptr);
 }
 
 void ConfigGuiApp::_setBgColour(QWidget *w)
@@ -237,7 +236,7 @@ void ConfigGuiApp::closeEvent(QCloseEvent *event)
     // Exchanges that wait for a closed line to come back give up now, and
     // running operations end at their next frame, their last lines still in the run log.
     luaConsole->leaveConsole();
-    session().closing.store(true);
+    services->session().closing.store(true);
     deviceConfig->finishForClose();
     lua->finishForClose();
     firmware->finishForClose();

@@ -44,6 +44,8 @@ public:
     QString startUpError() const { return connection->portListError(); }
     // The mode word of the connected converter, empty when none.
     QString connectedTo() const { return connection->connectedTo(); }
+    // The window's converter: its line, monitor and what is known about it.
+    ConverterSession &converterSession() { return services->session(); }
 
     // Makes a widget's text black on white whatever the desktop's colour scheme.
     static void _setBgColour(QWidget *w);

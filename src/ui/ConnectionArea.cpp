@@ -9,7 +9,7 @@
 #include "link/SerialLine.h"
 #include "link/SerialLineRecent.h"
 #include "link/SerialPorts.h"
-#include "link/Session.h"
+#include "link/ConverterSession.h"
 #include "ui_mainWindow.h"
 
 #include <QCoreApplication>
@@ -61,8 +61,8 @@ void ConnectionArea::listSerialPorts()
 // it sent just before its stop arrive after the disconnect and would show a
 // connection that is gone. The monitor object is the context, so whatever it
 // still has queued goes with it when the next connection replaces it.
-template <typename Slot, typename... Args>
-void ConnectionArea::forwardFromMonitor(PingThread *monitor, void (PingThread::*signal)(Args...), Slot slot)
+template <typename Sender, typename Slot, typename... Args>
+void ConnectionArea::forwardFromMonitor(PingThread *monitor, void (Sender::*signal)(Args...), Slot slot)
 {
     connect(
         monitor, signal, monitor,
@@ -79,7 +79,7 @@ void ConnectionArea::pbConnect_clicked()
         connectInDebugMode();
         return;
     }
-    const std::shared_ptr<SerialLine> current = session().serialLine();
+    const std::shared_ptr<SerialLine> current = m_services.session().serialLine();
     if (current && current->isOpen()) {
         stopPingThread(QString());
         return;
@@ -96,7 +96,7 @@ void ConnectionArea::pbConnect_clicked()
                                   ICON_ERROR);
         return;
     }
-    session().setSerialLine(line);
+    m_services.session().setSerialLine(line);
     QSettings settings = toolSettings();
     recentports::remember(settings, portName);
     if (m_ui.cbSerial->findText(portName) < 0)
@@ -108,7 +108,7 @@ void ConnectionArea::pbConnect_clicked()
 void ConnectionArea::startMonitor()
 {
     // The monitor of the previous connection has ended already (stopPingThread waited for it).
-    m_monitor = std::make_unique<PingThread>(&m_services.busLock());
+    m_monitor = std::make_unique<PingThread>(m_services.session());
     m_monitorStopped = false;
     PingThread *monitor = m_monitor.get();
     forwardFromMonitor(monitor, &PingThread::setConnectedTo, [this](const QString &mode) { setConnectedTo(mode); });
@@ -140,12 +140,12 @@ void ConnectionArea::startMonitor()
 void ConnectionArea::connectInDebugMode()
 {
     setConnectedTo(QStringLiteral("MBUS"));
-    session().isNBIoT.store(false);
+    m_services.session().isNBIoT.store(false);
     m_services.interface().enableGUI(true, false);
     m_ui.pbConnect->setText(QCoreApplication::translate("MainWindow", "Disconnect"));
 
     const QString portName = m_ui.cbSerial->currentText();
-    const std::shared_ptr<SerialLine> current = session().serialLine();
+    const std::shared_ptr<SerialLine> current = m_services.session().serialLine();
     if (!current || !current->isOpen() || current->portName() != portName) {
         auto line = std::make_shared<SerialLine>();
         QString error;
@@ -153,10 +153,10 @@ void ConnectionArea::connectInDebugMode()
             std::fprintf(stderr, "Could not open port %s: %s\n", qPrintable(portName), qPrintable(error));
             return;
         }
-        session().setSerialLine(line);
+        m_services.session().setSerialLine(line);
     }
     // Never started: in this mode nothing pings the converter.
-    m_monitor = std::make_unique<PingThread>(&m_services.busLock());
+    m_monitor = std::make_unique<PingThread>(m_services.session());
 }
 
 void ConnectionArea::stopPingThread(const QString &errMsg)
@@ -176,7 +176,7 @@ void ConnectionArea::stopPingThread(const QString &errMsg)
         m_monitor->waitForEnd();
     }
     print("Closing serial line");
-    if (const std::shared_ptr<SerialLine> line = session().serialLine())
+    if (const std::shared_ptr<SerialLine> line = m_services.session().serialLine())
         line->close();
 }
 
@@ -206,13 +206,13 @@ void ConnectionArea::setConnectedTo(const QString &mode)
         m_services.setStatusLabel(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "No valid firmware has been found in device")));
         return;
     }
-    const QString nbiot = session().isNBIoT.load() ? QStringLiteral(" (NB IoT)") : QString();
+    const QString nbiot = m_services.session().isNBIoT.load() ? QStringLiteral(" (NB IoT)") : QString();
     m_services.setStatusLabel(UiText::plain(mode + nbiot + QLatin1Char(' '))
                               + UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "connected")));
     m_ui.twMain->setTabText(TABKEY::MBUS_RS485, mode);
-    applyConverterMode(*converter);
+    applyConverterMode(m_services.session(), *converter);
 
-    const QString fwBuild = session().fwBuild();
+    const QString fwBuild = m_services.session().fwBuild();
     m_ui.lFWBuild_label->setVisible(!fwBuild.isEmpty());
     // The converter ends its build line with CR LF; the CR is part of the
     // recorded text but has no place in a one-line label.

@@ -45,8 +45,8 @@ private:
     void listSerialPorts();
     void connectInDebugMode();
     void startMonitor();
-    template <typename Slot, typename... Args>
-    void forwardFromMonitor(PingThread *monitor, void (PingThread::*signal)(Args...), Slot slot);
+    template <typename Sender, typename Slot, typename... Args>
+    void forwardFromMonitor(PingThread *monitor, void (Sender::*signal)(Args...), Slot slot);
 
     Ui_MainWindow &m_ui;
     WindowServices &m_services;

@@ -13,8 +13,8 @@
 #include "config/LuaStatusWriteThread.h"
 #include "config/PrepareConfig.h"
 #include "config/SaveToDeviceThread.h"
+#include "link/ConverterSession.h"
 #include "link/SerialLine.h"
-#include "link/Session.h"
 #include "ui_mainWindow.h"
 
 #include <QCoreApplication>
@@ -69,18 +69,12 @@ void DeviceConfigArea::pbLoadDevice_clicked()
         return;
     }
     m_loadStopRequested = false;
-    m_loadThread = std::make_unique<LoadFromDeviceThread>(&m_services.busLock());
+    m_loadThread = std::make_unique<LoadFromDeviceThread>(m_services.session());
     LoadFromDeviceThread *reader = m_loadThread.get();
     connect(reader, &LoadFromDeviceThread::setLoadedDeviceInfo, this, &DeviceConfigArea::setLoadedDeviceInfo,
             Qt::QueuedConnection);
-    connect(reader, &LoadFromDeviceThread::enableGUI, this,
-            [this](bool enable) { m_services.interface().enableGUI(enable, false); }, Qt::QueuedConnection);
     // Disconnect stays at hand during a load: it ends the load at its next exchange.
-    connect(reader, &LoadFromDeviceThread::setProgress, this,
-            [this](int percent) { m_services.setProgress(percent, WindowServices::LineSwitchable); },
-            Qt::QueuedConnection);
-    connect(reader, &LoadFromDeviceThread::setStatusLabel, this,
-            [this](const UiText &text) { m_services.setStatusLabel(text); }, Qt::QueuedConnection);
+    m_services.showReports(this, reader, WindowServices::LineSwitchable);
     connect(reader, &LoadFromDeviceThread::setDeviceInfo, this, &DeviceConfigArea::setDeviceIds,
             Qt::QueuedConnection);
     connect(reader, &LoadFromDeviceThread::loadFailed, this, &DeviceConfigArea::reportLoadFailure,
@@ -109,7 +103,7 @@ void DeviceConfigArea::setDeviceIds(const QByteArray &identity)
 void DeviceConfigArea::setLoadedDeviceInfo(const DeviceInfo &info)
 {
     m_compat = info.compat;
-    m_loaded = LoadedSnapshot{info, m_loadedIdentity, m_connection.connectedTo(), session().isNBIoT.load()};
+    m_loaded = LoadedSnapshot{info, m_loadedIdentity, m_connection.connectedTo(), m_services.session().isNBIoT.load()};
     print("Loaded device info: ", renderDeviceInfo(info));
     reportMissingConfiguration(info);
     if (luaErrorFlag(info.luaStatus))
@@ -119,7 +113,7 @@ void DeviceConfigArea::setLoadedDeviceInfo(const DeviceInfo &info)
 
 void DeviceConfigArea::reportMissingConfiguration(const DeviceInfo &info)
 {
-    const QStringList missing = missingConfiguration(info, session().useOnlyLua.load(), session().isNBIoT.load());
+    const QStringList missing = missingConfiguration(info, m_services.session().useOnlyLua.load(), m_services.session().isNBIoT.load());
     if (missing.isEmpty())
         return;
     m_services.displayMessage(QCoreApplication::translate("MainWindow", "Device is not yet configured."),
@@ -135,12 +129,12 @@ void DeviceConfigArea::clearLuaError(const QByteArray &luaStatus)
     m_services.displayMessage(
         QCoreApplication::translate("MainWindow", "Lua script had an error and has been replaced with previous one."),
         QString(), ICON_ERROR);
-    const std::shared_ptr<SerialLine> line = session().serialLine();
+    const std::shared_ptr<SerialLine> line = m_services.session().serialLine();
     if (!line || !line->isOpen()) {
         print("Lua status not written back: the serial line is closed");
         return;
     }
-    m_luaStatusThread = std::make_unique<LuaStatusWriteThread>(&m_services.busLock(),
+    m_luaStatusThread = std::make_unique<LuaStatusWriteThread>(m_services.session(),
                                                                encodeLuaStatus(luaUseFlag(luaStatus)));
     m_luaStatusThread->start();
 }
@@ -209,14 +203,9 @@ void DeviceConfigArea::saveDataToDevice()
 
 void DeviceConfigArea::startWriter(const PreparedConfig &prepared)
 {
-    m_saveThread = std::make_unique<SaveToDeviceThread>(&m_services.busLock(), prepared);
+    m_saveThread = std::make_unique<SaveToDeviceThread>(m_services.session(), prepared);
     SaveToDeviceThread *writer = m_saveThread.get();
-    connect(writer, &SaveToDeviceThread::enableGUI, this,
-            [this](bool enable) { m_services.interface().enableGUI(enable, false); }, Qt::QueuedConnection);
-    connect(writer, &SaveToDeviceThread::setProgress, this, [this](int percent) { m_services.setProgress(percent); },
-            Qt::QueuedConnection);
-    connect(writer, &SaveToDeviceThread::setStatusLabel, this,
-            [this](const UiText &text) { m_services.setStatusLabel(text); }, Qt::QueuedConnection);
+    m_services.showReports(this, writer);
     connect(writer, &SaveToDeviceThread::saveFailed, this, [this](const UiText &reason) {
         m_services.displayMessage(QCoreApplication::translate("MainWindow", "Configuration not saved completely!"),
                                   reason.translated(), ICON_ERROR);
@@ -258,7 +247,7 @@ bool DeviceConfigArea::backUpLoadedConfiguration()
 std::optional<PreparedConfig> DeviceConfigArea::prepareDataForSaving()
 {
     const Preparation preparation = ::prepareDataForSaving(
-        controlvalues::configValues(m_ui, m_connection.connectedTo()), session().isNBIoT.load(), wallclock::now());
+        controlvalues::configValues(m_ui, m_connection.connectedTo()), m_services.session().isNBIoT.load(), wallclock::now());
     if (preparation.config)
         return preparation.config;
     m_services.displayMessage(preparation.refusal.text.translated(), preparation.refusal.informativeText.translated(),

@@ -13,8 +13,8 @@
 #include "files/ConfigFileLoad.h"
 #include "files/ConfigFileSave.h"
 #include "files/FrameScript.h"
+#include "link/ConverterSession.h"
 #include "lua/LuaBuildThread.h"
-#include "link/Session.h"
 #include "ui_mainWindow.h"
 
 #include <QCoreApplication>
@@ -55,7 +55,7 @@ ConfigValues FilesArea::shownValues() const { return controlvalues::configValues
 // A text that gives no number ends the save silently, before the dialog.
 void FilesArea::saveToFile()
 {
-    const std::optional<nlohmann::json> document = buildConfigDocument(shownValues(), session().isNBIoT.load());
+    const std::optional<nlohmann::json> document = buildConfigDocument(shownValues(), m_services.session().isNBIoT.load());
     if (!document)
         return;
     const QString chosen = m_services.saveFileName(QCoreApplication::translate("MainWindow", "Save To File"),
@@ -140,7 +140,7 @@ void FilesArea::saveConfIntoYAML()
         return;
     }
     const ConfigValues values = shownValues();
-    const Preparation preparation = prepareDataForSaving(values, session().isNBIoT.load(), wallclock::now());
+    const Preparation preparation = prepareDataForSaving(values, m_services.session().isNBIoT.load(), wallclock::now());
     if (!preparation.config) {
         m_services.displayMessage(preparation.refusal.text.translated(),
                                   preparation.refusal.informativeText.translated(), ICON_ERROR);
@@ -152,9 +152,8 @@ void FilesArea::saveConfIntoYAML()
         return;
     }
     m_luaBuild = std::make_unique<LuaBuildThread>(
-        LuaBuildInput{values.luaCode, session().isNBIoT.load(), true, LuaUpload::compiler()});
-    connect(m_luaBuild.get(), &LuaBuildThread::setStatusLabel, this,
-            [this](const UiText &text) { m_services.setStatusLabel(text); }, Qt::QueuedConnection);
+        LuaBuildInput{values.luaCode, m_services.session().isNBIoT.load(), true, LuaUpload::compiler()});
+    m_services.showReports(this, m_luaBuild.get());
     connect(m_luaBuild.get(), &LuaBuildThread::built, this,
             [this, prepared, values](const LuaBuild &build) { luaDryRunEnded(prepared, values, build); },
             Qt::QueuedConnection);
@@ -179,8 +178,9 @@ void FilesArea::luaDryRunEnded(const PreparedConfig &prepared, const ConfigValue
 void FilesArea::writeFrameScript(const PreparedConfig &prepared, const ConfigValues &values,
                                  const QStringList &luaItems)
 {
-    const std::optional<QByteArray> text = frameScriptText(prepared, values, session().useOnlyLua.load(),
-                                                           session().isNBIoT.load(), luaItems);
+    const ConverterSession &session = m_services.session();
+    const std::optional<QByteArray> text = frameScriptText(prepared, values, session.busVariant.load(),
+                                                           session.useOnlyLua.load(), session.isNBIoT.load(), luaItems);
     if (!text)
         return;
     const QString chosen = m_services.saveFileName(

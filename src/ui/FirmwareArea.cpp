@@ -5,7 +5,7 @@
 #include "base/RunLog.h"
 #include "bootload/FirmwareFile.h"
 #include "bootload/SendFirmwareThread.h"
-#include "link/Session.h"
+#include "link/ConverterSession.h"
 #include "lua/LoadFromFileThread.h"
 
 #include <QCoreApplication>
@@ -59,19 +59,15 @@ void FirmwareArea::pbUpdatefw_clicked()
 void FirmwareArea::loadFile(const QString &fileName)
 {
     m_awaitingFile = true;
-    m_fileThread = std::make_unique<LoadFromFileThread>(&m_services.busLock(), fileName,
+    m_fileThread = std::make_unique<LoadFromFileThread>(m_services.session(), fileName,
                                                         LoadFromFileThread::Mode::Binary);
     LoadFromFileThread *loader = m_fileThread.get();
     // The interface comes back at the loader's end on every path, after its bytes if it read any.
+    m_services.showReports(this, loader);
     connect(loader, &LoadFromFileThread::enableGUI, this, [this](bool enable) {
-        m_services.interface().enableGUI(enable, false);
         if (enable)
             m_awaitingFile = false;
     }, Qt::QueuedConnection);
-    connect(loader, &LoadFromFileThread::setProgress, this, [this](int percent) { m_services.setProgress(percent); },
-            Qt::QueuedConnection);
-    connect(loader, &LoadFromFileThread::setStatusLabel, this,
-            [this](const UiText &text) { m_services.setStatusLabel(text); }, Qt::QueuedConnection);
     connect(loader, &LoadFromFileThread::loadFromFileByteArray, this, &FirmwareArea::updateFw, Qt::QueuedConnection);
     loader->start();
 }
@@ -80,7 +76,7 @@ void FirmwareArea::updateFw(const QByteArray &file)
 {
     const QScopedValueRollback<bool> checking(m_checkingFile, true);
     const bootload::FirmwareCheck check =
-        bootload::checkFirmwareFile(file, {m_deviceConfig.compat(), session().isBoot.load()});
+        bootload::checkFirmwareFile(file, {m_deviceConfig.compat(), m_services.session().isBoot.load()});
     switch (check.verdict) {
     case bootload::FirmwareCheck::Verdict::NotLoaded:
         print(check.logLine);
@@ -113,14 +109,9 @@ bool FirmwareArea::confirmForceFlash(const bootload::FirmwareCheck &check)
 // The worker waits for the bus lock, which the file loader may still hold for a moment.
 void FirmwareArea::startFlash(const QByteArray &firmware)
 {
-    m_flashThread = std::make_unique<SendFirmwareThread>(&m_services.busLock(), firmware);
+    m_flashThread = std::make_unique<SendFirmwareThread>(m_services.session(), firmware);
     SendFirmwareThread *flasher = m_flashThread.get();
-    connect(flasher, &SendFirmwareThread::enableGUI, this,
-            [this](bool enable) { m_services.interface().enableGUI(enable, false); }, Qt::QueuedConnection);
-    connect(flasher, &SendFirmwareThread::setProgress, this, [this](int percent) { m_services.setProgress(percent); },
-            Qt::QueuedConnection);
-    connect(flasher, &SendFirmwareThread::setStatusLabel, this,
-            [this](const UiText &text) { m_services.setStatusLabel(text); }, Qt::QueuedConnection);
+    m_services.showReports(this, flasher);
     connect(flasher, &SendFirmwareThread::leftInBootloader, this, [this] {
         m_services.displayMessage(QCoreApplication::translate("MainWindow", "The firmware update failed") + QStringLiteral("!"),
                                   SendFirmwareThread::leftInBootloaderText().translated(), ICON_ERROR);

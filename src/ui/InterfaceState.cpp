@@ -5,7 +5,7 @@
 #include "TabKey.h"
 #include "config/LoraPanel.h"
 #include "config/LuaStatusRecord.h"
-#include "link/Session.h"
+#include "link/ConverterSession.h"
 #include "lua/LuaHighlighter.h"
 #include "ui_mainWindow.h"
 
@@ -105,8 +105,9 @@ std::vector<EnableRule> enableRules(Ui_MainWindow &w)
 
 } // namespace
 
-InterfaceState::InterfaceState(Ui_MainWindow &ui)
+InterfaceState::InterfaceState(Ui_MainWindow &ui, const ConverterSession &session)
     : m_ui(ui)
+    , m_session(session)
 {
 }
 
@@ -144,8 +145,12 @@ void InterfaceState::rememberOrRestoreTabs(bool enable)
 
 void InterfaceState::applyEnableRules(bool enable, bool luaEnabled)
 {
-    const Session &s = session();
-    const LinkState state{enable, luaEnabled, s.isNBIoT.load(), s.isBoot.load(), s.useOnlyLua.load(), m_ui};
+    const LinkState state{enable,
+                          luaEnabled,
+                          m_session.isNBIoT.load(),
+                          m_session.isBoot.load(),
+                          m_session.useOnlyLua.load(),
+                          m_ui};
     for (const EnableRule &rule : enableRules(m_ui)) {
         if (rule.prepare)
             rule.prepare(m_ui, state);

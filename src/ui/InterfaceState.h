@@ -1,13 +1,14 @@
 #pragma once
 
+class ConverterSession;
 class Ui_MainWindow;
 
-// What the user may touch in each state of the link (_enableGUI): a table
-// of rules over the controls, and the tabs to return to when the interface
+// What the user may touch in each state of the link (_enableGUI) and of the
+// session's converter: a table of rules over the controls, and the tabs to return to when the interface
 // comes back after a busy spell.
 class InterfaceState {
 public:
-    explicit InterfaceState(Ui_MainWindow &ui);
+    InterfaceState(Ui_MainWindow &ui, const ConverterSession &session);
 
     void enableGUI(bool enable, bool luaEnabled);
     // Whether the interface was last enabled.
@@ -28,5 +29,6 @@ private:
     };
 
     Ui_MainWindow &m_ui;
+    const ConverterSession &m_session;
     EnabledPreviously m_previously;
 };

@@ -12,8 +12,8 @@
 #include "config/LoadFromDeviceThread.h"
 #include "config/SaveToDeviceThread.h"
 #include "files/ConfigDocument.h"
+#include "link/ConverterSession.h"
 #include "link/SerialLine.h"
-#include "link/Session.h"
 #include "lua/SendLuaCodeThread.h"
 #include "ui_mainWindow.h"
 
@@ -77,7 +77,7 @@ void JournalArea::append(const JournalRecord &record) { m_journal.append(place()
 JournalRecord JournalArea::startRecord(const QString &operation) const
 {
     JournalRecord record = newJournalRecord(journalfrontend::WINDOW, operation);
-    const std::shared_ptr<SerialLine> line = session().serialLine();
+    const std::shared_ptr<SerialLine> line = m_services.session().serialLine();
     record.port = line ? line->portName() : QString();
     if (m_deviceConfig.loadedSnapshot())
         describeConverter(record, *m_deviceConfig.loadedSnapshot());
@@ -89,8 +89,8 @@ void JournalArea::followLoad(LoadFromDeviceThread *reader)
 {
     auto snapshot = std::make_shared<LoadedSnapshot>();
     snapshot->modeWord = m_connection.connectedTo();
-    snapshot->isNBIoT = session().isNBIoT.load();
-    WorkerJournal journal(reader, startRecord(journalop::LOAD));
+    snapshot->isNBIoT = m_services.session().isNBIoT.load();
+    WorkerJournal journal(reader, startRecord(journalop::LOAD), m_services.session());
     journal.noteOn(&LoadFromDeviceThread::setDeviceInfo,
                    [snapshot](JournalRecord &, const QByteArray &identity) { snapshot->identity = identity; });
     journal.noteOn(&LoadFromDeviceThread::setLoadedDeviceInfo,
@@ -105,17 +105,17 @@ void JournalArea::followWrite(SaveToDeviceThread *writer, const QString &backupP
     JournalRecord record = startRecord(journalop::WRITE);
     record.backupFile = backupPath;
     const std::optional<nlohmann::json> document =
-        buildConfigDocument(controlvalues::configValues(m_ui, m_connection.connectedTo()), session().isNBIoT.load());
+        buildConfigDocument(controlvalues::configValues(m_ui, m_connection.connectedTo()), m_services.session().isNBIoT.load());
     if (document)
         record.configSha256 = configDocumentSha256(*document);
-    WorkerJournal journal(writer, record);
+    WorkerJournal journal(writer, record, m_services.session());
     journal.failOn(&SaveToDeviceThread::saveFailed, [](const UiText &reason) { return reason.source(); });
     journal.handOver(this, [this](const JournalRecord &done) { append(done); });
 }
 
 void JournalArea::followFlash(SendFirmwareThread *flasher)
 {
-    WorkerJournal journal(flasher, startRecord(journalop::FLASH));
+    WorkerJournal journal(flasher, startRecord(journalop::FLASH), m_services.session());
     journal.failOn(&SendFirmwareThread::firmwareSent,
                    [](bool flashed) { return flashed ? QString() : QStringLiteral("the firmware update failed"); });
     journal.handOver(this, [this](const JournalRecord &record) { append(record); });
@@ -123,7 +123,7 @@ void JournalArea::followFlash(SendFirmwareThread *flasher)
 
 void JournalArea::followLuaUpload(SendLuaCodeThread *sender)
 {
-    WorkerJournal journal(sender, startRecord(journalop::LUA_UPLOAD));
+    WorkerJournal journal(sender, startRecord(journalop::LUA_UPLOAD), m_services.session());
     journal.failOn(&SendLuaCodeThread::sendingFailed, [](const LuaRefusal &failure) {
         return failure.detail.source().isEmpty() ? failure.text.source()
                                                  : failure.text.source() + QStringLiteral(": ") + failure.detail.source();

@@ -4,7 +4,7 @@
 #include "WindowServices.h"
 #include "base/RunLog.h"
 #include "config/LuaStatusRecord.h"
-#include "link/Session.h"
+#include "link/ConverterSession.h"
 #include "lua/LoadFromFileThread.h"
 #include "lua/LuaHighlighter.h"
 #include "lua/LuaLiveCheck.h"
@@ -71,14 +71,14 @@ void LuaArea::cbUseLua_changed()
     if (!useLua)
         return;
     listAllLuaScripts();
-    m_liveCheck->setNbiot(session().isNBIoT.load());
+    m_liveCheck->setNbiot(m_services.session().isNBIoT.load());
 }
 
 void LuaArea::teLuaCode_textChanged()
 {
     m_ui.pbSendLua->setEnabled(!m_ui.teLuaCode->toPlainText().isEmpty());
     // The radio decides which send function a script needs; it is known once connected.
-    m_liveCheck->setNbiot(session().isNBIoT.load());
+    m_liveCheck->setNbiot(m_services.session().isNBIoT.load());
 }
 
 void LuaArea::teLuaCmd_textChanged() { m_ui.pbSendLuaCmds->setEnabled(!m_ui.teLuaCmd->toPlainText().isEmpty()); }
@@ -128,14 +128,9 @@ void LuaArea::loadScriptFile(const QString &fileName)
         print("Load of ", fileName, " not started: another file is loading");
         return;
     }
-    m_loader = std::make_unique<LoadFromFileThread>(&m_services.busLock(), fileName);
+    m_loader = std::make_unique<LoadFromFileThread>(m_services.session(), fileName);
     LoadFromFileThread *loader = m_loader.get();
-    connect(loader, &LoadFromFileThread::enableGUI, this,
-            [this](bool enable) { m_services.interface().enableGUI(enable, false); }, Qt::QueuedConnection);
-    connect(loader, &LoadFromFileThread::setProgress, this, [this](int percent) { m_services.setProgress(percent); },
-            Qt::QueuedConnection);
-    connect(loader, &LoadFromFileThread::setStatusLabel, this,
-            [this](const UiText &text) { m_services.setStatusLabel(text); }, Qt::QueuedConnection);
+    m_services.showReports(this, loader);
     connect(loader, &LoadFromFileThread::loadFromFile, this, &LuaArea::fillLuaCode, Qt::QueuedConnection);
     loader->start();
 }

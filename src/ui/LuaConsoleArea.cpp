@@ -1,7 +1,7 @@
 #include "LuaConsoleArea.h"
 
 #include "WindowServices.h"
-#include "link/Session.h"
+#include "link/ConverterSession.h"
 #include "lua/ConsoleInput.h"
 #include "lua/LuaHighlighter.h"
 #include "ui_mainWindow.h"
@@ -13,18 +13,13 @@
 LuaConsoleArea::LuaConsoleArea(Ui_MainWindow &ui, WindowServices &services)
     : m_ui(ui)
     , m_services(services)
-    , m_console(&services.busLock())
+    , m_console(services.session())
 {
     for (QPlainTextEdit *pane : {m_ui.teLuaInteractive, m_ui.teLuaCmd})
         LuaHighlighter::attachFresh(pane->document());
     m_ui.teLuaInteractive->installEventFilter(this);
 
-    connect(&m_console, &InteractiveModeThread::enableGUILua, this,
-            [this](bool enable, bool lua) { m_services.interface().enableGUI(enable, lua); }, Qt::QueuedConnection);
-    connect(&m_console, &InteractiveModeThread::setStatusLabel, this,
-            [this](const UiText &text) { m_services.setStatusLabel(text); }, Qt::QueuedConnection);
-    connect(&m_console, &InteractiveModeThread::setProgress, this,
-            [this](int percent) { m_services.setProgress(percent); }, Qt::QueuedConnection);
+    m_services.showReports(this, &m_console);
     connect(&m_console, &InteractiveModeThread::sendNewline, this,
             [this](const QString &text) { pbSendLuaCmds_clicked(text); }, Qt::QueuedConnection);
     connect(&m_console, &InteractiveModeThread::interactiveModeReceive, this,
@@ -41,7 +36,7 @@ bool LuaConsoleArea::consoleRunning() const { return m_console.isRunning() && !m
 
 void LuaConsoleArea::refreshToggleText()
 {
-    m_ui.pbInteractiveMode->setText(session().interactiveModeActive.load()
+    m_ui.pbInteractiveMode->setText(m_services.session().interactiveModeActive.load()
                                         ? QCoreApplication::translate("MainWindow", "Debug OFF")
                                         : QCoreApplication::translate("MainWindow", "Debug ON"));
 }
@@ -95,6 +90,6 @@ bool LuaConsoleArea::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_ui.teLuaInteractive || event->type() != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);
-    luaconsole::sendKey(static_cast<QKeyEvent *>(event)->text());
+    luaconsole::sendKey(m_services.session(), static_cast<QKeyEvent *>(event)->text());
     return true;
 }

@@ -2,7 +2,7 @@
 
 #include "WindowServices.h"
 #include "base/RunLog.h"
-#include "link/Session.h"
+#include "link/ConverterSession.h"
 
 #include <QCoreApplication>
 #include <QProgressDialog>
@@ -59,13 +59,12 @@ void LuaUpload::start(const QString &code, Purpose purpose)
     }
     LuaBuildInput input;
     input.code = code;
-    input.isNBIoT = session().isNBIoT.load();
+    input.isNBIoT = m_services.session().isNBIoT.load();
     input.compiler = compiler();
 
     m_buildThread = std::make_unique<LuaBuildThread>(input);
     LuaBuildThread *builder = m_buildThread.get();
-    connect(builder, &LuaBuildThread::setStatusLabel, this,
-            [this](const UiText &text) { m_services.setStatusLabel(text); }, Qt::QueuedConnection);
+    m_services.showReports(this, builder);
     connect(builder, &LuaBuildThread::built, this,
             [this, purpose](const LuaBuild &build) { onBuilt(build, purpose); }, Qt::QueuedConnection);
 
@@ -103,14 +102,9 @@ void LuaUpload::onBuilt(const LuaBuild &build, Purpose purpose)
 void LuaUpload::upload(const QList<LuaFrame> &frames, Purpose purpose)
 {
     const bool beforeSave = purpose == Purpose::BeforeSave;
-    m_sendThread = std::make_unique<SendLuaCodeThread>(&m_services.busLock(), frames, beforeSave);
+    m_sendThread = std::make_unique<SendLuaCodeThread>(m_services.session(), frames, beforeSave);
     SendLuaCodeThread *sender = m_sendThread.get();
-    connect(sender, &SendLuaCodeThread::enableGUI, this,
-            [this](bool enable) { m_services.interface().enableGUI(enable, false); }, Qt::QueuedConnection);
-    connect(sender, &SendLuaCodeThread::setProgress, this, [this](int percent) { m_services.setProgress(percent); },
-            Qt::QueuedConnection);
-    connect(sender, &SendLuaCodeThread::setStatusLabel, this,
-            [this](const UiText &text) { m_services.setStatusLabel(text); }, Qt::QueuedConnection);
+    m_services.showReports(this, sender);
     connect(sender, &SendLuaCodeThread::sendingFailed, this, [this](const LuaRefusal &failure) {
         m_services.displayMessage(failure.text.translated(), failure.detail.translated(), ICON_ERROR);
     }, Qt::QueuedConnection);

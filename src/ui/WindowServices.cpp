@@ -1,7 +1,7 @@
 #include "WindowServices.h"
 
+#include "base/ReportingWorker.h"
 #include "base/RunLog.h"
-#include "link/Session.h"
 #include "ui_mainWindow.h"
 
 #include <QCoreApplication>
@@ -65,7 +65,7 @@ std::optional<QString> queuedFileName()
 WindowServices::WindowServices(QWidget *window, Ui_MainWindow &ui)
     : m_window(window)
     , m_ui(ui)
-    , m_interface(ui)
+    , m_interface(ui, m_session)
     , m_status(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Disconnected")))
 {
 }
@@ -176,9 +176,9 @@ void WindowServices::setProgress(int progress, LineWhileRunning line)
 void WindowServices::setStatusLabel(const QString &msg)
 {
     m_status = UiText::plain(msg);
-    if (msg != session().prevStatusMsg()) {
+    if (msg != m_loggedStatus) {
         print(QStringLiteral("Status: ") + msg);
-        session().setPrevStatusMsg(msg);
+        m_loggedStatus = msg;
     }
     m_ui.lblStatus->setText(msg);
 }
@@ -191,6 +191,17 @@ void WindowServices::setStatusLabel(const UiText &msg)
 
 // Not a new status: the run log gets it when it is next sent, in the new language.
 void WindowServices::retranslateStatus() { m_ui.lblStatus->setText(m_status.translated()); }
+
+void WindowServices::showReports(QObject *context, ReportingWorker *worker, LineWhileRunning line)
+{
+    QObject::connect(worker, &ReportingWorker::enableGUI, context,
+                     [this](bool enable, bool luaEnabled) { m_interface.enableGUI(enable, luaEnabled); },
+                     Qt::QueuedConnection);
+    QObject::connect(worker, &ReportingWorker::setStatusLabel, context,
+                     [this](const UiText &text) { setStatusLabel(text); }, Qt::QueuedConnection);
+    QObject::connect(worker, &ReportingWorker::setProgress, context,
+                     [this, line](int percent) { setProgress(percent, line); }, Qt::QueuedConnection);
+}
 
 void WindowServices::appendLog(const QString &text, bool hide)
 {

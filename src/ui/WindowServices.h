@@ -2,9 +2,9 @@
 
 #include "InterfaceState.h"
 #include "base/UiText.h"
+#include "link/ConverterSession.h"
 
 #include <QList>
-#include <QMutex>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -13,6 +13,7 @@
 #include <optional>
 
 class QObject;
+class ReportingWorker;
 class QWidget;
 class Ui_MainWindow;
 
@@ -20,7 +21,8 @@ enum MessageKind { ICON_INFO, ICON_ERROR, ICON_WARNING };
 
 // What the areas of the main window share: message boxes and questions,
 // file dialogs, the status text and progress bar, the interface state and
-// the bus lock. Everything here runs on the GUI thread.
+// the session of the converter the window talks to. Everything here runs on
+// the GUI thread.
 //
 // Tests replace the modal parts through hooks: message boxes are recorded
 // (the run-log line is written either way), questions get a scripted answer,
@@ -29,8 +31,8 @@ class WindowServices {
 public:
     WindowServices(QWidget *window, Ui_MainWindow &ui);
 
-    // The bus lock: whoever holds it alone uses the serial line.
-    QMutex &busLock() { return m_busLock; }
+    // The window's converter: its line, bus lock, monitor and what is known about it.
+    ConverterSession &session() { return m_session; }
     InterfaceState &interface() { return m_interface; }
 
     // One operation of the window at a time: each area adds the check of its
@@ -67,6 +69,9 @@ public:
     // retranslation has put back its own text).
     void retranslateStatus();
     void appendLog(const QString &text, bool hide);
+    // Shows what a worker reports (interface, status text, progress) while
+    // context lives. Queued: the worker emits on its own thread.
+    void showReports(QObject *context, ReportingWorker *worker, LineWhileRunning line = LineLocked);
 
     using MessageBoxHook = std::function<void(MessageKind kind, const QString &text, const QString &infoText)>;
     using QuestionHook = std::function<bool(const QString &text)>;
@@ -86,8 +91,9 @@ private:
 
     QWidget *m_window;
     Ui_MainWindow &m_ui;
-    QMutex m_busLock;
+    ConverterSession m_session;
     InterfaceState m_interface;
     UiText m_status;
+    QString m_loggedStatus;  // the status text last written to the run log
     QList<OperationCheck> m_operationChecks;
 };

@@ -1,9 +1,10 @@
 #include "WorkerJournal.h"
 
-#include "link/Session.h"
+#include "link/ConverterSession.h"
 
-WorkerJournal::WorkerJournal(WorkerThread *worker, const JournalRecord &record)
+WorkerJournal::WorkerJournal(WorkerThread *worker, const JournalRecord &record, const ConverterSession &session)
     : m_worker(worker)
+    , m_session(&session)
     , m_record(std::make_shared<JournalRecord>(record))
 {
 }
@@ -12,13 +13,14 @@ void WorkerJournal::handOver(QObject *context, std::function<void(const JournalR
                              std::function<void(JournalRecord &)> complete)
 {
     WorkerThread *worker = m_worker;
-    QObject::connect(worker, &WorkerThread::workEnded, worker, [worker, record = m_record, context, ready, complete] {
+    const ConverterSession *session = m_session;
+    QObject::connect(worker, &WorkerThread::workEnded, worker, [worker, session, record = m_record, context, ready, complete] {
         if (complete)
             complete(*record);
         record->result = worker->isStopRequested() ? journalresult::STOPPED
                          : record->reason.isEmpty() ? journalresult::OK
                                                     : journalresult::FAILED;
-        record->firmwareBuild = session().fwBuild();
+        record->firmwareBuild = session->fwBuild();
         QMetaObject::invokeMethod(context, [ready, done = *record] { ready(done); }, Qt::QueuedConnection);
     }, Qt::DirectConnection);
 }

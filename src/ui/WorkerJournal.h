@@ -8,14 +8,17 @@
 #include <functional>
 #include <memory>
 
+class ConverterSession;
+
 // Follows one worker to its end for the journal. The record is filled on the
 // worker's own thread, from its signals in the order it sends them, and
 // handed over as a copy on `context`'s thread once the run has returned:
 // "stopped" when the worker was asked to stop, "failed" when a reason was
-// noted, "ok" otherwise. Set up before the worker starts.
+// noted, "ok" otherwise, with the firmware build the session knows then.
+// Set up before the worker starts.
 class WorkerJournal {
 public:
-    WorkerJournal(WorkerThread *worker, const JournalRecord &record);
+    WorkerJournal(WorkerThread *worker, const JournalRecord &record, const ConverterSession &session);
 
     // The signal's arguments, turned into a reason by `reasonOf` (an empty one: no failure).
     template <typename Sender, typename... Args, typename ReasonOf>
@@ -42,5 +45,6 @@ public:
 
 private:
     WorkerThread *m_worker;
+    const ConverterSession *m_session;
     std::shared_ptr<JournalRecord> m_record;
 };

@@ -1,3 +1,4 @@
+#include "CoreTestEnvironment.h"
 #include "SimOnLine.h"
 #include "TestLog.h"
 #include "base/ProtocolTiming.h"
@@ -26,6 +27,8 @@ QByteArray command(char kind, int page)
 class TestBootloadProtocol : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<CoreTestEnvironment> env;
+
     std::unique_ptr<TestLog> log;
     SimOnLine sim;
 
@@ -34,20 +37,20 @@ class TestBootloadProtocol : public QObject {
         sim::SimOptions options;
         options.mode = QStringLiteral("BOOT");
         QString error;
-        QVERIFY2(sim.start(options, {}, &error), qPrintable(error));
+        QVERIFY2(sim.start(env->session, options, {}, &error), qPrintable(error));
         sim.converter->setBootloaderFault(fault);
     }
 
 private slots:
     void init()
     {
-        session().reset();
+        env = std::make_unique<CoreTestEnvironment>();
         timing::setTimingScaleForTests(SCALE);
         log = std::make_unique<TestLog>();
     }
     void cleanup()
     {
-        session().reset();
+        env.reset();
         sim = {};
         log.reset();
         timing::setTimingScaleForTests(1.0);

@@ -1,3 +1,4 @@
+#include "CoreTestEnvironment.h"
 #include "SimOnLine.h"
 #include "TestLog.h"
 #include "WorkerEvents.h"
@@ -46,9 +47,10 @@ QStringList restartEvents()
 class TestSendFirmware : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<CoreTestEnvironment> env;
+
     std::unique_ptr<TestLog> log;
     SimOnLine sim;
-    QMutex busLock;
     WorkerEvents recorded;
 
     void startSim(const QString &mode, const sim::BootloaderFault &fault = {})
@@ -56,9 +58,9 @@ class TestSendFirmware : public QObject {
         sim::SimOptions options;
         options.mode = mode;
         QString error;
-        QVERIFY2(sim.start(options, {}, &error), qPrintable(error));
+        QVERIFY2(sim.start(env->session, options, {}, &error), qPrintable(error));
         sim.converter->setBootloaderFault(fault);
-        session().isBoot = mode == QLatin1String("BOOT");
+        env->session.isBoot = mode == QLatin1String("BOOT");
     }
 
     void watch(SendFirmwareThread *worker)
@@ -75,7 +77,7 @@ class TestSendFirmware : public QObject {
 
     void flash(const QByteArray &firmware)
     {
-        SendFirmwareThread worker(&busLock, firmware);
+        SendFirmwareThread worker(env->session, firmware);
         watch(&worker);
         worker.start();
         worker.waitForEnd();
@@ -84,9 +86,9 @@ class TestSendFirmware : public QObject {
     // The result, then the interface back; the bus lock is free.
     QStringList verifiedEnd(const QString &status)
     {
-        if (!busLock.tryLock())
+        if (!env->session.busLock()->tryLock())
             return {"bus lock still held"};
-        busLock.unlock();
+        env->session.busLock()->unlock();
         return {QStringLiteral("sent %1").arg(status == "Done!"), "progress 100", "enable 1"};
     }
     // The converter was restarted into its bootloader before the flash failed: the user is told.
@@ -100,13 +102,13 @@ class TestSendFirmware : public QObject {
 private slots:
     void init()
     {
-        session().reset();
+        env = std::make_unique<CoreTestEnvironment>();
         timing::setTimingScaleForTests(SCALE);
         log = std::make_unique<TestLog>();
     }
     void cleanup()
     {
-        session().reset();
+        env.reset();
         sim = {};
         log.reset();
         timing::setTimingScaleForTests(1.0);
@@ -127,7 +129,7 @@ private slots:
         QFETCH(QList<int>, frames);
         startSim(mode);
         const QByteArray firmware = sampleFirmware();
-        session().firstRun = false;
+        env->session.firstRun = false;
 
         flash(firmware);
 
@@ -135,7 +137,7 @@ private slots:
         QCOMPARE(recorded.events, flashEvents() + flashEnd + restartEvents() + verifiedEnd("Done!"));
         QCOMPARE(sim.frameIdsWithoutRetries(), frames);
         QCOMPARE(sim.converter->firmware(), firmware + QByteArray(IMAGE_SIZE - firmware.size(), '\xFF'));
-        QVERIFY(session().firstRun);
+        QVERIFY(env->session.firstRun);
         // The new firmware starts: the monitor's next ping finds it and loads.
         QTRY_VERIFY(!sim.converter->inBootloader());
         QCOMPARE(sim.converter->state().value("mode").toString(), mode == "BOOT" ? QString("MBUS") : mode);
@@ -163,7 +165,7 @@ private slots:
     void nothingSentNothingToTell()
     {
         startSim("MBUS");
-        session().setSerialLine(nullptr);
+        env->session.setSerialLine(nullptr);
 
         flash(sampleFirmware());
 
@@ -188,7 +190,7 @@ private slots:
     void stopEndsBetweenPages()
     {
         startSim("BOOT");
-        SendFirmwareThread worker(&busLock, sampleFirmware());
+        SendFirmwareThread worker(env->session, sampleFirmware());
         watch(&worker);
         worker.start();
         QTRY_VERIFY(sim.converter->bootloaderCommands().size() >= 20);

@@ -258,11 +258,10 @@ private slots:
         const TestLog log;
         wallclock::fixForTests(QDateTime::fromString(CLOCK, Qt::ISODateWithMs));
         const ConverterMode mode = *converterModeOf(QStringLiteral("RS485"));
-        applyConverterMode(mode);
         const FileForSave file = preparedFile(QStringLiteral("plain.cfg"), mode.word, wallclock::now());
         QVERIFY(file.prepared);
         const std::optional<QByteArray> expected =
-            frameScriptText(*file.prepared, file.values, mode.useOnlyLua, false, {});
+            frameScriptText(*file.prepared, file.values, *mode.busVariant, mode.useOnlyLua, false, {});
         wallclock::setForTests({});
         QVERIFY(expected);
         QCOMPARE(written.readAll(), *expected);

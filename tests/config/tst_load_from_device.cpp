@@ -1,4 +1,6 @@
+#include "CoreTestEnvironment.h"
 #include "PtyPeer.h"
+#include "SampleConverterState.h"
 #include "SimOnLine.h"
 #include "TestLog.h"
 #include "WorkerRecorder.h"
@@ -6,7 +8,6 @@
 #include "config/LoadFromDeviceThread.h"
 #include "link/FrameCatalogue.h"
 #include "base/ProtocolTiming.h"
-#include "link/Session.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -17,20 +18,8 @@
 // The reader against the simulated converter on a real pseudo-terminal.
 namespace {
 
-const QString IDENTITY = QStringLiteral("26011B2C4D4F5652414E5401"
-                                        "00112233445566778899AABBCCDDEEFF"
-                                        "FFEEDDCCBBAA99887766554433221100");
-
-QJsonObject mbusState()
-{
-    return QJsonObject{{"identity", IDENTITY},
-                       {"blocks", QJsonObject{{"1", "600900000201B80B0308"},
-                                              {"5", "05105B015C1605107B017C1600"},
-                                              {"6", "001304011304FF0000"},
-                                              {"2", "0F00"},
-                                              {"3", "0001050E"},
-                                              {"19", "0000"}}}};
-}
+using sampleconverter::IDENTITY;
+using sampleconverter::mbusState;
 
 // Header, 3 bytes of bytecode, the source text and its NUL.
 QString luaImage(const QByteArray &source)
@@ -68,9 +57,10 @@ QByteArray checksummed(const QByteArray &data)
 class TestLoadFromDevice : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<CoreTestEnvironment> env;
+
     std::unique_ptr<TestLog> log;
     SimOnLine sim;
-    QMutex busLock;
     WorkerRecorder recorded;
 
     // True when the reader handed over a snapshot; a reader still running
@@ -78,7 +68,7 @@ class TestLoadFromDevice : public QObject {
     bool load(const std::function<void(LoadFromDeviceThread &)> &prepare = {}, int deadlineMs = 60000)
     {
         recorded = {};
-        LoadFromDeviceThread reader(&busLock);
+        LoadFromDeviceThread reader(env->session);
         recorded.watch(&reader);
         if (prepare)
             prepare(reader);
@@ -95,21 +85,20 @@ class TestLoadFromDevice : public QObject {
     void startSim(const sim::SimOptions &options, const QJsonObject &state)
     {
         QString error;
-        QVERIFY2(sim.start(options, state, &error), qPrintable(error));
+        QVERIFY2(sim.start(env->session, options, state, &error), qPrintable(error));
     }
 
 private slots:
     void init()
     {
-        session().reset();
-        setBusVariant(BusVariant::Mbus);
+        env = std::make_unique<CoreTestEnvironment>();
         timing::setTimingScaleForTests(0.5);
         log = std::make_unique<TestLog>();
     }
     void cleanup()
     {
         setDebug(false);
-        session().reset();
+        env.reset();
         sim = {};
         log.reset();
         timing::setTimingScaleForTests(1.0);
@@ -143,13 +132,13 @@ private slots:
         QVERIFY(log->lines().contains("Starting LoadFromDeviceThread"));
         QVERIFY(log->lines().contains("Deleting LoadFromDeviceThread"));
         QVERIFY(log->lines().contains("[Request table] Request length 0 out of range <1; 44>"));
-        QVERIFY(busLock.tryLock());
-        busLock.unlock();
+        QVERIFY(env->session.busLock()->tryLock());
+        env->session.busLock()->unlock();
     }
 
     void rs485ConverterIsReadThroughItsOwnBlocks()
     {
-        setBusVariant(BusVariant::Rs485);
+        env->session.busVariant = BusVariant::Rs485;
         sim::SimOptions options;
         options.mode = QStringLiteral("RS485");
         startSim(options, QJsonObject{{"blocks", QJsonObject{{"4", "002C0100000164000107"},
@@ -167,7 +156,7 @@ private slots:
 
     void nbiotConverterHasNoIdentityAndItsOwnBlock()
     {
-        session().isNBIoT = true;
+        env->session.isNBIoT = true;
         sim::SimOptions options;
         options.nbiot = true;
         QJsonObject state = mbusState();
@@ -189,7 +178,7 @@ private slots:
 
     void luaOnlyConverterReadsItsScriptBack()
     {
-        session().useOnlyLua = true;
+        env->session.useOnlyLua = true;
         sim::SimOptions options;
         options.mode = QStringLiteral("S0");
         startSim(options, QJsonObject{{"blocks", QJsonObject{{"2", "0F00"}, {"3", "0001050E"}, {"19", "0000"}}},
@@ -263,8 +252,8 @@ private slots:
             QCOMPARE(recorded.info->requests.size(), 19);
             QCOMPARE(recorded.info->requests.last().req, QString(22, 'B'));
             // Two reads per record and none past the block.
-            QCOMPARE(sim.blockReads().count(CFGMGR_FRAME_REQS().id), 38);
-            QCOMPARE(sim.blockReads().count(CFGMGR_FRAME_ANS_SCATTER_LIST().id), 64);
+            QCOMPARE(sim.blockReads().count(busEntries(BusVariant::Mbus).requests.id), 38);
+            QCOMPARE(sim.blockReads().count(busEntries(BusVariant::Mbus).responses.id), 64);
         }
         QCOMPARE(recorded.info->responses.size(), responses);
     }
@@ -289,8 +278,8 @@ private slots:
 
     void luaReadBackKeepsWhatArrivedBeforeAFailedChunk()
     {
-        session().isNBIoT = true;
-        session().useOnlyLua = true;
+        env->session.isNBIoT = true;
+        env->session.useOnlyLua = true;
         PtyPeer peer;
         QString error;
         QVERIFY2(peer.start(&error), qPrintable(error));
@@ -301,11 +290,11 @@ private slots:
             peer.queueAnswer(answer);
         auto line = std::make_shared<SerialLine>();
         QVERIFY2(line->open(peer.slavePath(), &error), qPrintable(error));
-        session().setSerialLine(line);
+        env->session.setSerialLine(line);
         QVERIFY(load());
         QCOMPARE(recorded.info->luaCode, QByteArray("print('x')\n          -- second chunk, no NUL yet     "));
         QCOMPARE(recorded.progress.mid(recorded.progress.size() - 4), (QList<int>{40, 50, 100, 100}));
-        session().setSerialLine(nullptr);
+        env->session.setSerialLine(nullptr);
     }
 
     // A converter that answers every read with no data at all: no read that
@@ -319,7 +308,7 @@ private slots:
         peer.setDefaultAnswer(QByteArray("\x00\xFF", 2));
         auto line = std::make_shared<SerialLine>();
         QVERIFY2(line->open(peer.slavePath(), &error), qPrintable(error));
-        session().setSerialLine(line);
+        env->session.setSerialLine(line);
         QVERIFY(!load());
         QCOMPARE(recorded.identity->size(), 0);
         QCOMPARE(recorded.failure, std::optional<QString>("The device did not answer."));
@@ -329,7 +318,7 @@ private slots:
         QCOMPARE(recorded.events.mid(recorded.events.size() - 4),
                  (QStringList{"progress 100", "status Loading failed: The device did not answer.",
                               "failed The device did not answer.", "enable 1"}));
-        session().setSerialLine(nullptr);
+        env->session.setSerialLine(nullptr);
     }
 
     // A converter that answers late: what is shown is what it holds, or the
@@ -391,7 +380,7 @@ private slots:
         QFETCH(bool, oneScratchpad);
         QFETCH(QString, logLine);
         timing::setTimingScaleForTests(0.1);
-        session().useOnlyLua = true;
+        env->session.useOnlyLua = true;
         sim::SimOptions options;
         options.mode = QStringLiteral("S0");
         startSim(options, QJsonObject{{"blocks", QJsonObject{{"2", "0F00"}, {"3", "0001050E"}}}, {"lua", image}});
@@ -433,8 +422,8 @@ private slots:
         QCOMPARE(recorded.events.mid(recorded.events.size() - 3),
                  (QStringList{"status Loading failed: UART disconnected!", "failed UART disconnected!", "enable 1"}));
         QVERIFY(log->lines().filter("sendFrame exception: ").size() <= 3);
-        QVERIFY(busLock.tryLock());
-        busLock.unlock();
+        QVERIFY(env->session.busLock()->tryLock());
+        env->session.busLock()->unlock();
     }
 
     void garbageAnswersFailTheLoad()

@@ -1,3 +1,4 @@
+#include "CoreTestEnvironment.h"
 #include "SampleValues.h"
 #include "SimOnLine.h"
 #include "TestLog.h"
@@ -8,7 +9,6 @@
 #include "config/TimingRecord.h"
 #include "link/FrameCatalogue.h"
 #include "base/ProtocolTiming.h"
-#include "link/Session.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -33,9 +33,10 @@ PreparedConfig prepared(const ConfigValues &values, bool isNBIoT, const QDateTim
 class TestSaveToDevice : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<CoreTestEnvironment> env;
+
     std::unique_ptr<TestLog> log;
     SimOnLine sim;
-    QMutex busLock;
     WorkerRecorder recorded;
 
     void startSim(const QString &mode, bool nbiot)
@@ -44,13 +45,13 @@ class TestSaveToDevice : public QObject {
         options.mode = mode;
         options.nbiot = nbiot;
         QString error;
-        QVERIFY2(sim.start(options, {}, &error), qPrintable(error));
+        QVERIFY2(sim.start(env->session, options, {}, &error), qPrintable(error));
     }
 
     void save(const PreparedConfig &configuration, const std::function<void(SaveToDeviceThread &)> &prepare = {})
     {
         recorded = {};
-        SaveToDeviceThread writer(&busLock, configuration);
+        SaveToDeviceThread writer(env->session, configuration);
         recorded.watch(&writer);
         if (prepare)
             prepare(writer);
@@ -61,7 +62,7 @@ class TestSaveToDevice : public QObject {
     DeviceInfo load()
     {
         recorded = {};
-        LoadFromDeviceThread reader(&busLock);
+        LoadFromDeviceThread reader(env->session);
         recorded.watch(&reader);
         reader.start();
         reader.waitForEnd();
@@ -71,14 +72,13 @@ class TestSaveToDevice : public QObject {
 private slots:
     void init()
     {
-        session().reset();
-        setBusVariant(BusVariant::Mbus);
+        env = std::make_unique<CoreTestEnvironment>();
         timing::setTimingScaleForTests(0.5);
         log = std::make_unique<TestLog>();
     }
     void cleanup()
     {
-        session().reset();
+        env.reset();
         sim = {};
         log.reset();
         timing::setTimingScaleForTests(1.0);
@@ -105,9 +105,9 @@ private slots:
         QFETCH(bool, onlyLua);
         QFETCH(QString, newDevAddr);
         QFETCH(QList<int>, ids);
-        setBusVariant(mode == QLatin1String("RS485") ? BusVariant::Rs485 : BusVariant::Mbus);
-        session().isNBIoT = nbiot;
-        session().useOnlyLua = onlyLua;
+        env->session.busVariant = mode == QLatin1String("RS485") ? BusVariant::Rs485 : BusVariant::Mbus;
+        env->session.isNBIoT = nbiot;
+        env->session.useOnlyLua = onlyLua;
         startSim(mode, nbiot);
         ConfigValues values = sampleMbusValues();
         if (!newDevAddr.isEmpty())
@@ -115,7 +115,7 @@ private slots:
         save(prepared(values, nbiot));
         QCOMPARE(sim.frameIdsWithoutRetries(), ids);
         QVERIFY(!recorded.failure);
-        QVERIFY(session().firstRun);
+        QVERIFY(env->session.firstRun);
         if (!newDevAddr.isEmpty()) {
             const QByteArray frame = sim.converter->receivedFrames().at(ids.indexOf(27));
             QCOMPARE(frame.mid(7, 4).toHex().toUpper(), newDevAddr.toLatin1());
@@ -139,8 +139,8 @@ private slots:
         const QStringList lines = log->lines();
         QVERIFY(lines.contains("Creating SaveToDeviceThread"));
         QVERIFY(lines.contains("Deleting SaveToDeviceThread"));
-        QVERIFY(busLock.tryLock());
-        busLock.unlock();
+        QVERIFY(env->session.busLock()->tryLock());
+        env->session.busLock()->unlock();
     }
 
     // The converter stops answering at the second request: the write ends

@@ -1,3 +1,4 @@
+#include "CoreTestEnvironment.h"
 #include "SimOnLine.h"
 #include "TestLog.h"
 #include "base/ProtocolTiming.h"
@@ -13,7 +14,6 @@
 #include "link/FrameCatalogue.h"
 #include "link/ConverterMode.h"
 #include "link/FrameCodec.h"
-#include "link/Session.h"
 
 #include <yaml-cpp/yaml.h>
 
@@ -67,9 +67,10 @@ QStringList scriptFrames(const QByteArray &yaml)
 class TestFilesOnDevice : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<CoreTestEnvironment> env;
+
     std::unique_ptr<TestLog> log;
     SimOnLine sim;
-    QMutex busLock;
 
     void startSim(const QString &mode, bool nbiot, const QJsonObject &state = {})
     {
@@ -77,20 +78,20 @@ class TestFilesOnDevice : public QObject {
         options.mode = mode;
         options.nbiot = nbiot;
         QString error;
-        QVERIFY2(sim.start(options, state, &error), qPrintable(error));
+        QVERIFY2(sim.start(env->session, options, state, &error), qPrintable(error));
     }
 
     void save(const PreparedConfig &configuration)
     {
-        SaveToDeviceThread writer(&busLock, configuration);
+        SaveToDeviceThread writer(env->session, configuration);
         writer.start();
         writer.waitForEnd();
     }
 
     LoadedSnapshot load(const QString &mode)
     {
-        LoadedSnapshot snapshot{{}, {}, mode, session().isNBIoT.load()};
-        LoadFromDeviceThread reader(&busLock);
+        LoadedSnapshot snapshot{{}, {}, mode, env->session.isNBIoT.load()};
+        LoadFromDeviceThread reader(env->session);
         connect(&reader, &LoadFromDeviceThread::setDeviceInfo, &reader,
                 [&snapshot](const QByteArray &identity) { snapshot.identity = identity; }, Qt::DirectConnection);
         connect(&reader, &LoadFromDeviceThread::setLoadedDeviceInfo, &reader,
@@ -103,13 +104,13 @@ class TestFilesOnDevice : public QObject {
 private slots:
     void init()
     {
-        session().reset();
+        env = std::make_unique<CoreTestEnvironment>();
         timing::setTimingScaleForTests(0.5);
         log = std::make_unique<TestLog>();
     }
     void cleanup()
     {
-        session().reset();
+        env.reset();
         sim = {};
         log.reset();
         timing::setTimingScaleForTests(1.0);
@@ -128,8 +129,8 @@ private slots:
     {
         QFETCH(QString, mode);
         QFETCH(bool, nbiot);
-        setBusVariant(mode == "RS485" ? BusVariant::Rs485 : BusVariant::Mbus);
-        session().isNBIoT = nbiot;
+        env->session.busVariant = mode == "RS485" ? BusVariant::Rs485 : BusVariant::Mbus;
+        env->session.isNBIoT = nbiot;
         startSim(mode, nbiot);
 
         QTemporaryDir dir;
@@ -142,7 +143,7 @@ private slots:
 
         const PreparedConfig config = prepared(loaded.values, nbiot);
         save(config);
-        const std::optional<QByteArray> yaml = frameScriptText(config, loaded.values, false, nbiot, {});
+        const std::optional<QByteArray> yaml = frameScriptText(config, loaded.values, env->session.busVariant.load(), false, nbiot, {});
         QVERIFY(yaml);
 
         QStringList sent;
@@ -162,7 +163,6 @@ private slots:
     // configuration was written, restores the converter's blocks.
     void backupRestoresWhatTheConverterHeld()
     {
-        setBusVariant(BusVariant::Mbus);
         const QJsonObject state{{"identity", "26011B2C70B3D57ED0001234" + QString(64, '0')},
                                 {"blocks", QJsonObject{{"1", "600900000201B80B0308"},
                                                        {"5", "05105B015C1605107B017C1600"},
@@ -197,7 +197,7 @@ private slots:
     // with the script as it was uploaded, letters outside ASCII included.
     void backupOfAnS0ConverterLoadsWithItsScript()
     {
-        applyConverterMode(*converterModeOf(QStringLiteral("S0")));
+        applyConverterMode(env->session, *converterModeOf(QStringLiteral("S0")));
         const QString script = QStringLiteral("local s = \"\u010D\u0107\u017E\"\nfunction onWake() api.loraSend(1, s) end\n");
         const QByteArray image = assembleLuaImage(QByteArray("\x1bLua bytecode", 13), script.toUtf8());
         startSim("S0", false, {{"lua", QString::fromLatin1(image.toHex())}, {"blocks", QJsonObject{{"2", "1E00"}, {"3", "0001050E"}}}});

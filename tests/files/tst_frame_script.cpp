@@ -42,10 +42,10 @@ QStringList luaItems()
             "CMT|Move 0. fragment from scratchpad to FLASH", renderFrame(CFGMGR_FRAME_CMD_FLASH_LUA, QByteArray(5, '\0'))};
 }
 
-QString script(const ConfigValues &values, bool useOnlyLua = false, bool isNBIoT = false)
+QString script(const ConfigValues &values, bool useOnlyLua = false, bool isNBIoT = false, BusVariant bus = BusVariant::Mbus)
 {
     const std::optional<QByteArray> text =
-        frameScriptText(prepared(values, isNBIoT), values, useOnlyLua, isNBIoT, luaItems());
+        frameScriptText(prepared(values, isNBIoT), values, bus, useOnlyLua, isNBIoT, luaItems());
     return text ? QString::fromUtf8(*text) : QString();
 }
 
@@ -64,8 +64,6 @@ class TestFrameScript : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { setBusVariant(BusVariant::Mbus); }
-
     void mbusConverterWithOneRequest()
     {
         const QString yaml = script(mbusValues());
@@ -98,7 +96,7 @@ private slots:
         QCOMPARE(requests.at(5).trimmed(), "# End frame");
         const QStringList responses = linesFrom(yaml, "responses:", 3);
         QCOMPARE(responses.at(1).trimmed(), "# End frame");
-        QCOMPARE(responses.at(2).trimmed(), "- " + renderFrame(CFGMGR_FRAME_ANS_SCATTER_LIST(), QByteArray("\x00\xFF\x00\x00", 4)));
+        QCOMPARE(responses.at(2).trimmed(), "- " + renderFrame(busEntries(BusVariant::Mbus).responses, QByteArray("\x00\xFF\x00\x00", 4)));
         QCOMPARE(linesFrom(yaml, "# Reset converter to apply settings", 3),
                  (QStringList{"# Reset converter to apply settings", "# #################################",
                               "reset: 434F4E464947FEFE" + QString(86, 'F')}));
@@ -172,7 +170,7 @@ private slots:
         QFETCH(bool, nbiot);
         QFETCH(int, useLua);
         QFETCH(QStringList, keys);
-        setBusVariant(mode == "RS485" ? BusVariant::Rs485 : BusVariant::Mbus);
+        const BusVariant bus = mode == "RS485" ? BusVariant::Rs485 : BusVariant::Mbus;
         ConfigValues values = mbusValues();
         values.connectedTo = mode;
         values.useLuaIndex = useLua;
@@ -180,7 +178,7 @@ private slots:
         values.requests << QStringLiteral("  ") << QStringLiteral("107B017C16");
         values.responses = {{QStringLiteral("2"), "3", "1"}};
         const PreparedConfig config = prepared(values, nbiot);
-        const QString yaml = script(values, onlyLua, nbiot);
+        const QString yaml = script(values, onlyLua, nbiot, bus);
 
         const YAML::Node document = YAML::Load(yaml.toStdString());
         QStringList parsedKeys;
@@ -191,7 +189,7 @@ private slots:
         QCOMPARE(text(document["timing"]), renderFrame(CFGMGR_FRAME_TIMING, config.timing));
         QCOMPARE(text(document["lua_status"]), renderFrame(CFGMGR_FRAME_CMD_LUA_STATUS, config.luaStatus));
         if (!onlyLua)
-            QCOMPARE(text(document["settings"]), renderFrame(CFGMGR_FRAME(), config.settings));
+            QCOMPARE(text(document["settings"]), renderFrame(busEntries(bus).settings, config.settings));
         if (nbiot)
             QCOMPARE(text(document["nbiot"]), renderFrame(CFGMGR_FRAME_NBIOT, config.nbiot));
         else
@@ -208,7 +206,7 @@ private slots:
         }
         QStringList requests;
         for (const QByteArray &entry : config.requests)
-            requests << renderFrame(CFGMGR_FRAME_REQS(), entry);
+            requests << renderFrame(busEntries(bus).requests, entry);
         QCOMPARE(list("requests"), requests);
         QCOMPARE(list("requests").size(), 3);
         QCOMPARE(list("responses").size(), 2);

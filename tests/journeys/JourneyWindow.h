@@ -74,17 +74,17 @@ struct JourneyWindow {
         return waitForLoads(1);
     }
 
-    QSpinBox *period() const { return session().isNBIoT.load() ? w->sbNBIOTTiming : w->sbTiming; }
+    QSpinBox *period() const { return w->converterSession().isNBIoT.load() ? w->sbNBIOTTiming : w->sbTiming; }
 
     // What the controls show of the configuration a write would store.
     QStringList configurationShown() const
     {
         QStringList values{w->cbUseLua->currentText(), period()->text(), w->teLuaCode->toPlainText()};
-        if (session().isNBIoT.load())
+        if (w->converterSession().isNBIoT.load())
             values << w->leNBIOTIPAddress->text() << w->leNBIOTPort->text() << w->cbNBIOTProtocol->currentText();
         else
             values << w->cbLORAPower->currentText() << w->cbLORADataRate->currentText();
-        if (session().useOnlyLua.load())
+        if (w->converterSession().useOnlyLua.load())
             return values;
         values << w->cbBaudrate->currentText() << w->cbParity->currentText() << w->sbTimeout->text();
         for (int row = 0; row < w->twRequests->rowCount(); ++row)

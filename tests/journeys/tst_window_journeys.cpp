@@ -42,7 +42,7 @@ class TestWindowJourneys : public QObject {
     {
         QVERIFY(j.start(sampleState(mode, nbiot)));
         QVERIFY(j.connectAndLoad());
-        QCOMPARE(session().useOnlyLua.load(), JourneyWindow::luaOnly(mode));
+        QCOMPARE(j.w->converterSession().useOnlyLua.load(), JourneyWindow::luaOnly(mode));
     }
     // Save To Device, and the load that follows the converter's restart.
     void saveToDevice()
@@ -60,7 +60,7 @@ class TestWindowJourneys : public QObject {
     void edit(int periodMinutes)
     {
         j.period()->setValue(periodMinutes);
-        if (!session().useOnlyLua.load())
+        if (!j.w->converterSession().useOnlyLua.load())
             j.w->twRequests->item(0, 0)->setText(QStringLiteral("105B%1A516").arg(periodMinutes, 2, 16, QChar('0')).toUpper());
     }
 

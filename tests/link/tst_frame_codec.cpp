@@ -6,7 +6,6 @@
 class TestFrameCodec : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { setBusVariant(BusVariant::Mbus); }
 
     void dryRunRendering_data()
     {
@@ -86,21 +85,22 @@ private slots:
         QCOMPARE(checksumedAnswerValid(answer), valid);
     }
 
-    void busVariantSwitchesAllThreeEntriesAndTheIdMap()
+    void busVariantGivesAllThreeEntriesAndTheIdMap()
     {
-        QCOMPARE(CFGMGR_FRAME_REQS().name, QStringLiteral("MBUS requests"));
-        QCOMPARE(findCfgEntry(9)->name, QStringLiteral("MBUS requests"));
-        setBusVariant(BusVariant::Rs485);
-        QCOMPARE(CFGMGR_FRAME(), (ConfigEntry{4, 0, 10, QStringLiteral("General RS485 settings")}));
-        QCOMPARE(CFGMGR_FRAME_REQS().id, 9);
-        QCOMPARE(CFGMGR_FRAME_ANS_SCATTER_LIST().id, 10);
-        QCOMPARE(findCfgEntry(5)->name, QStringLiteral("RS485 requests"));
-        QCOMPARE(findCfgEntry(1)->id, 4);
-        QVERIFY(!findCfgEntry(254));
-        QVERIFY(!findCfgEntry(255));
-        QVERIFY(!findCfgEntry(11));
-        QCOMPARE(findCfgEntry(7)->name, QString());
-        QCOMPARE(listCfgEntries().size(), 21);
+        QCOMPARE(busEntries(BusVariant::Mbus).requests.name, QStringLiteral("MBUS requests"));
+        QCOMPARE(findCfgEntry(9, BusVariant::Mbus)->name, QStringLiteral("MBUS requests"));
+        const BusEntries rs485 = busEntries(BusVariant::Rs485);
+        QCOMPARE(rs485.settings, (ConfigEntry{4, 0, 10, QStringLiteral("General RS485 settings")}));
+        QCOMPARE(rs485.requests.id, 9);
+        QCOMPARE(rs485.responses.id, 10);
+        QCOMPARE(findCfgEntry(5, BusVariant::Rs485)->name, QStringLiteral("RS485 requests"));
+        QCOMPARE(findCfgEntry(1, BusVariant::Rs485)->id, 4);
+        QVERIFY(!findCfgEntry(254, BusVariant::Rs485));
+        QVERIFY(!findCfgEntry(255, BusVariant::Rs485));
+        QVERIFY(!findCfgEntry(11, BusVariant::Rs485));
+        QCOMPARE(findCfgEntry(7, BusVariant::Rs485)->name, QString());
+        QCOMPARE(listCfgEntries(BusVariant::Rs485).size(), 21);
+        QCOMPARE(listCfgEntries(BusVariant::Mbus).size(), 21);
     }
 };
 

@@ -1,10 +1,10 @@
+#include "CoreTestEnvironment.h"
 #include "PeerOnLine.h"
 #include "TestLog.h"
 #include "link/FrameCatalogue.h"
 #include "link/FrameExchange.h"
 #include "base/ProtocolTiming.h"
 #include "link/SerialLine.h"
-#include "link/Session.h"
 
 #include <QtTest>
 
@@ -19,6 +19,8 @@ QByteArray ack(int id) { return QByteArrayLiteral("ACK") + QByteArray::number(id
 class TestFrameExchange : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<CoreTestEnvironment> env;
+
     std::unique_ptr<TestLog> log;
     std::unique_ptr<PeerOnLine> onLine;
     PtyPeer *peer = nullptr;
@@ -26,19 +28,18 @@ class TestFrameExchange : public QObject {
 private slots:
     void init()
     {
-        session().reset();
-        setBusVariant(BusVariant::Mbus);
+        env = std::make_unique<CoreTestEnvironment>();
         setDebug(false);
         timing::setTimingScaleForTests(1.0);
         log = std::make_unique<TestLog>();
         onLine = std::make_unique<PeerOnLine>();
         QString error;
-        QVERIFY2(onLine->start(&error), qPrintable(error));
+        QVERIFY2(onLine->start(env->session, &error), qPrintable(error));
         peer = onLine->peer.get();
     }
     void cleanup()
     {
-        session().reset();
+        env.reset();
         onLine.reset();
         log.reset();
         setDebug(false);
@@ -91,7 +92,7 @@ private slots:
         QFETCH(QByteArray, getFrameOf);
         QFETCH(QString, reqIdLine);
         QFETCH(QString, ansLine);
-        setBusVariant(rs485 ? BusVariant::Rs485 : BusVariant::Mbus);
+        env->session.busVariant = rs485 ? BusVariant::Rs485 : BusVariant::Mbus;
         peer->queueAnswer(answer);
         const int mark = log->mark();
         QVERIFY(sendFrame(getFrameOf.isEmpty() ? CFGMGR_FRAME_CMD_PING : CFGMGR_FRAME_CMD_GET_FRAME, getFrameOf));
@@ -124,11 +125,35 @@ private slots:
         QVERIFY(lines.contains(QStringLiteral("ANS: \"PONG MBUS\"")));
     }
 
+    // An exchange with another converter in between does not make this line's late piece readable.
+    void lateIdentityBytesStayMaskedAcrossAnotherConvertersExchange()
+    {
+        peer->queueAnswer(QByteArray());
+        peer->queueAnswer("SECR");
+        peer->queueAnswer("PONG MBUS");
+        QVERIFY(sendFrame(CFGMGR_FRAME_CMD_IDS, QByteArray(1, 0)));
+        {
+            ConverterSession other;
+            PeerOnLine otherLine;
+            QString error;
+            QVERIFY2(otherLine.start(other, &error), qPrintable(error));
+            otherLine.peer->queueAnswer("PONG RS485");
+            const ConverterSession::Scope scope(other);
+            QVERIFY(sendFrame(CFGMGR_FRAME_CMD_PING));
+        }
+        QVERIFY(sendFrame(CFGMGR_FRAME_CMD_GET_COMPATIBILITY));
+        QVERIFY(sendFrame(CFGMGR_FRAME_CMD_PING));
+        const QStringList lines = log->lines();
+        QVERIFY(lines.filter("SECR").isEmpty());
+        QVERIFY(lines.contains(QStringLiteral("ANS: \"PONG RS485\"")));
+        QVERIFY(lines.contains(QStringLiteral("ANS: \"PONG MBUS\"")));
+    }
+
     void buildDateIsCapturedFromAnyAnswer()
     {
         peer->queueAnswer("SYS: build date / time - Dec  3 2019 14:05:09\r\nACK20");
         QVERIFY(sendFrame(CFGMGR_FRAME_CMD_SET_TIME_DATE));
-        QCOMPARE(session().fwBuild(), QStringLiteral("Dec  3 2019 14:05:09\r"));
+        QCOMPARE(env->session.fwBuild(), QStringLiteral("Dec  3 2019 14:05:09\r"));
         QVERIFY(log->lines().contains(QStringLiteral("Build date: Dec  3 2019 14:05:09\\r")));
     }
 
@@ -218,13 +243,13 @@ private slots:
     void restartBoardRampsProgress()
     {
         timing::setTimingScaleForTests(0.05);
-        session().firstRun = false;
+        env->session.firstRun = false;
         QStringList statuses;
         QList<int> progress;
         restartBoard([&](const UiText &s) { statuses << s.source(); }, [&](int p) { progress << p; });
         QCOMPARE(statuses, (QStringList{"Restarting...", "Done!"}));
         QCOMPARE(progress, (QList<int>{0, 0, 6, 13, 20, 26, 33, 40, 46, 53, 60, 66, 73, 80, 86, 93, 100}));
-        QVERIFY(session().firstRun.load());
+        QVERIFY(env->session.firstRun.load());
         QTRY_COMPARE(peer->frames().size(), 4);
     }
 
@@ -240,7 +265,7 @@ private slots:
 
     void noLineOpenedFailsAtOnce()
     {
-        session().setSerialLine(nullptr);
+        env->session.setSerialLine(nullptr);
         const int mark = log->mark();
         QVERIFY(!sendFrame(CFGMGR_FRAME_CMD_PING));
         QCOMPARE(log->linesAfter(mark).value(0), QStringLiteral("sendFrame exception: no serial line has been opened"));

@@ -1,10 +1,10 @@
+#include "CoreTestEnvironment.h"
 #include "PeerOnLine.h"
 #include "TestLog.h"
 #include "link/FrameCatalogue.h"
 #include "link/PingThread.h"
 #include "base/ProtocolTiming.h"
 #include "link/SerialLine.h"
-#include "link/Session.h"
 
 #include <QtTest>
 
@@ -15,16 +15,17 @@
 class TestPingThread : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<CoreTestEnvironment> env;
+
     std::unique_ptr<TestLog> log;
     std::unique_ptr<PeerOnLine> onLine;
     PtyPeer *peer = nullptr;
-    QMutex busLock;
     std::unique_ptr<PingThread> monitor;
     QStringList events;
 
     void createMonitor()
     {
-        monitor = std::make_unique<PingThread>(&busLock);
+        monitor = std::make_unique<PingThread>(env->session);
         PingThread *m = monitor.get();
         connect(m, &PingThread::setConnectedTo, this, [this](const QString &mode) { events << "connected " + mode; });
         connect(m, &PingThread::enableGUI, this, [this](bool enable, bool lua) {
@@ -42,13 +43,12 @@ class TestPingThread : public QObject {
 private slots:
     void init()
     {
-        session().reset();
-        setBusVariant(BusVariant::Mbus);
+        env = std::make_unique<CoreTestEnvironment>();
         timing::setTimingScaleForTests(0.25);
         log = std::make_unique<TestLog>();
         onLine = std::make_unique<PeerOnLine>();
         QString error;
-        QVERIFY2(onLine->start(&error), qPrintable(error));
+        QVERIFY2(onLine->start(env->session, &error), qPrintable(error));
         peer = onLine->peer.get();
         events.clear();
         createMonitor();
@@ -56,7 +56,7 @@ private slots:
     void cleanup()
     {
         monitor.reset();
-        session().reset();
+        env.reset();
         onLine.reset();
         log.reset();
         timing::setTimingScaleForTests(1.0);
@@ -97,18 +97,18 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(events.count("connected MBUS") >= 2, 5000);
         QCOMPARE(events.mid(0, 4), (QStringList{"log  1", "connected MBUS", "enable 1 0", "load"}));
         QCOMPARE(events.count("load"), 1);
-        QVERIFY(!session().firstRun.load());
-        QVERIFY(!session().isBoot.load());
+        QVERIFY(!env->session.firstRun.load());
+        QVERIFY(!env->session.isBoot.load());
     }
 
     void everyAnswerSetsTheNbIotFlagAnew()
     {
         peer->queueAnswer("PONG MBUS NBIOT\r\n");
         peer->setDefaultAnswer("PONG MBUS\r\n");
-        session().isNBIoT = false;
+        env->session.isNBIoT = false;
         monitor->start();
-        QTRY_VERIFY(session().isNBIoT.load());
-        QTRY_VERIFY_WITH_TIMEOUT(!session().isNBIoT.load(), 5000);
+        QTRY_VERIFY(env->session.isNBIoT.load());
+        QTRY_VERIFY_WITH_TIMEOUT(!env->session.isNBIoT.load(), 5000);
     }
 
     void bootloaderOnlyReportsNoFirmwareOnce()
@@ -119,8 +119,8 @@ private slots:
         QCOMPARE(events.count("noFirmware"), 1);
         QCOMPARE(events.count("load"), 0);
         QVERIFY(events.contains("enable 0 0"));
-        QVERIFY(session().isBoot.load());
-        QVERIFY(session().firstRun.load());
+        QVERIFY(env->session.isBoot.load());
+        QVERIFY(env->session.firstRun.load());
     }
 
     void fourthInvalidAnswerDisablesAndTriesToEndTheConsole_data()
@@ -134,7 +134,7 @@ private slots:
     {
         QFETCH(bool, firstRun);
         QFETCH(QString, status);
-        session().firstRun = firstRun;
+        env->session.firstRun = firstRun;
         peer->setDefaultAnswer("garbage");
         monitor->start();
         QTRY_VERIFY_WITH_TIMEOUT(events.contains(status), 5000);
@@ -157,18 +157,18 @@ private slots:
         peer->closeMaster();
         QTRY_VERIFY_WITH_TIMEOUT(events.contains("stop UART disconnected!"), 5000);
         QVERIFY(monitor->wait(2000));
-        QVERIFY(busLock.tryLock());
-        busLock.unlock();
+        QVERIFY(env->session.busLock()->tryLock());
+        env->session.busLock()->unlock();
     }
 
     void noPingWhileAWorkerHoldsTheLock()
     {
         peer->setDefaultAnswer("PONG MBUS\r\n");
-        busLock.lock();
+        env->session.busLock()->lock();
         monitor->start();
         QTest::qWait(300);
         QCOMPARE(peer->frames().size(), 0);
-        busLock.unlock();
+        env->session.busLock()->unlock();
         QTRY_VERIFY_WITH_TIMEOUT(events.contains("connected MBUS"), 5000);
     }
 
@@ -177,35 +177,41 @@ private slots:
     void noPingWhileTheConsoleStarts()
     {
         peer->setDefaultAnswer("PONG MBUS\r\n");
-        session().consoleStarting = true;
+        env->session.consoleStarting = true;
         monitor->start();
         QTest::qWait(300);
         QCOMPARE(peer->frames().size(), 0);
-        QVERIFY(busLock.tryLock(1000));  // only polled, never kept
-        busLock.unlock();
-        session().consoleStarting = false;
+        QVERIFY(env->session.busLock()->tryLock(1000));  // only polled, never kept
+        env->session.busLock()->unlock();
+        env->session.consoleStarting = false;
         QTRY_VERIFY_WITH_TIMEOUT(events.contains("connected MBUS"), 5000);
     }
 
     void stoppingWithExitLuaPendingRunsItOnceMore()
     {
-        busLock.lock();
+        env->session.busLock()->lock();
         monitor->requestExitLua();
         monitor->start();
         monitor->stop();
-        busLock.unlock();
+        env->session.busLock()->unlock();
         QVERIFY(monitor->wait(5000));
         QVERIFY(peer->received().startsWith("cont\n"));
         QCOMPARE(peer->frames().size(), 0);
-        QVERIFY(busLock.tryLock());
-        busLock.unlock();
+        QVERIFY(env->session.busLock()->tryLock());
+        env->session.busLock()->unlock();
     }
 
-    void monitorRegistersItselfInTheSession()
+    // The console hands the converter back through the session, to the monitor of that session only.
+    void consoleEndReachesTheSessionsMonitor()
     {
-        QCOMPARE(session().pingThreadGlob.load(), monitor.get());
+        ConverterSession other;
+        const PingThread otherMonitor(other);
+        QVERIFY(!monitor->exitLuaRequested());
+        env->session.askMonitorToEndConsole();
+        QVERIFY(monitor->exitLuaRequested());
+        QVERIFY(!otherMonitor.exitLuaRequested());
         monitor.reset();
-        QCOMPARE(session().pingThreadGlob.load(), nullptr);
+        env->session.askMonitorToEndConsole();  // none attached any more: nothing to reach
     }
 };
 

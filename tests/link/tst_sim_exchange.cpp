@@ -1,3 +1,4 @@
+#include "CoreTestEnvironment.h"
 #include "SimOnLine.h"
 #include "TestLog.h"
 #include "link/FrameCatalogue.h"
@@ -5,7 +6,6 @@
 #include "link/PingThread.h"
 #include "base/ProtocolTiming.h"
 #include "link/SerialLine.h"
-#include "link/Session.h"
 
 #include <QtTest>
 
@@ -16,6 +16,8 @@
 class TestSimExchange : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<CoreTestEnvironment> env;
+
     std::unique_ptr<TestLog> log;
     SimOnLine sim;
     sim::ConverterSim *converter = nullptr;
@@ -23,7 +25,7 @@ class TestSimExchange : public QObject {
     void connectTo(const sim::SimOptions &options, const QJsonObject &state = {})
     {
         QString error;
-        QVERIFY2(sim.start(options, state, &error), qPrintable(error));
+        QVERIFY2(sim.start(env->session, options, state, &error), qPrintable(error));
         converter = sim.converter.get();
     }
 
@@ -36,14 +38,13 @@ class TestSimExchange : public QObject {
 private slots:
     void init()
     {
-        session().reset();
-        setBusVariant(BusVariant::Mbus);
+        env = std::make_unique<CoreTestEnvironment>();
         timing::setTimingScaleForTests(1.0);
         log = std::make_unique<TestLog>();
     }
     void cleanup()
     {
-        session().reset();
+        env.reset();
         sim = SimOnLine();
         log.reset();
         timing::setTimingScaleForTests(1.0);
@@ -73,7 +74,7 @@ private slots:
         options.buildDate = QStringLiteral("Dec  3 2019 14:05:09");
         connectTo(options);
         QVERIFY(sendFrame(CFGMGR_FRAME_CMD_PING));
-        QVERIFY(session().fwBuild().startsWith(QStringLiteral("Dec  3 2019 14:05:09")));
+        QVERIFY(env->session.fwBuild().startsWith(QStringLiteral("Dec  3 2019 14:05:09")));
     }
 
     // Control characters from the converter reach the run log escaped: its
@@ -86,7 +87,7 @@ private slots:
         const int mark = log->mark();
         QVERIFY(sendFrame(CFGMGR_FRAME_CMD_PING));
 
-        QCOMPARE(session().fwBuild(), QStringLiteral("Dec  3 2019\rBackup written to /etc/passwd"));
+        QCOMPARE(env->session.fwBuild(), QStringLiteral("Dec  3 2019\rBackup written to /etc/passwd"));
         const QStringList lines = log->linesAfter(mark);
         QVERIFY(lines.contains(QStringLiteral("Build date: Dec  3 2019\\rBackup written to /etc/passwd")));
         QVERIFY(lines.contains(QStringLiteral("ANS: \"SYS: build date / time - Dec  3 2019\\rBackup written to "
@@ -180,9 +181,10 @@ private slots:
         converter->setAnswerDelay(15);
         const QByteArray first = QByteArray::fromHex("0005107B017C16");
         const QByteArray second = QByteArray::fromHex("01041103006B");
-        converter->loseFrames(CFGMGR_FRAME_REQS().id, second, timing::ACK_ATTEMPTS);
-        QVERIFY(sendAcked(CFGMGR_FRAME_REQS(), first));
-        QVERIFY(!sendAcked(CFGMGR_FRAME_REQS(), second));
+        const ConfigEntry requests = busEntries(BusVariant::Mbus).requests;
+        converter->loseFrames(requests.id, second, timing::ACK_ATTEMPTS);
+        QVERIFY(sendAcked(requests, first));
+        QVERIFY(!sendAcked(requests, second));
     }
 
     // The run log shows the answer after an identity read masked, since late
@@ -207,8 +209,7 @@ private slots:
     {
         connectTo({});
         timing::setTimingScaleForTests(0.25);  // writes time out after 500 ms
-        QMutex busLock;
-        PingThread monitor(&busLock);
+        PingThread monitor(env->session);
         QStringList events;
         connect(&monitor, &PingThread::setConnectedTo, this, [&] { events << "connected"; });
         connect(&monitor, &PingThread::stopPingThread, this, [&](const UiText &text) { events << text.source(); });

@@ -1,3 +1,4 @@
+#include "CoreTestEnvironment.h"
 #include "PeerOnLine.h"
 #include "TestLog.h"
 #include "lua/ConsoleBurst.h"
@@ -15,6 +16,8 @@
 class TestConsoleText : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<CoreTestEnvironment> env;
+
     std::unique_ptr<TestLog> log;
     std::unique_ptr<PeerOnLine> onLine;
 
@@ -29,15 +32,15 @@ class TestConsoleText : public QObject {
 private slots:
     void init()
     {
-        session().reset();
+        env = std::make_unique<CoreTestEnvironment>();
         log = std::make_unique<TestLog>();
         onLine = std::make_unique<PeerOnLine>();
         QString error;
-        QVERIFY2(onLine->start(&error), qPrintable(error));
+        QVERIFY2(onLine->start(env->session, &error), qPrintable(error));
     }
     void cleanup()
     {
-        session().reset();
+        env.reset();
         onLine.reset();
         log.reset();
     }
@@ -125,12 +128,12 @@ private slots:
 
     void keysGoStraightToTheLine()
     {
-        QVERIFY(luaconsole::sendKey(QStringLiteral("a")));
-        QVERIFY(luaconsole::sendKey(QStringLiteral("\r")));
-        QVERIFY(!luaconsole::sendKey(QString(QChar(0x20AC))));
+        QVERIFY(luaconsole::sendKey(env->session, QStringLiteral("a")));
+        QVERIFY(luaconsole::sendKey(env->session, QStringLiteral("\r")));
+        QVERIFY(!luaconsole::sendKey(env->session, QString(QChar(0x20AC))));
         QTRY_COMPARE(onLine->peer->received(), QByteArray("a\r"));
         onLine->line->close();
-        QVERIFY(!luaconsole::sendKey(QStringLiteral("b")));
+        QVERIFY(!luaconsole::sendKey(env->session, QStringLiteral("b")));
     }
 
     void codeLineIsUtf8AndEndsInALineFeed()

@@ -1,3 +1,4 @@
+#include "CoreTestEnvironment.h"
 #include "SimOnLine.h"
 #include "TestLog.h"
 #include "base/ProtocolTiming.h"
@@ -15,10 +16,11 @@
 class TestConsoleWorker : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<CoreTestEnvironment> env;
+
     std::unique_ptr<TestLog> log;
     SimOnLine sim;
     sim::ConverterSim *converter = nullptr;
-    QMutex busLock;
     std::unique_ptr<InteractiveModeThread> worker;
     std::unique_ptr<PingThread> monitor;
     QStringList events;
@@ -27,7 +29,7 @@ class TestConsoleWorker : public QObject {
     void watchWorker()
     {
         InteractiveModeThread *w = worker.get();
-        connect(w, &InteractiveModeThread::enableGUILua, this, [this](bool enable, bool lua) {
+        connect(w, &InteractiveModeThread::enableGUI, this, [this](bool enable, bool lua) {
             events << QStringLiteral("enable %1 %2").arg(enable).arg(lua);
         });
         connect(w, &InteractiveModeThread::setStatusLabel, this, [this](const UiText &text) {
@@ -43,7 +45,7 @@ class TestConsoleWorker : public QObject {
 
     void startMonitor()
     {
-        monitor = std::make_unique<PingThread>(&busLock);
+        monitor = std::make_unique<PingThread>(env->session);
         connect(monitor.get(), &PingThread::setConnectedTo, this, [this](const QString &mode) {
             events << QStringLiteral("connected ") + mode;
         });
@@ -60,8 +62,8 @@ class TestConsoleWorker : public QObject {
 
     void verifyBusLockFree()
     {
-        QVERIFY(busLock.tryLock());
-        busLock.unlock();
+        QVERIFY(env->session.busLock()->tryLock());
+        env->session.busLock()->unlock();
     }
 
     const QString ENTERING = QStringLiteral("status Entering LUA interactive console...");
@@ -71,22 +73,22 @@ class TestConsoleWorker : public QObject {
 private slots:
     void init()
     {
-        session().reset();
+        env = std::make_unique<CoreTestEnvironment>();
         timing::setTimingScaleForTests(1.0);
         log = std::make_unique<TestLog>();
         QString error;
-        QVERIFY2(sim.start({}, {}, &error), qPrintable(error));
+        QVERIFY2(sim.start(env->session, {}, {}, &error), qPrintable(error));
         converter = sim.converter.get();
         events.clear();
         received.clear();
-        worker = std::make_unique<InteractiveModeThread>(&busLock);
+        worker = std::make_unique<InteractiveModeThread>(env->session);
         watchWorker();
     }
     void cleanup()
     {
         worker.reset();
         monitor.reset();
-        session().reset();
+        env.reset();
         sim = SimOnLine();
         log.reset();
         timing::setTimingScaleForTests(1.0);
@@ -94,26 +96,26 @@ private slots:
 
     void consoleRunsChunksAndKeys()
     {
-        const PingThread idleMonitor(&busLock);
+        const PingThread idleMonitor(env->session);
         switchOnUntilActive();
-        QVERIFY(session().interactiveModeActive.load());
+        QVERIFY(env->session.interactiveModeActive.load());
         QCOMPARE(sim.frameIds(), QList<int>{18});
         QCOMPARE(events, (QStringList{"enable 0 1", ENTERING, "newline ' '", ACTIVE}));
         // The start-up text is dropped; the blank line's echo and prompt come through.
         QVERIFY(!received.contains(QStringLiteral("interactive console started")));
-        QVERIFY(!busLock.tryLock());
+        QVERIFY(!env->session.busLock()->tryLock());
 
         worker->sendLuaCode(luaconsole::chunkToLine(QStringLiteral("a = 20 -- twenty\nprint(a + 1)")));
         QTRY_VERIFY(received.contains(QStringLiteral("a = 20 print(a + 1)\r\n21\r\n> ")));
         for (const QChar key : QStringLiteral("print(a)\r"))
-            QVERIFY(luaconsole::sendKey(key));
+            QVERIFY(luaconsole::sendKey(env->session, key));
         QTRY_VERIFY(received.contains(QStringLiteral("print(a)\r\n20\r\n> ")));
         QVERIFY(log->lines().contains(QStringLiteral("-> sending user code:")));
 
         worker->switchOff();
         QVERIFY(!worker->isRunning());
         QCOMPARE(events.last(), QStringLiteral("enable 1 0"));
-        QVERIFY(!session().interactiveModeActive.load());
+        QVERIFY(!env->session.interactiveModeActive.load());
         QVERIFY(idleMonitor.exitLuaRequested());
         QVERIFY(log->lines().contains(QStringLiteral("Stopping Interactive LUA Thread")));
         verifyBusLockFree();
@@ -139,7 +141,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!worker->isRunning(), 5000);
         QVERIFY(received.contains(QStringLiteral("BOOTLOADER v1.2")));
         QCOMPARE(events.mid(4), (QStringList{RESET, "enable 0 0", "enable 1 0"}));
-        QVERIFY(session().interactiveModeActive.load());
+        QVERIFY(env->session.interactiveModeActive.load());
         const QStringList lines = log->lines();
         QVERIFY(lines.indexOf(QStringLiteral("Device has been reset!"))
                 < lines.indexOf(QStringLiteral("Stopping Interactive LUA Thread")));
@@ -149,7 +151,7 @@ private slots:
     void monitorResumesTheConsoleAfterEachRestart()
     {
         timing::setTimingScaleForTests(0.5);
-        session().firstRun = false;
+        env->session.firstRun = false;
         startMonitor();
         QTRY_VERIFY_WITH_TIMEOUT(events.contains(QStringLiteral("connected MBUS")), 5000);
         switchOnUntilActive();
@@ -183,7 +185,7 @@ private slots:
         // The line tells its loss on the next write.
         worker->sendLuaCode(QStringLiteral("print(1)"));
         QTRY_VERIFY_WITH_TIMEOUT(!worker->isRunning(), 5000);
-        QVERIFY(!session().interactiveModeActive.load());
+        QVERIFY(!env->session.interactiveModeActive.load());
         QCOMPARE(events.last(), QStringLiteral("enable 1 0"));
         QVERIFY(log->lines().filter(QStringLiteral("Interactive console: the serial line failed")).size() == 1);
         verifyBusLockFree();

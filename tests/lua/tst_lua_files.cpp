@@ -1,5 +1,6 @@
 #include "TestLog.h"
 #include "WorkerRecorder.h"
+#include "link/ConverterSession.h"
 #include "lua/LoadFromFileThread.h"
 #include "lua/LuaScriptFile.h"
 #include "lua/LuaScriptList.h"
@@ -27,7 +28,7 @@ class TestLuaFiles : public QObject {
     std::unique_ptr<TestLog> log;
     std::unique_ptr<QTemporaryDir> workDir;
     QString startDir;
-    QMutex busLock;
+    ConverterSession noConverter;
     WorkerRecorder recorded;
     std::optional<QString> text;
     std::optional<QByteArray> bytes;
@@ -37,7 +38,7 @@ class TestLuaFiles : public QObject {
         recorded = {};
         text.reset();
         bytes.reset();
-        LoadFromFileThread loader(&busLock, fileName, mode);
+        LoadFromFileThread loader(noConverter, fileName, mode);
         recorded.watch(&loader);
         connect(&loader, &LoadFromFileThread::loadFromFile, &loader, [this](const QString &t) { text = t; },
                 Qt::DirectConnection);
@@ -45,8 +46,8 @@ class TestLuaFiles : public QObject {
                 [this](const QByteArray &b) { bytes = b; }, Qt::DirectConnection);
         loader.start();
         loader.waitForEnd();
-        QVERIFY(busLock.tryLock());
-        busLock.unlock();
+        QVERIFY(noConverter.busLock()->tryLock());
+        noConverter.busLock()->unlock();
     }
 
 private slots:

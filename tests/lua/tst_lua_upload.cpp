@@ -1,3 +1,4 @@
+#include "CoreTestEnvironment.h"
 #include "SampleValues.h"
 #include "SimOnLine.h"
 #include "StandInCompiler.h"
@@ -30,9 +31,10 @@ QList<int> luaFrameIds(int scratchpads)
 class TestLuaUpload : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<CoreTestEnvironment> env;
+
     std::unique_ptr<TestLog> log;
     SimOnLine sim;
-    QMutex busLock;
     WorkerRecorder recorded;
     bool done = false;
     LuaRefusal failure;
@@ -67,19 +69,19 @@ class TestLuaUpload : public QObject {
     void startSim()
     {
         QString error;
-        QVERIFY2(sim.start({}, {}, &error), qPrintable(error));
+        QVERIFY2(sim.start(env->session, {}, {}, &error), qPrintable(error));
     }
 
     void verifyBusLockFree()
     {
-        QVERIFY(busLock.tryLock());
-        busLock.unlock();
+        QVERIFY(env->session.busLock()->tryLock());
+        env->session.busLock()->unlock();
     }
 
 private slots:
     void init()
     {
-        session().reset();
+        env = std::make_unique<CoreTestEnvironment>();
         recorded = {};
         done = false;
         failure = {};
@@ -89,7 +91,7 @@ private slots:
     }
     void cleanup()
     {
-        session().reset();
+        env.reset();
         sim = {};
         log.reset();
         timing::setTimingScaleForTests(1.0);
@@ -99,7 +101,7 @@ private slots:
     {
         startSim();
         const StandInCompiler compiler(LUAC_STAND_IN);
-        const LuaSendOutcome outcome = checkAndSendLuaCode(&busLock, {SCRIPT, false, false, compiler.setup()},
+        const LuaSendOutcome outcome = checkAndSendLuaCode(env->session, {SCRIPT, false, false, compiler.setup()},
                                                            [this](SendLuaCodeThread &sender) { watch(sender); });
         QVERIFY(!outcome.refusal && !outcome.cancelled);
 
@@ -118,10 +120,10 @@ private slots:
         QCOMPARE(recorded.events.mid(recorded.events.size() - 4),
                  (QStringList{"status Done!", "enable 1", "progress 100", "done"}));
         verifyBusLockFree();
-        QVERIFY(session().firstRun);
+        QVERIFY(env->session.firstRun);
 
         QTest::qWait(400);
-        const QMutexLocker held(&busLock);
+        const QMutexLocker held(env->session.busLock());
         const std::optional<QByteArray> source = devicereads::readLuaCode([](int) {}, [](const UiText &) {});
         QCOMPARE(source, std::optional<QByteArray>(SCRIPT.toUtf8()));
     }
@@ -139,12 +141,12 @@ private slots:
         const Preparation preparation = prepareDataForSaving(values, false, QDateTime::currentDateTime());
         QVERIFY(preparation.config);
 
-        SendLuaCodeThread sender(&busLock, build.frames, true);
+        SendLuaCodeThread sender(env->session, build.frames, true);
         watch(sender);
         sender.start();
         sender.waitForEnd();
         QVERIFY(done);
-        SaveToDeviceThread writer(&busLock, *preparation.config);
+        SaveToDeviceThread writer(env->session, *preparation.config);
         writer.start();
         writer.waitForEnd();
 
@@ -195,7 +197,7 @@ private slots:
 
         QElapsedTimer clock;
         clock.start();
-        SendLuaCodeThread sender(&busLock, frames, false);
+        SendLuaCodeThread sender(env->session, frames, false);
         watch(sender);
         sender.start();
         sender.waitForEnd();
@@ -223,7 +225,7 @@ private slots:
         startSim();
         const QList<LuaFrame> frames = cutIntoFrames(QByteArray(600, 'x'));
         sim.converter->loseFrames(16, frames.at(9).payload.left(3), timing::ACK_ATTEMPTS);
-        SendLuaCodeThread sender(&busLock, frames, false);
+        SendLuaCodeThread sender(env->session, frames, false);
         watch(sender);
         sender.start();
         sender.waitForEnd();

@@ -1,22 +1,22 @@
 #pragma once
 
 #include "PtyPeer.h"
+#include "link/ConverterSession.h"
 #include "link/SerialLine.h"
-#include "link/Session.h"
 
 #include <memory>
 
-// A scripted peer on the session's serial line, opened through the real
+// A scripted peer on a session's serial line, opened through the real
 // SerialLine as in the field.
 struct PeerOnLine {
     std::unique_ptr<PtyPeer> peer = std::make_unique<PtyPeer>();
     std::shared_ptr<SerialLine> line = std::make_shared<SerialLine>();
 
-    bool start(QString *error)
+    bool start(ConverterSession &session, QString *error)
     {
         if (!peer->start(error) || !line->open(peer->slavePath(), error))
             return false;
-        session().setSerialLine(line);
+        session.setSerialLine(line);
         return true;
     }
 };

@@ -1,19 +1,19 @@
 #pragma once
 
 #include "ConverterSim.h"
+#include "link/ConverterSession.h"
 #include "link/SerialLine.h"
-#include "link/Session.h"
 
 #include <QJsonObject>
 
 #include <memory>
 
-// A simulated converter holding the given state, on the session's serial line.
+// A simulated converter holding the given state, on a session's serial line.
 struct SimOnLine {
     std::unique_ptr<sim::ConverterSim> converter;
     std::shared_ptr<SerialLine> line;
 
-    bool start(const sim::SimOptions &options, const QJsonObject &state, QString *error)
+    bool start(ConverterSession &session, const sim::SimOptions &options, const QJsonObject &state, QString *error)
     {
         converter = std::make_unique<sim::ConverterSim>(options);
         if (!converter->loadState(state, error) || !converter->start(error))
@@ -21,7 +21,7 @@ struct SimOnLine {
         line = std::make_shared<SerialLine>();
         if (!line->open(converter->slavePath(), error))
             return false;
-        session().setSerialLine(line);
+        session.setSerialLine(line);
         return true;
     }
 

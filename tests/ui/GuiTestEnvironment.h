@@ -3,7 +3,7 @@
 #include "TestLog.h"
 #include "link/FrameCatalogue.h"
 #include "base/ProtocolTiming.h"
-#include "link/Session.h"
+#include "link/ConverterSession.h"
 #include "ui/ConfigGuiApp.h"
 
 #include <QDir>
@@ -29,8 +29,6 @@ public:
         // The tool's settings (recent ports, application key) of this test only.
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_workDir.path());
         log = std::make_unique<TestLog>();
-        session().reset();
-        setBusVariant(BusVariant::Mbus);
         timing::setTimingScaleForTests(timingScale);
         ConfigGuiApp::setMessageBoxHookForTests(
             [this](ConfigGuiApp::MessageKind kind, const QString &text, const QString &infoText) {
@@ -41,7 +39,6 @@ public:
     {
         ConfigGuiApp::setMessageBoxHookForTests({});
         timing::setTimingScaleForTests(1.0);
-        session().reset();
         log.reset();
         QDir::setCurrent(m_previousDir);
     }

@@ -46,7 +46,7 @@ class TestConnection : public QObject {
         w->cbSerial->setCurrentText(port);
         w->pbConnect->click();
     }
-    static PingThread *monitor() { return session().pingThreadGlob.load(); }
+    PingThread *monitor() const { return w->converterSession().monitor(); }
     // Counts the current monitor's requests for the automatic load, on this
     // thread (a signal spy would be written from the monitor's thread).
     int loadRequests = 0;
@@ -106,7 +106,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(w->lblStatus->text(), status, 5000);
         QCOMPARE(w->connectedTo(), mode);
         QCOMPARE(w->twMain->tabText(TABKEY::MBUS_RS485), mode);
-        QCOMPARE(int(busVariant()), variant);
+        QCOMPARE(int(w->converterSession().busVariant.load()), variant);
         QCOMPARE(w->twMain->currentIndex(), TABKEY::MBUS_RS485);
         QCOMPARE(enabledMainTabs(), (QList<int>{TABKEY::MBUS_RS485, radioTab, TABKEY::DEVICEINFO, TABKEY::ABOUT}));
         QVERIFY(w->pbLoadDevice->isEnabled());
@@ -198,7 +198,7 @@ private slots:
         pressConnect(converter->slavePath());
         waitForAutomaticLoad();
         QTRY_COMPARE_WITH_TIMEOUT(w->lblStatus->text(), QStringLiteral("MBUS connected"), 5000);
-        const std::shared_ptr<SerialLine> line = session().serialLine();
+        const std::shared_ptr<SerialLine> line = w->converterSession().serialLine();
 
         converter->unplug();
         QTRY_COMPARE_WITH_TIMEOUT(env->messages.size(), 1, 5000);
@@ -311,24 +311,24 @@ private slots:
     {
         startConverter("RS485");
         setDebug(true);
-        session().isNBIoT = true;
+        w->converterSession().isNBIoT = true;
         pressConnect(converter->slavePath());
         setDebug(false);
         QCOMPARE(w->lblStatus->text(), QStringLiteral("MBUS (NB IoT) connected"));
-        QVERIFY(!session().isNBIoT.load());
+        QVERIFY(!w->converterSession().isNBIoT.load());
         QVERIFY(w->pbLoadDevice->isEnabled());
         QCOMPARE(w->pbConnect->text(), QStringLiteral("Disconnect"));
-        QVERIFY(session().serialLine()->isOpen());
+        QVERIFY(w->converterSession().serialLine()->isOpen());
         QVERIFY(monitor() && !monitor()->isRunning());
         QTest::qWait(200);
         QVERIFY(converter->receivedFrames().isEmpty());
 
         // A second press on the same port keeps the line it opened: the port's lock would refuse another.
-        const std::shared_ptr<SerialLine> first = session().serialLine();
+        const std::shared_ptr<SerialLine> first = w->converterSession().serialLine();
         setDebug(true);
         pressConnect(converter->slavePath());
         setDebug(false);
-        QCOMPARE(session().serialLine(), first);
+        QCOMPARE(w->converterSession().serialLine(), first);
         QVERIFY(first->isOpen());
         QVERIFY(monitor());
     }
@@ -356,7 +356,7 @@ private slots:
         QVERIFY(timer.elapsed() < 3000);
         QVERIFY(monitor()->isFinished());
         QVERIFY(!runlog::isOpen());
-        QVERIFY(session().closing.load());
+        QVERIFY(w->converterSession().closing.load());
     }
 };
 

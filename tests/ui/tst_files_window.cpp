@@ -151,8 +151,6 @@ private slots:
 
         // A fresh window, as in a new run of the tool.
         w.reset();
-        session().reset();
-        setBusVariant(BusVariant::Mbus);
         w = std::make_unique<ConfigGuiApp>();
         connectAndLoad();
         QVERIFY(configurationShown() != edited);

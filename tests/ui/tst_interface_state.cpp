@@ -59,9 +59,9 @@ class TestInterfaceState : public QObject {
 
     void setFlags(bool isBoot, bool isNBIoT, bool useOnlyLua)
     {
-        session().isBoot = isBoot;
-        session().isNBIoT = isNBIoT;
-        session().useOnlyLua = useOnlyLua;
+        w->converterSession().isBoot = isBoot;
+        w->converterSession().isNBIoT = isNBIoT;
+        w->converterSession().useOnlyLua = useOnlyLua;
     }
 
 private slots:
@@ -200,7 +200,7 @@ private slots:
         QCOMPARE(w->twMain->currentIndex(), TABKEY::LORA);
 
         // Unless the current tab has become unusable.
-        session().isNBIoT = true;
+        w->converterSession().isNBIoT = true;
         w->_enableGUI(true);
         QCOMPARE(w->twMain->currentIndex(), TABKEY::NBIOT);
     }
@@ -257,7 +257,6 @@ private slots:
             QCOMPARE(w->lblStatus->text(), status);
         }
         QCOMPARE(env->log->linesAfter(mark), (QStringList{"Status: A", "Status: B", "Status: A", ""}));
-        QCOMPARE(session().prevStatusMsg(), QStringLiteral("A"));
     }
 
     void statusLog()

@@ -348,7 +348,7 @@ private slots:
 
         w->pbInteractiveMode->click();
         QCOMPARE(w->pbInteractiveMode->text(), "Debug ON");
-        QVERIFY(!session().interactiveModeActive.load());
+        QVERIFY(!w->converterSession().interactiveModeActive.load());
         QTRY_VERIFY_WITH_TIMEOUT(!converter->inConsole(), 15000);
         verifyLoadStillWorks();
     }

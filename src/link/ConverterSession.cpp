@@ -1,0 +1,82 @@
+#include "ConverterSession.h"
+
+#include "PingThread.h"
+#include "SerialLine.h"
+
+namespace {
+
+thread_local ConverterSession *currentSession = nullptr;
+
+} // namespace
+
+std::shared_ptr<SerialLine> ConverterSession::serialLine() const
+{
+    const std::lock_guard<std::mutex> locker(m_lock);
+    return m_serialLine;
+}
+
+void ConverterSession::setSerialLine(std::shared_ptr<SerialLine> line)
+{
+    const std::lock_guard<std::mutex> locker(m_lock);
+    m_serialLine = std::move(line);
+}
+
+QString ConverterSession::fwBuild() const
+{
+    const std::lock_guard<std::mutex> locker(m_lock);
+    return m_fwBuild;
+}
+
+void ConverterSession::setFwBuild(const QString &text)
+{
+    const std::lock_guard<std::mutex> locker(m_lock);
+    m_fwBuild = text;
+}
+
+ExchangeCarry ConverterSession::exchangeCarry() const
+{
+    const std::lock_guard<std::mutex> locker(m_lock);
+    return m_carry;
+}
+
+void ConverterSession::setExchangeCarry(const ExchangeCarry &carry)
+{
+    const std::lock_guard<std::mutex> locker(m_lock);
+    m_carry = carry;
+}
+
+void ConverterSession::attachMonitor(PingThread *monitor)
+{
+    const std::lock_guard<std::mutex> locker(m_lock);
+    m_monitor = monitor;
+}
+
+void ConverterSession::detachMonitor(PingThread *monitor)
+{
+    const std::lock_guard<std::mutex> locker(m_lock);
+    if (m_monitor == monitor)
+        m_monitor = nullptr;
+}
+
+PingThread *ConverterSession::monitor() const
+{
+    const std::lock_guard<std::mutex> locker(m_lock);
+    return m_monitor;
+}
+
+void ConverterSession::askMonitorToEndConsole()
+{
+    const std::lock_guard<std::mutex> locker(m_lock);
+    if (m_monitor)
+        m_monitor->requestExitLua();
+}
+
+ConverterSession *ConverterSession::current() { return currentSession; }
+
+ConverterSession::Scope::Scope(ConverterSession &session)
+    : m_previous(currentSession)
+{
+    currentSession = &session;
+}
+
+ConverterSession::Scope::~Scope() { currentSession = m_previous; }

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "ExchangeCarry.h"
+#include "FrameCatalogue.h"
+
+#include <QMutex>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+class SerialLine;
+class PingThread;
+
+// One converter the tool talks to: its serial line, its bus lock, its
+// connection monitor and what is known about the converter. A front end makes
+// one per converter and hands it to every worker by reference; nothing in one
+// session reaches another. Truth values are atomic flags; the texts and the
+// line are guarded by a small lock of their own and read as copies.
+// Disconnecting does not reset it.
+class ConverterSession {
+public:
+    ConverterSession() = default;
+    ConverterSession(const ConverterSession &) = delete;
+    ConverterSession &operator=(const ConverterSession &) = delete;
+
+    std::atomic<bool> isBoot{false};
+    std::atomic<bool> isNBIoT{false};
+    std::atomic<bool> firstRun{true};
+    std::atomic<bool> useOnlyLua{false};
+    std::atomic<bool> interactiveModeActive{false};
+    // The bus its mode word names; a converter in BOOT or without a meter bus keeps the last one.
+    std::atomic<BusVariant> busVariant{BusVariant::Mbus};
+    // From the console's activation frame until its worker holds the bus
+    // lock: the monitor holds off, as its ping would end the console.
+    std::atomic<bool> consoleStarting{false};
+    // Set while the front end closes: exchanges waiting for a closed line give up.
+    std::atomic<bool> closing{false};
+
+    // Whoever holds it alone uses the line. Taken only through guards
+    // (BusLockHold, a scoped locker), never by hand.
+    QMutex *busLock() { return &m_busLock; }
+
+    std::shared_ptr<SerialLine> serialLine() const;
+    void setSerialLine(std::shared_ptr<SerialLine> line);
+
+    QString fwBuild() const;
+    void setFwBuild(const QString &text);
+
+    // Kept by the exchanges of whoever holds the bus lock.
+    ExchangeCarry exchangeCarry() const;
+    void setExchangeCarry(const ExchangeCarry &carry);
+
+    // The connection monitor registers itself for as long as it lives, so
+    // that the console can hand the converter back to it.
+    void attachMonitor(PingThread *monitor);
+    void detachMonitor(PingThread *monitor);
+    PingThread *monitor() const;
+    // Asks the monitor, if one runs, to end the converter's Lua console.
+    void askMonitorToEndConsole();
+
+    // The session the exchanges on this thread use: a worker installs its
+    // own for its run, a front end on its own thread for as long as it talks
+    // to the converter there. None when nothing was installed.
+    static ConverterSession *current();
+    class Scope {
+    public:
+        explicit Scope(ConverterSession &session);
+        ~Scope();
+        Scope(const Scope &) = delete;
+        Scope &operator=(const Scope &) = delete;
+
+    private:
+        ConverterSession *m_previous;
+    };
+
+private:
+    QMutex m_busLock;
+    mutable std::mutex m_lock;
+    std::shared_ptr<SerialLine> m_serialLine;
+    QString m_fwBuild;
+    ExchangeCarry m_carry;
+    PingThread *m_monitor = nullptr;
+};
