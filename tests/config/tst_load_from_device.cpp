@@ -252,8 +252,8 @@ private slots:
             QCOMPARE(recorded.info->requests.size(), 19);
             QCOMPARE(recorded.info->requests.last().req, QString(22, 'B'));
             // Two reads per record and none past the block.
-            QCOMPARE(sim.blockReads().count(busEntries(BusVariant::Mbus).requests.id), 38);
-            QCOMPARE(sim.blockReads().count(busEntries(BusVariant::Mbus).responses.id), 64);
+            QCOMPARE(sim.blockReadsWithoutRetries().count(busEntries(BusVariant::Mbus).requests.id), 38);
+            QCOMPARE(sim.blockReadsWithoutRetries().count(busEntries(BusVariant::Mbus).responses.id), 64);
         }
         QCOMPARE(recorded.info->responses.size(), responses);
     }

@@ -147,7 +147,7 @@ private slots:
         QVERIFY(yaml);
 
         QStringList sent;
-        for (const QByteArray &frame : sim.converter->receivedFrames())
+        for (const QByteArray &frame : sim.framesWithoutRetries())
             sent << hexBytes(frame);
         // The live reset frames carry no checksum; the script's does.
         QCOMPARE(sent.mid(sent.size() - 4), QStringList(QVector<QString>(4, hexBytes(buildFrame(254, {}))).toList()));

@@ -26,32 +26,33 @@ struct SimOnLine {
     }
 
     // The ids of the frames received so far, and of the blocks asked for by "Get frame".
-    QList<int> frameIds() const { return idsAt(6, -1); }
-    QList<int> blockReads() const { return idsAt(7, 8); }
+    QList<int> frameIds() const { return idsAt(converter->receivedFrames(), 6, -1); }
+    QList<int> blockReads() const { return idsAt(converter->receivedFrames(), 7, 8); }
 
-    // The frame ids as the tool meant to send them: a frame repeating the one
+    // The frames as the tool meant to send them: a frame repeating the one
     // before byte for byte is a retry after an answer that came too late (a
     // busy machine), except the restart frame, which is sent several times on
-    // purpose. For tests about order rather than about retries.
-    QList<int> frameIdsWithoutRetries() const
+    // purpose. For tests about order and counts rather than about retries.
+    QList<QByteArray> framesWithoutRetries() const
     {
         constexpr int restartFrameId = 254;
-        QList<int> ids;
+        QList<QByteArray> frames;
         QByteArray previous;
         for (const QByteArray &frame : converter->receivedFrames()) {
-            const int id = static_cast<quint8>(frame.at(6));
-            if (frame != previous || id == restartFrameId)
-                ids << id;
+            if (frame != previous || static_cast<quint8>(frame.at(6)) == restartFrameId)
+                frames << frame;
             previous = frame;
         }
-        return ids;
+        return frames;
     }
+    QList<int> frameIdsWithoutRetries() const { return idsAt(framesWithoutRetries(), 6, -1); }
+    QList<int> blockReadsWithoutRetries() const { return idsAt(framesWithoutRetries(), 7, 8); }
 
 private:
-    QList<int> idsAt(int position, int onlyFrameId) const
+    static QList<int> idsAt(const QList<QByteArray> &frames, int position, int onlyFrameId)
     {
         QList<int> ids;
-        for (const QByteArray &frame : converter->receivedFrames()) {
+        for (const QByteArray &frame : frames) {
             if (onlyFrameId < 0 || static_cast<quint8>(frame.at(6)) == onlyFrameId)
                 ids << static_cast<quint8>(frame.at(position));
         }

@@ -243,7 +243,9 @@ private slots:
         w->pbSaveDevice->click();
         WindowServices::setQuestionHookForTests({});
         const QStringList afterClick = env->log->linesAfter(mark);
-        QCOMPARE(converter->receivedFrames().size(), first);  // the writer has not sent yet
+        // The writer has not sent yet (the monitor may have pinged meanwhile).
+        for (const QByteArray &frame : converter->receivedFrames().mid(first))
+            QCOMPARE(static_cast<quint8>(frame.at(6)), PING_ID);
 
         const QString name = QStringLiteral("backup/%1-20261215093000.cfg").arg(QString(devEui).remove(QLatin1Char(' ')));
         if (!backupWritable) {
