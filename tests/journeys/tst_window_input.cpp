@@ -101,19 +101,11 @@ class TestWindowInput : public QObject {
     // Closes the tool's window as a window manager does; how long the process took to end, -1 if it did not.
     qint64 closeTool(int waitMs)
     {
-        // Under a bare Xvfb a close message now and then goes unanswered (about
-        // one in ten); a user would press close again, and so does this.
-        const int attempts = 3;
-        for (int attempt = 1; attempt <= attempts; ++attempt) {
-            QElapsedTimer ending;
-            ending.start();
-            if (!xinput::requestClose(m_toolWindow.toUInt()))
-                return -1;
-            if (m_tool->waitForFinished(waitMs / attempts))
-                return ending.elapsed();
-            qWarning("the tool did not answer close request %d", attempt);
-        }
-        return -1;
+        QElapsedTimer ending;
+        ending.start();
+        if (!xinput::requestClose(m_toolWindow.toUInt()) || !m_tool->waitForFinished(waitMs))
+            return -1;
+        return ending.elapsed();
     }
     // What the tool has written to its run log, which it echoes to standard output.
     QByteArray toolRunLog()
