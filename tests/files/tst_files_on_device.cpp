@@ -1,4 +1,5 @@
 #include "CoreTestEnvironment.h"
+#include "SampleConverterState.h"
 #include "SimOnLine.h"
 #include "TestLog.h"
 #include "base/ProtocolTiming.h"
@@ -163,13 +164,8 @@ private slots:
     // configuration was written, restores the converter's blocks.
     void backupRestoresWhatTheConverterHeld()
     {
-        const QJsonObject state{{"identity", "26011B2C70B3D57ED0001234" + QString(64, '0')},
-                                {"blocks", QJsonObject{{"1", "600900000201B80B0308"},
-                                                       {"5", "05105B015C1605107B017C1600"},
-                                                       {"6", "001304011304FF0000"},
-                                                       {"2", "0F00"},
-                                                       {"3", "0001050E"},
-                                                       {"19", "0000"}}}};
+        QJsonObject state = sampleconverter::mbusState();
+        state["identity"] = "26011B2C70B3D57ED0001234" + QString(64, '0');
         startSim("MBUS", false, state);
         const LoadedSnapshot original = load("MBUS");
         QTemporaryDir dir;
