@@ -44,7 +44,9 @@ JournalArea::JournalArea(Ui_MainWindow &ui, WindowServices &services, const Conn
     , m_history(new QPushButton(ui.pbCopyLoraQueryDelete->parentWidget()))
 {
     m_history->setObjectName(QStringLiteral("pbJournalHistory"));
-    m_ui.hlCopyLoraQuery->addWidget(m_history);
+    // A row of its own: beside the two fixed-width copy buttons it would not fit the window.
+    m_history->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_ui.flDeviceInfo->setWidget(m_ui.flDeviceInfo->rowCount(), QFormLayout::FieldRole, m_history);
     auto *change = new QAction(m_history);
     connect(change, &QAction::triggered, this, &JournalArea::changeUrl);
     m_history->addAction(change);
