@@ -13,6 +13,24 @@
 #include <cstdio>
 
 namespace runlog {
+
+class Branch {
+public:
+    Branch(std::unique_ptr<QFile> file, const QString &port)
+        : m_file(std::move(file))
+        , m_port(port)
+    {
+    }
+
+    void writeLine(const QString &line);
+    QString port() const { return m_port; }
+
+private:
+    std::mutex m_lock;
+    const std::unique_ptr<QFile> m_file;
+    const QString m_port;
+};
+
 namespace {
 
 std::mutex &fileLock()
@@ -29,6 +47,8 @@ QFile *&logFile()
 
 std::atomic<bool> debugFlag{false};
 std::atomic<Echo> echoStream{Echo::None};
+
+thread_local std::shared_ptr<Branch> threadBranch;
 
 void writeLine(QFile &file, const QString &line)
 {
@@ -69,20 +89,41 @@ bool makeDir(const QString &dir, QString *error)
     return false;
 }
 
+void writeHeader(QFile &file, const QDateTime &start, const QString &buildId)
+{
+    writeLine(file, headerTitleLine(start, buildId));
+    writeLine(file, QStringLiteral("Operating system: ") + QSysInfo::prettyProductName() + QLatin1Char(' ')
+                        + QSysInfo::kernelType() + QLatin1Char(' ') + QSysInfo::kernelVersion());
+    writeLine(file, QStringLiteral("Qt %1 (built with %2), on %3")
+                        .arg(QString::fromLatin1(qVersion()), QStringLiteral(QT_VERSION_STR), QSysInfo::buildAbi()));
+    writeLine(file, QString(59, QLatin1Char('=')));
+}
+
 bool startFile(std::unique_ptr<QFile> file, const QDateTime &start, const QString &buildId)
 {
-    writeLine(*file, headerTitleLine(start, buildId));
-    writeLine(*file, QStringLiteral("Operating system: ") + QSysInfo::prettyProductName() + QLatin1Char(' ')
-                         + QSysInfo::kernelType() + QLatin1Char(' ') + QSysInfo::kernelVersion());
-    writeLine(*file, QStringLiteral("Qt %1 (built with %2), on %3")
-                         .arg(QString::fromLatin1(qVersion()), QStringLiteral(QT_VERSION_STR),
-                              QSysInfo::buildAbi()));
-    writeLine(*file, QString(59, QLatin1Char('=')));
-
+    writeHeader(*file, start, buildId);
     const std::lock_guard<std::mutex> locker(fileLock());
     delete logFile();
     logFile() = file.release();
     return true;
+}
+
+// `dir/<base>.txt`, or `<base>-2.txt`, ... when another process created it first.
+std::unique_ptr<QFile> createUnique(const QString &dir, const QString &base, QString *error)
+{
+    if (!makeDir(dir, error))
+        return nullptr;
+    for (int n = 1;; ++n) {
+        const QString name = n == 1 ? base + QStringLiteral(".txt") : QStringLiteral("%1-%2.txt").arg(base).arg(n);
+        auto file = std::make_unique<QFile>(QDir(dir).filePath(name));
+        // NewOnly fails when another process created the file first.
+        if (file->open(QIODevice::ReadWrite | QIODevice::NewOnly))
+            return file;
+        if (!file->exists()) {
+            openFile(*file, QIODevice::ReadWrite | QIODevice::NewOnly, error);
+            return nullptr;
+        }
+    }
 }
 
 } // namespace
@@ -99,19 +140,50 @@ bool open(const QString &dir, const QDateTime &start, const QString &buildId, QS
 
 bool openUnique(const QString &dir, const QDateTime &start, const QString &buildId, QString *error)
 {
-    if (!makeDir(dir, error))
-        return false;
-    const QString base = fileNameFor(start).chopped(4);
-    for (int n = 1;; ++n) {
-        const QString name = n == 1 ? base + QStringLiteral(".txt") : QStringLiteral("%1-%2.txt").arg(base).arg(n);
-        auto file = std::make_unique<QFile>(QDir(dir).filePath(name));
-        // NewOnly fails when another process created the file first.
-        if (file->open(QIODevice::ReadWrite | QIODevice::NewOnly))
-            return startFile(std::move(file), start, buildId);
-        if (!file->exists())
-            return openFile(*file, QIODevice::ReadWrite | QIODevice::NewOnly, error);
-    }
+    std::unique_ptr<QFile> file = createUnique(dir, fileNameFor(start).chopped(4), error);
+    return file && startFile(std::move(file), start, buildId);
 }
+
+void Branch::writeLine(const QString &line)
+{
+    const std::lock_guard<std::mutex> locker(m_lock);
+    runlog::writeLine(*m_file, line);
+}
+
+QString portFileNamePart(const QString &port)
+{
+    QString part = port.startsWith(QLatin1String("/dev/")) ? port.mid(5) : port;
+    for (QChar &c : part) {
+        const bool kept = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+                          || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.')
+                          || c == QLatin1Char('-');
+        if (!kept)
+            c = QLatin1Char('_');
+    }
+    return part;
+}
+
+std::shared_ptr<Branch> openBranch(const QString &dir, const QDateTime &start, const QString &buildId,
+                                   const QString &port, QString *error)
+{
+    const QString base = fileNameFor(start).chopped(4) + QLatin1Char('-') + portFileNamePart(port);
+    std::unique_ptr<QFile> file = createUnique(dir, base, error);
+    if (!file)
+        return nullptr;
+    writeHeader(*file, start, buildId);
+    return std::make_shared<Branch>(std::move(file), port);
+}
+
+std::shared_ptr<Branch> currentBranch() { return threadBranch; }
+
+BranchScope::BranchScope(std::shared_ptr<Branch> branch)
+    : m_previous(threadBranch)
+{
+    if (branch)
+        threadBranch = std::move(branch);
+}
+
+BranchScope::~BranchScope() { threadBranch = std::move(m_previous); }
 
 void setEcho(Echo echo) { echoStream.store(echo); }
 
@@ -161,7 +233,10 @@ bool readAll(QString *contents, QString *error)
 void write(const QStringList &parts)
 {
     const QString message = parts.join(QString());
-    {
+    const std::shared_ptr<Branch> branch = threadBranch;
+    if (branch) {
+        branch->writeLine(message);
+    } else {
         const std::lock_guard<std::mutex> locker(fileLock());
         if (QFile *file = logFile())
             writeLine(*file, message);
@@ -172,7 +247,8 @@ void write(const QStringList &parts)
         return;
     // One fputs per message keeps lines of different threads apart.
     std::FILE *stream = target == Echo::StandardOutput ? stdout : stderr;
-    const QByteArray echo = parts.join(QLatin1Char(' ')).toUtf8() + '\n';
+    const QString prefix = branch ? branch->port() + QStringLiteral(": ") : QString();
+    const QByteArray echo = (prefix + parts.join(QLatin1Char(' '))).toUtf8() + '\n';
     std::fputs(echo.constData(), stream);
     std::fflush(stream);
 }

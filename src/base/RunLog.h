@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <type_traits>
 
 // The run log: one text file per start, one line per message, each message
@@ -36,6 +37,29 @@ bool open(const QString &dir, const QDateTime &start, const QString &buildId, QS
 // Files of one start time get "-2", "-3", ... so that processes started in
 // the same second never share a file.
 bool openUnique(const QString &dir, const QDateTime &start, const QString &buildId, QString *error);
+// A run log of its own for one converter, when a process serves several at
+// once: `dir/<yyyyMMddhhmmss>-<port>.txt` with the same header. What a thread
+// writes while a BranchScope of it is installed goes there (echoed with the
+// port in front) instead of into the process's log.
+class Branch;
+std::shared_ptr<Branch> openBranch(const QString &dir, const QDateTime &start, const QString &buildId,
+                                   const QString &port, QString *error);
+// The port as part of a file name: "/dev/ttyUSB0" gives "ttyUSB0", "tcp://host:4001" "tcp___host_4001".
+QString portFileNamePart(const QString &port);
+// The branch installed on this thread, if any.
+std::shared_ptr<Branch> currentBranch();
+class BranchScope {
+public:
+    // A null branch leaves the thread's as it is.
+    explicit BranchScope(std::shared_ptr<Branch> branch);
+    ~BranchScope();
+    BranchScope(const BranchScope &) = delete;
+    BranchScope &operator=(const BranchScope &) = delete;
+
+private:
+    std::shared_ptr<Branch> m_previous;
+};
+
 void setEcho(Echo echo);
 void close();
 bool isOpen();

@@ -71,10 +71,23 @@ void ConverterSession::askMonitorToEndConsole()
         m_monitor->requestExitLua();
 }
 
+std::shared_ptr<runlog::Branch> ConverterSession::runLog() const
+{
+    const std::lock_guard<std::mutex> locker(m_lock);
+    return m_runLog;
+}
+
+void ConverterSession::setRunLog(std::shared_ptr<runlog::Branch> branch)
+{
+    const std::lock_guard<std::mutex> locker(m_lock);
+    m_runLog = std::move(branch);
+}
+
 ConverterSession *ConverterSession::current() { return currentSession; }
 
 ConverterSession::Scope::Scope(ConverterSession &session)
     : m_previous(currentSession)
+    , m_runLog(session.runLog())
 {
     currentSession = &session;
 }

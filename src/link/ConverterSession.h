@@ -2,6 +2,7 @@
 
 #include "ExchangeCarry.h"
 #include "FrameCatalogue.h"
+#include "base/RunLog.h"
 
 #include <QMutex>
 #include <QString>
@@ -60,9 +61,15 @@ public:
     // Asks the monitor, if one runs, to end the converter's Lua console.
     void askMonitorToEndConsole();
 
+    // Where the lines of this converter's workers go when the process keeps a
+    // run log per converter; none: the process's run log.
+    std::shared_ptr<runlog::Branch> runLog() const;
+    void setRunLog(std::shared_ptr<runlog::Branch> branch);
+
     // The session the exchanges on this thread use: a worker installs its
     // own for its run, a front end on its own thread for as long as it talks
-    // to the converter there. None when nothing was installed.
+    // to the converter there; with it, the session's run log. None when
+    // nothing was installed.
     static ConverterSession *current();
     class Scope {
     public:
@@ -73,6 +80,7 @@ public:
 
     private:
         ConverterSession *m_previous;
+        const runlog::BranchScope m_runLog;
     };
 
 private:
@@ -82,4 +90,5 @@ private:
     QString m_fwBuild;
     ExchangeCarry m_carry;
     PingThread *m_monitor = nullptr;
+    std::shared_ptr<runlog::Branch> m_runLog;
 };

@@ -7,9 +7,11 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <cstdio>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -103,6 +105,51 @@ private slots:
         }
         QCOMPARE(names, (QStringList{"20191203140509.txt", "20191203140509-2.txt", "20191203140509-3.txt"}));
         QVERIFY(fileLines(dir.filePath("20191203140509.txt")).contains("run 0"));
+    }
+
+    // A port name becomes part of a file name and nothing more.
+    void branchFileNamesKeepToTheFolder_data()
+    {
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("local") << "/dev/ttyUSB0" << "20191203140509-ttyUSB0.txt";
+        QTest::newRow("pseudo-terminal") << "/dev/pts/7" << "20191203140509-pts_7.txt";
+        QTest::newRow("network") << "rfc2217://bench-pc:4001" << "20191203140509-rfc2217___bench-pc_4001.txt";
+        QTest::newRow("climbing") << "../../etc/x" << "20191203140509-.._.._etc_x.txt";
+        QTest::newRow("Windows") << "COM3" << "20191203140509-COM3.txt";
+    }
+    void branchFileNamesKeepToTheFolder()
+    {
+        QFETCH(QString, port);
+        QFETCH(QString, file);
+        QTemporaryDir dir;
+        QString error;
+        QVERIFY2(runlog::openBranch(dir.path(), start, "x", port, &error), qPrintable(error));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{file});
+    }
+
+    // What a thread writes under a branch goes to that file alone, echoed with
+    // the port in front; other threads keep writing to the process's log.
+    void branchesTakeTheirThreadsLines()
+    {
+        QTemporaryDir dir;
+        QString error;
+        QVERIFY(runlog::open(dir.path(), start, "x", &error));
+        const std::shared_ptr<runlog::Branch> branch = runlog::openBranch(dir.path(), start, "x", "COM3", &error);
+        QVERIFY(branch);
+        QByteArray echoed;
+        std::unique_ptr<QThread> other(QThread::create([&] {
+            const runlog::BranchScope scope(branch);
+            echoed = captureStdout([] { print("on COM3"); });
+            { const runlog::BranchScope none(nullptr); print("still COM3"); }
+        }));
+        print("before");
+        other->start();
+        QVERIFY(other->wait(10000));
+        print("after");
+        QCOMPARE(echoed, QByteArray("COM3: on COM3\n"));
+        QCOMPARE(fileLines(dir.filePath("20191203140509-COM3.txt")).mid(4), (QStringList{"on COM3", "still COM3", ""}));
+        QCOMPARE(fileLines(runlog::fileName()).mid(4), (QStringList{"before", "after", ""}));
     }
 
     void traceTimesComeFromTheClock()
