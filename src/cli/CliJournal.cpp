@@ -23,9 +23,10 @@ struct Pending {
     bool lineOpened = false;
 };
 
+// Each converter a command serves at once has its thread, and its record there.
 std::optional<Pending> &pending()
 {
-    static std::optional<Pending> state;
+    thread_local std::optional<Pending> state;
     return state;
 }
 

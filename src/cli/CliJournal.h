@@ -9,9 +9,10 @@ class ConverterLink;
 struct CliRequest;
 struct LoadedSnapshot;
 
-// The journal record of this process's operation. The command's steps fill
-// it in as they learn things; it is stored once the command has ended, if
-// the command opened a converter's line at all.
+// The journal record of the operation running on this thread: the process's
+// one, or one converter's of several served at once. The command's steps
+// fill it in as they learn things; it is stored once the command has ended,
+// if the command opened a converter's line at all.
 namespace clijournal {
 
 // Starts the record for a command the journal keeps (read, write, lua

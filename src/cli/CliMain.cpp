@@ -5,6 +5,7 @@
 #include "Commands.h"
 #include "ExitCode.h"
 #include "Interrupt.h"
+#include "PortFanOut.h"
 #include "ProgressOutput.h"
 #include "Report.h"
 #include "TestHooks.h"
@@ -16,9 +17,8 @@
 
 namespace {
 
-int runCommand(const CliRequest &request)
+int runCommand(const CliRequest &request, ProgressOutput &progress)
 {
-    ProgressOutput progress(request.quiet);
     const QString command = request.command.join(QLatin1Char(' '));
     if (command == QLatin1String("ports"))
         return runPorts(request);
@@ -67,15 +67,22 @@ int runCli(const QStringList &arguments)
 
     runlog::setEcho(request.debug ? runlog::Echo::StandardError : runlog::Echo::None);
     QString error;
-    if (!runlog::openUnique(request.logDir, wallclock::now(), buildIdentifier(), &error)) {
+    const QDateTime start = wallclock::now();
+    if (!runlog::openUnique(request.logDir, start, buildIdentifier(), &error)) {
         std::fprintf(stderr, "movrant-cli: run log: %s\n", qPrintable(error));
         return exitcode::FAILED;
     }
     Interrupt::instance();
     print("movrant-cli ", arguments.mid(1).join(QLatin1Char(' ')));
-    clijournal::begin(request);
-    const int exitCode = runCommand(request);
-    clijournal::finish(exitCode);
+    int exitCode = exitcode::OK;
+    if (request.ports.size() > 1 && servesSeveralPorts(request.command)) {
+        exitCode = runOnEveryPort(request, start, runCommand);
+    } else {
+        ProgressOutput progress(request.quiet);
+        clijournal::begin(request);
+        exitCode = runCommand(request, progress);
+        clijournal::finish(exitCode);
+    }
     print("movrant-cli ends with exit code ", exitCode);
     runlog::close();
     return exitCode;

@@ -66,9 +66,12 @@ QString applyShape(const QStringList &positional, CliRequest &request)
             return QStringLiteral("'%1' needs --port").arg(name);
         if (!shape.needsPort && !request.port.isEmpty())
             return QStringLiteral("'%1' does not use --port").arg(name);
-        // Several ports in one process: only the export, one port after another.
-        if (request.ports.size() > 1 && name != QLatin1String("lorawan-export"))
+        if (request.ports.size() > 1 && !servesSeveralPorts(shape.words) && name != QLatin1String("lorawan-export"))
             return QStringLiteral("'%1' takes one --port").arg(name);
+        for (int i = 0; i < request.ports.size(); ++i) {
+            if (request.ports.indexOf(request.ports.at(i), i + 1) > 0)
+                return QStringLiteral("--port %1 is given twice").arg(request.ports.at(i));
+        }
         for (const QString &port : request.ports) {
             UiText refusal;
             if (isNetworkPortName(port) && !parseNetworkPortName(port, &refusal))
@@ -88,6 +91,13 @@ QString applyShape(const QStringList &positional, CliRequest &request)
 
 } // namespace
 
+bool servesSeveralPorts(const QStringList &command)
+{
+    static const QList<QStringList> commands{{QStringLiteral("info")}, {QStringLiteral("read")},
+                                             {QStringLiteral("write")}, {QStringLiteral("flash")}};
+    return commands.contains(command);
+}
+
 QString usageText()
 {
     return QStringLiteral(
@@ -97,6 +107,7 @@ QString usageText()
         "  ports [--json]                       list the serial ports\n"
         "  --port P info [--json]               mode, firmware build, DEVADDR, DEVEUI, compatibility\n"
         "  --port P read -o FILE.cfg            load the configuration into a configuration file\n"
+        "                                       (with several --port: -o names a folder, one FILE per DEVEUI)\n"
         "  --port P write FILE.cfg              back up, write, restart, read back and compare\n"
         "  export-yaml FILE.cfg -o FILE.yml --mode MBUS|RS485|S0|DALI|WMBUS [--nbiot]\n"
         "                                       the frame script of a configuration file\n"
@@ -110,6 +121,9 @@ QString usageText()
         "                                       the converters' ABP identities for a network server\n"
         "P is a serial port (/dev/ttyUSB0, COM3) or one on another machine, published by a serial\n"
         "server such as ser2net: rfc2217://HOST:PORT (RFC 2217) or tcp://HOST:PORT (raw).\n"
+        "info, read, write and flash take --port more than once and serve those converters at once,\n"
+        "each with its own run log (LOG-DIR/TIME-PORT.txt); every output line starts with its port,\n"
+        "and one line per port ends the run: \"PORT: OK\" or \"PORT: FAILED: reason\".\n"
         "\n"
         "Global options:\n"
         "  --debug            echo the run log to standard error\n"

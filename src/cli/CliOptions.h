@@ -12,8 +12,8 @@
 struct CliRequest {
     QStringList command;  // e.g. {"lua", "upload"}
     QStringList files;    // the command's file arguments
-    QString port;
-    QStringList ports;    // every --port, for lorawan-export
+    QString port;         // the first --port
+    QStringList ports;    // every --port
     QString output;       // -o
     QString mode;         // --mode, upper case
     QString logDir = QStringLiteral("log");
@@ -36,6 +36,10 @@ struct CliParse {
     std::optional<CliRequest> request;
     QString error;  // one line, when there is no request
 };
+
+// The commands that serve several converters at once when --port is given
+// more than once (lorawan-export reads one after another).
+bool servesSeveralPorts(const QStringList &command);
 
 // `arguments` holds the program name first, as argv does.
 CliParse parseCommandLine(const QStringList &arguments);

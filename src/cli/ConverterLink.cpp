@@ -14,6 +14,8 @@
 ConverterLink::ConverterLink(ProgressOutput &progress)
     : m_progress(progress)
 {
+    // A converter served beside others keeps its lines, its workers' too, in a run log of its own.
+    m_session.setRunLog(runlog::currentBranch());
 }
 
 ConverterLink::~ConverterLink() { close(); }

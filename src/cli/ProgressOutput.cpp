@@ -15,10 +15,12 @@ void writeError(const QString &text)
 
 } // namespace
 
-ProgressOutput::ProgressOutput(bool quiet, QObject *parent)
+ProgressOutput::ProgressOutput(bool quiet, const QString &port, QObject *parent)
     : QObject(parent)
     , m_quiet(quiet)
-    , m_terminal(::isatty(STDERR_FILENO) == 1)
+    , m_port(port)
+    // Bars of several ports would overwrite each other.
+    , m_terminal(port.isEmpty() && ::isatty(STDERR_FILENO) == 1)
 {
 }
 
@@ -26,11 +28,18 @@ void ProgressOutput::setProgress(int percent)
 {
     if (m_quiet || percent == m_percent)
         return;
+    if (!m_port.isEmpty() && percent / 10 == m_percent / 10 && m_percent >= 0)
+        return;
     m_percent = percent;
     if (m_terminal)
         draw();
     else
-        writeError(QStringLiteral("%1%\n").arg(percent));
+        writeLine(QStringLiteral("%1%").arg(percent));
+}
+
+void ProgressOutput::writeLine(const QString &text)
+{
+    writeError((m_port.isEmpty() ? text : m_port + QStringLiteral(": ") + text) + QLatin1Char('\n'));
 }
 
 void ProgressOutput::setStatus(const UiText &text)
@@ -41,7 +50,7 @@ void ProgressOutput::setStatus(const UiText &text)
     if (m_terminal) {
         draw();
     } else {
-        writeError(m_status + QLatin1Char('\n'));
+        writeLine(m_status);
     }
 }
 

@@ -8,11 +8,13 @@
 
 // Progress and status of the running operation on standard error: a bar
 // redrawn in place on a terminal, plain "NN%" lines otherwise, nothing when
-// quiet. Lives on the main thread; workers reach it through queued signals.
+// quiet. For one port of several served at once, lines that start with the
+// port, progress in steps of ten. Lives on the thread that runs the command;
+// workers reach it through queued signals.
 class ProgressOutput : public QObject {
     Q_OBJECT
 public:
-    explicit ProgressOutput(bool quiet, QObject *parent = nullptr);
+    explicit ProgressOutput(bool quiet, const QString &port = QString(), QObject *parent = nullptr);
 
     void setProgress(int percent);
     void setStatus(const UiText &text);
@@ -33,7 +35,10 @@ public:
 private:
     void draw();
 
+    void writeLine(const QString &text);
+
     const bool m_quiet;
+    const QString m_port;
     const bool m_terminal;
     int m_percent = -1;
     QString m_status;

@@ -5,6 +5,29 @@
 #include "Report.h"
 #include "files/ConfigDocument.h"
 #include "files/ConfigFileSave.h"
+#include "base/RunLog.h"
+#include "config/IdentityRecord.h"
+
+#include <QDir>
+
+namespace {
+
+// One port: -o names the file. Several: -o names a folder, and the file is
+// named by the converter's DEVEUI (by its port when it holds none, as NB-IoT).
+QString outputFile(const CliRequest &request, const LoadedSnapshot &snapshot, QString *error)
+{
+    if (request.ports.size() < 2)
+        return request.output;
+    if (!QDir().mkpath(request.output)) {
+        *error = QStringLiteral("cannot create the folder ") + request.output;
+        return QString();
+    }
+    const std::optional<QString> devEui = decodeDeviceIds(snapshot.identity).devEui;
+    const QString name = devEui && !devEui->isEmpty() ? *devEui : runlog::portFileNamePart(request.port);
+    return QDir(request.output).filePath(name + QStringLiteral(".cfg"));
+}
+
+} // namespace
 
 int runRead(const CliRequest &request, ProgressOutput &progress)
 {
@@ -19,8 +42,11 @@ int runRead(const CliRequest &request, ProgressOutput &progress)
         buildConfigDocument(loadedConfigValues(*snapshot), snapshot->isNBIoT);
     if (!document)
         return report::failure(exitcode::FAILED, QStringLiteral("the loaded values give no configuration document"));
-    if (const std::optional<FileFailure> failure = saveConfigFile(request.output, *document))
+    const QString file = outputFile(request, *snapshot, &error);
+    if (file.isEmpty())
+        return report::failure(exitcode::FAILED, error);
+    if (const std::optional<FileFailure> failure = saveConfigFile(file, *document))
         return report::failure(exitcode::FAILED, report::reason(failure->text, failure->informativeText));
-    report::result(QStringLiteral("Configuration written to ") + request.output);
+    report::result(QStringLiteral("Configuration written to ") + file);
     return exitcode::OK;
 }

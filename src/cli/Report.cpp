@@ -7,11 +7,31 @@
 
 namespace report {
 
+namespace {
+
+thread_local PortScope *currentPort = nullptr;
+
+void writeLine(std::FILE *stream, const QString &line)
+{
+    std::fputs((line + QLatin1Char('\n')).toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
+} // namespace
+
+PortScope::PortScope(const QString &port)
+    : m_port(port)
+    , m_previous(currentPort)
+{
+    currentPort = this;
+}
+
+PortScope::~PortScope() { currentPort = m_previous; }
+
 void result(const QString &line)
 {
     print("Result: ", line);
-    std::fputs((line + QLatin1Char('\n')).toLocal8Bit().constData(), stdout);
-    std::fflush(stdout);
+    writeLine(stdout, currentPort ? currentPort->m_port + QStringLiteral(": ") + line : line);
 }
 
 QString reason(const UiText &text, const UiText &detail)
@@ -23,9 +43,11 @@ int failure(int exitCode, const QString &reason)
 {
     print("Failed (exit ", exitCode, "): ", reason);
     clijournal::noteReason(reason);
-    const QString line = QStringLiteral("movrant-cli: ") + QString(reason).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    std::fputs((line + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
-    std::fflush(stderr);
+    const QString oneLine = QString(reason).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    if (currentPort)
+        currentPort->m_lastFailure = oneLine;
+    writeLine(stderr, QStringLiteral("movrant-cli: ") + (currentPort ? currentPort->m_port + QStringLiteral(": ") : QString())
+                          + oneLine);
     return exitCode;
 }
 

@@ -14,4 +14,24 @@ QString reason(const UiText &text, const UiText &detail);
 // Prints "movrant-cli: <reason>" and returns exitCode, for `return report::failure(...)`.
 int failure(int exitCode, const QString &reason);
 
+// While it lives, the results and failures told on this thread are one
+// port's of several served at once: each line starts with the port, and the
+// last failure's reason is kept for the summary.
+class PortScope {
+public:
+    explicit PortScope(const QString &port);
+    ~PortScope();
+    PortScope(const PortScope &) = delete;
+    PortScope &operator=(const PortScope &) = delete;
+
+    QString lastFailure() const { return m_lastFailure; }
+
+private:
+    friend int failure(int exitCode, const QString &reason);
+    friend void result(const QString &line);
+    const QString m_port;
+    QString m_lastFailure;
+    PortScope *const m_previous;
+};
+
 } // namespace report

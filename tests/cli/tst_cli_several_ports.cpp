@@ -1,0 +1,189 @@
+// movrant-cli serving several converters at once: each port with its own
+// session, run log and journal record, one summary line per port, and a
+// converter that fails leaving the others untouched.
+
+#include "CliProcess.h"
+#include "ConverterSim.h"
+#include "TestLog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <array>
+#include <memory>
+
+#include <csignal>
+#include <sys/types.h>
+
+namespace {
+
+const QByteArray SITE_CFG = R"({
+    "connection": {"baudrate": 2400, "data_bits": 8, "parity": 2, "retry": 3, "stop_bits": 1, "timeout": 3000, "use_lua": 0},
+    "lora": {"ADR": 1, "confirmed": 0, "data_rate": "SF7/125KHz", "tx_power": 14},
+    "period": 25,
+    "requests": ["105BFE5A16"],
+    "responses": [[0, 1, 2]]
+})";
+
+// DEVADDR, DEVEUI, NWSKEY, APPSKEY of each converter.
+const std::array<QString, 2> IDENTITIES{
+    QStringLiteral("26011B2C" "70B3D57ED0001201" "00112233445566778899AABBCCDDEEFF" "FFEEDDCCBBAA99887766554433221100"),
+    QStringLiteral("26011B2D" "70B3D57ED0001202" "0123456789ABCDEF0123456789ABCDEF" "FEDCBA9876543210FEDCBA9876543210"),
+};
+const std::array<QString, 2> DEVEUIS{QStringLiteral("70B3D57ED0001201"), QStringLiteral("70B3D57ED0001202")};
+
+using Run = CliProcess::Run;
+
+} // namespace
+
+class TestCliSeveralPorts : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    CliProcess m_cli;
+    std::array<std::unique_ptr<sim::ConverterSim>, 2> m_sims;
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QString port(int i) const { return m_sims.at(i)->slavePath(); }
+    QStringList bothPorts() const { return {"--port", port(0), "--port", port(1)}; }
+
+    // The run logs in `folder`, by file name.
+    QMap<QString, QByteArray> runLogs(const QString &folder) const
+    {
+        QMap<QString, QByteArray> logs;
+        const QDir dir(path(folder));
+        for (const QString &name : dir.entryList(QDir::Files)) {
+            QFile file(dir.filePath(name));
+            if (file.open(QIODevice::ReadOnly))
+                logs.insert(name, file.readAll());
+        }
+        return logs;
+    }
+
+    static QStringList lastLines(const Run &run, int count)
+    {
+        return run.out.split('\n', Qt::SkipEmptyParts).mid(qMax(0, run.out.count('\n') - count));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_cli.workingDirectory = m_dir.path();
+        m_cli.clock = QStringLiteral("2026-03-04T05:06:07.000");
+        m_cli.extraEnvironment.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("settings")));
+        QFile file(path(QStringLiteral("site.cfg")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(SITE_CFG);
+    }
+
+    void init()
+    {
+        for (int i = 0; i < 2; ++i) {
+            m_sims.at(i) = std::make_unique<sim::ConverterSim>();
+            QString error;
+            QVERIFY2(m_sims.at(i)->loadState({{"identity", IDENTITIES.at(i)}}, &error), qPrintable(error));
+            QVERIFY2(m_sims.at(i)->start(&error), qPrintable(error));
+        }
+    }
+
+    void cleanup()
+    {
+        for (std::unique_ptr<sim::ConverterSim> &converter : m_sims)
+            converter.reset();
+    }
+
+    void writesEveryPortWithItsOwnLogAndRecord()
+    {
+        const QStringList journal{"--journal", "sqlite:fleet.sqlite", "--log-dir", "fleet-log", "--quiet"};
+        const QJsonObject before = m_sims.at(0)->state();
+        const Run written = m_cli.run(bothPorts() + journal + QStringList{"write", "site.cfg"});
+        QVERIFY2(written.exitCode == 0, qPrintable(written.transcript()));
+        QCOMPARE(lastLines(written, 2), (QStringList{port(0) + ": OK", port(1) + ": OK"}));
+        for (int i = 0; i < 2; ++i)
+            QVERIFY2(written.out.contains(port(i) + ": Configuration written and verified"), qPrintable(written.out));
+        QVERIFY(m_sims.at(0)->state().value("blocks") != before.value("blocks"));
+        QCOMPARE(m_sims.at(0)->state().value("blocks"), m_sims.at(1)->state().value("blocks"));
+
+        // The process's log, and one per port that names that port and no other.
+        const QMap<QString, QByteArray> logs = runLogs(QStringLiteral("fleet-log"));
+        QCOMPARE(logs.size(), 3);
+        QVERIFY(logs.contains(QStringLiteral("20260304050607.txt")));
+        for (int i = 0; i < 2; ++i) {
+            const QString name = QStringLiteral("20260304050607-%1.txt").arg(port(i).mid(5).replace('/', '_'));
+            QVERIFY2(logs.contains(name), qPrintable(logs.keys().join(' ')));
+            QVERIFY(logs.value(name).contains("Connected to " + port(i).toUtf8() + '\n'));
+            QVERIFY(!logs.value(name).contains("Connected to " + port(1 - i).toUtf8() + '\n'));
+            // The workers' lines too: the load before the backup is this port's.
+            QVERIFY(logs.value(name).contains("Disconnected from"));
+        }
+        QVERIFY(logs.value(QStringLiteral("20260304050607.txt")).contains(port(1).toUtf8() + ": OK"));
+
+        const Run listed = m_cli.run(journal + QStringList{"journal", "--json"});
+        const QJsonArray records = QJsonDocument::fromJson(listed.out.toUtf8()).array();
+        QCOMPARE(records.size(), 2);
+        QStringList devEuis;
+        for (const QJsonValue &value : records) {
+            const QJsonObject record = value.toObject();
+            QCOMPARE(record.value("operation").toString(), QStringLiteral("write"));
+            QCOMPARE(record.value("result").toString(), QStringLiteral("ok"));
+            QVERIFY(QFileInfo::exists(record.value("backup_file").toString()));
+            QCOMPARE(record.value("port").toString(), port(DEVEUIS.at(0) == record.value("DEVEUI").toString() ? 0 : 1));
+            devEuis << record.value("DEVEUI").toString();
+        }
+        devEuis.sort();
+        QCOMPARE(devEuis, (QStringList{DEVEUIS.at(0), DEVEUIS.at(1)}));
+    }
+
+    void aFailingConverterLeavesTheOthers()
+    {
+        m_sims.at(1)->setFault(sim::Fault::Silent);
+        const QJsonObject before = m_sims.at(1)->state();
+        const Run written = m_cli.run(bothPorts() + QStringList{"--quiet", "write", "site.cfg"});
+        QCOMPARE(written.exitCode, 1);
+        const QStringList summary = lastLines(written, 2);
+        QCOMPARE(summary.value(0), port(0) + ": OK");
+        QVERIFY2(summary.value(1).startsWith(port(1) + ": FAILED: the converter does not answer"), qPrintable(summary.value(1)));
+        QVERIFY(written.errLines.contains("movrant-cli: " + summary.value(1).section(": FAILED: ", 0, 0) + ": "
+                                          + summary.value(1).section(": FAILED: ", 1)));
+        QCOMPARE(m_sims.at(1)->state(), before);
+        QCOMPARE(m_sims.at(0)->state().value("blocks").toObject().isEmpty(), false);
+    }
+
+    void readNamesEachFileByItsDevEui()
+    {
+        const Run read = m_cli.run(bothPorts() + QStringList{"--quiet", "read", "-o", "site"});
+        QVERIFY2(read.exitCode == 0, qPrintable(read.transcript()));
+        for (const QString &devEui : DEVEUIS)
+            QVERIFY2(QFileInfo::exists(path("site/" + devEui + ".cfg")), qPrintable(read.out));
+    }
+
+    void ctrlCStopsEveryPort()
+    {
+        QProcess process;
+        process.setReadChannel(QProcess::StandardError);
+        m_cli.start(process, bothPorts() + QStringList{"--log-dir", "interrupted", "write", "site.cfg"});
+        QByteArray err;
+        while (err.count("Saving") < 2 && process.waitForReadyRead(30000))
+            err += process.readAllStandardError();
+        QVERIFY2(err.count("Saving") >= 2, err.constData());
+        QCOMPARE(::kill(static_cast<pid_t>(process.processId()), SIGINT), 0);
+        QVERIFY(process.waitForFinished(30000));
+        const QString out = QString::fromLocal8Bit(process.readAllStandardOutput());
+        QCOMPARE(process.exitCode(), 1);
+        for (int i = 0; i < 2; ++i)
+            QVERIFY2(out.contains(port(i) + ": FAILED: stopped by Ctrl-C during the write"), qPrintable(out));
+        // Both converters answer again at once: nothing was left half-open.
+        QCOMPARE(m_cli.run(bothPorts() + QStringList{"--quiet", "info"}).exitCode, 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliSeveralPorts)
+#include "tst_cli_several_ports.moc"
