@@ -213,7 +213,8 @@ private slots:
         QTest::newRow("journal, json and csv") << QStringList{"journal", "--json", "--csv"};
         QTest::newRow("export without -o") << QStringList{"--port", "/dev/null", "lorawan-export"};
         QTest::newRow("export, unknown format") << QStringList{"--port", "/dev/null", "lorawan-export", "-o", "x", "--format", "ttn"};
-        QTest::newRow("write on two ports") << QStringList{"--port", "/a", "--port", "/b", "write", "plain.cfg"};
+        QTest::newRow("console on two ports") << QStringList{"--port", "/a", "--port", "/b", "console"};
+        QTest::newRow("the same port twice") << QStringList{"--port", "/a", "--port", "/a", "write", "plain.cfg"};
     }
 
     void badUsageGivesExitTwoAndOneLine()
