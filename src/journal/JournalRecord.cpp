@@ -10,6 +10,8 @@
 #include <QJsonArray>
 #include <QUuid>
 
+#include <vector>
+
 #ifdef Q_OS_UNIX
 #include <pwd.h>
 #include <unistd.h>
@@ -18,11 +20,15 @@
 namespace {
 
 // The account the process runs as; the environment only where there is no
-// user database (Windows) or it does not know the account.
+// user database (Windows) or it does not know the account. Records are made
+// on several threads at once: getpwuid's shared buffer would be a race.
 QString operatingSystemUser()
 {
 #ifdef Q_OS_UNIX
-    if (const passwd *account = getpwuid(geteuid()))
+    passwd entry{};
+    passwd *account = nullptr;
+    std::vector<char> buffer(16384);
+    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &account) == 0 && account)
         return QString::fromLocal8Bit(account->pw_name);
 #endif
     for (const char *name : {"USER", "LOGNAME", "USERNAME"}) {
