@@ -159,36 +159,48 @@ struct StartUpRuns {
     }
 };
 
-// The tool and its form alone take turns, so that a change in the load of a
-// shared machine falls on both alike; a first start of each, not counted,
-// brings their files into the page cache. The processor time is the steadier
-// figure on a busy machine.
+// Each start of the tool over the form's start of the same pair.
+double medianRatio(const std::vector<double> &tool, const std::vector<double> &form)
+{
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < tool.size(); ++i)
+        ratios.push_back(tool[i] / form[i]);
+    return bench::median(ratios);
+}
+
+// The tool and its form alone take turns, and the ratio is the median of
+// each pair's: the load of a shared machine changes from one second to the
+// next, and a pair of starts shares it. Which of a pair starts first
+// alternates too, since the second finds the first's code still in the
+// processor's caches. A first pair, not counted, brings their files into the
+// page cache. The processor time is the steadier figure on a busy machine.
 bool reportStartUp(FILE *results, const QString &workDir, QString *why)
 {
-    constexpr int RUNS = 15;
+    constexpr int RUNS = 32;
     StartUpRuns tool;
     StartUpRuns form;
     for (int run = -1; run < RUNS; ++run) {
-        const std::optional<FirstFrame> toolFrame = firstFrame(QStringLiteral(MOVRANT_CONFIG), workDir, why);
-        const std::optional<FirstFrame> formFrame =
-            toolFrame ? firstFrame(QStringLiteral(WINDOW_FORM_FLOOR), workDir, why) : std::nullopt;
-        if (!formFrame)
+        std::optional<FirstFrame> toolFrame;
+        std::optional<FirstFrame> formFrame;
+        const auto startTool = [&] { return (toolFrame = firstFrame(QStringLiteral(MOVRANT_CONFIG), workDir, why)); };
+        const auto startForm = [&] {
+            return (formFrame = firstFrame(QStringLiteral(WINDOW_FORM_FLOOR), workDir, why));
+        };
+        const bool started = run % 2 == 0 ? startTool() && startForm() : startForm() && startTool();
+        if (!started)
             return false;
         if (run >= 0) {
             tool.add(*toolFrame);
             form.add(*formFrame);
         }
     }
-    const double toolWall = bench::median(tool.wallMs);
-    const double formWall = bench::median(form.wallMs);
-    const double toolCpu = bench::median(tool.cpuMs);
-    const double formCpu = bench::median(form.cpuMs);
     std::fprintf(results,
-                 "start-up to the first frame drawn, whole process (offscreen), median of %d, taking turns: "
-                 "movrant-config %.1f ms (%.1f ms CPU), its form alone %.1f ms (%.1f ms CPU), "
-                 "ratio %.3f (CPU %.3f) (load average %s)\n",
-                 RUNS, toolWall, toolCpu, formWall, formCpu, toolWall / formWall, toolCpu / formCpu,
-                 qPrintable(loadAverage()));
+                 "start-up to the first frame drawn, whole process (offscreen), %d starts of each, taking turns: "
+                 "movrant-config median %.1f ms (%.1f ms CPU), its form alone %.1f ms (%.1f ms CPU); "
+                 "ratio, median of the pairs' ratios, %.3f (CPU %.3f) (load average %s)\n",
+                 RUNS, bench::median(tool.wallMs), bench::median(tool.cpuMs), bench::median(form.wallMs),
+                 bench::median(form.cpuMs), medianRatio(tool.wallMs, form.wallMs),
+                 medianRatio(tool.cpuMs, form.cpuMs), qPrintable(loadAverage()));
     return true;
 }
 
