@@ -1,9 +1,12 @@
 // Start-up time, memory and the connection monitor's cost, measured on the
 // real window (offscreen) connected to converter-sim in a process of its own:
 //   bench-window <path to converter-sim> <sample configuration>
+// The start-up is timed on whole processes of movrant-config against the
+// same form shown by a bare program; `bench-window --start-up` times only that.
 // Every early end says why on standard error.
 #include "BenchSupport.h"
 #include "base/RunLog.h"
+#include "app/FirstFrameReport.h"
 #include "app/StartUp.h"
 #include "base/ProtocolTiming.h"
 #include "ui/ConfigGuiApp.h"
@@ -102,6 +105,105 @@ int countPings(const QString &logFile)
     return file.readAll().count("REQ ID: \"Ping\"");
 }
 
+struct FirstFrame {
+    double wallMs = 0;  // from the start of the process, as seen from here
+    double cpuMs = 0;   // the processor time it had used, as it says
+};
+
+// Starts a program as a whole process and times it up to the line that says
+// its first frame is drawn; it closes itself after that line.
+std::optional<FirstFrame> firstFrame(const QString &program, const QString &workDir, QString *why)
+{
+    constexpr int FIRST_FRAME_LIMIT_MS = 30000;
+    const QByteArray prefix = QByteArray(FirstFrameReport::LINE) + ", ";
+    QProcess process;
+    process.setWorkingDirectory(workDir);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("MOVRANT_REPORT_FIRST_FRAME"), QStringLiteral("1"));
+    process.setProcessEnvironment(environment);
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    process.start(program, QStringList());
+    std::optional<FirstFrame> frame;
+    while (!frame && process.waitForReadyRead(FIRST_FRAME_LIMIT_MS)) {
+        while (!frame && process.canReadLine()) {
+            const QByteArray line = process.readLine();
+            if (line.startsWith(prefix))
+                frame = FirstFrame{static_cast<double>(sinceStart.nsecsElapsed()) / 1e6,
+                                   line.mid(prefix.size()).split(' ').value(0).toDouble()};
+        }
+    }
+    if (!process.waitForFinished(FIRST_FRAME_LIMIT_MS))
+        process.kill();
+    if (!frame)
+        *why = program + QStringLiteral(" drew no first frame: ")
+               + QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+    return frame;
+}
+
+QString loadAverage()
+{
+    QFile loadavg(QStringLiteral("/proc/loadavg"));
+    loadavg.open(QIODevice::ReadOnly);
+    return QString::fromLatin1(loadavg.readAll()).section(QLatin1Char(' '), 0, 2);
+}
+
+struct StartUpRuns {
+    std::vector<double> wallMs;
+    std::vector<double> cpuMs;
+
+    void add(const FirstFrame &frame)
+    {
+        wallMs.push_back(frame.wallMs);
+        cpuMs.push_back(frame.cpuMs);
+    }
+};
+
+// Each start of the tool over the form's start of the same pair.
+double medianRatio(const std::vector<double> &tool, const std::vector<double> &form)
+{
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < tool.size(); ++i)
+        ratios.push_back(tool[i] / form[i]);
+    return bench::median(ratios);
+}
+
+// The tool and its form alone take turns, and the ratio is the median of
+// each pair's: the load of a shared machine changes from one second to the
+// next, and a pair of starts shares it. Which of a pair starts first
+// alternates too, since the second finds the first's code still in the
+// processor's caches. A first pair, not counted, brings their files into the
+// page cache. The processor time is the steadier figure on a busy machine.
+bool reportStartUp(FILE *results, const QString &workDir, QString *why)
+{
+    constexpr int RUNS = 32;
+    StartUpRuns tool;
+    StartUpRuns form;
+    for (int run = -1; run < RUNS; ++run) {
+        std::optional<FirstFrame> toolFrame;
+        std::optional<FirstFrame> formFrame;
+        const auto startTool = [&] { return (toolFrame = firstFrame(QStringLiteral(MOVRANT_CONFIG), workDir, why)); };
+        const auto startForm = [&] {
+            return (formFrame = firstFrame(QStringLiteral(WINDOW_FORM_FLOOR), workDir, why));
+        };
+        const bool started = run % 2 == 0 ? startTool() && startForm() : startForm() && startTool();
+        if (!started)
+            return false;
+        if (run >= 0) {
+            tool.add(*toolFrame);
+            form.add(*formFrame);
+        }
+    }
+    std::fprintf(results,
+                 "start-up to the first frame drawn, whole process (offscreen), %d starts of each, taking turns: "
+                 "movrant-config median %.1f ms (%.1f ms CPU), its form alone %.1f ms (%.1f ms CPU); "
+                 "ratio, median of the pairs' ratios, %.3f (CPU %.3f) (load average %s)\n",
+                 RUNS, bench::median(tool.wallMs), bench::median(tool.cpuMs), bench::median(form.wallMs),
+                 bench::median(form.cpuMs), medianRatio(tool.wallMs, form.wallMs),
+                 medianRatio(tool.cpuMs, form.cpuMs), qPrintable(loadAverage()));
+    return true;
+}
+
 int failure(const QString &why)
 {
     std::fprintf(stderr, "bench-window: %s\n", qPrintable(why));
@@ -123,22 +225,28 @@ std::optional<QString> existingFile(const char *argument, QString *why)
 
 int main(int argc, char **argv)
 {
-    QElapsedTimer sinceStart;
-    sinceStart.start();
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: bench-window <converter-sim> <configuration.json>\n");
+    const bool startUpOnly = argc == 2 && qstrcmp(argv[1], "--start-up") == 0;
+    if (argc != 3 && !startUpOnly) {
+        std::fprintf(stderr, "usage: bench-window <converter-sim> <configuration.json>\n"
+                             "       bench-window --start-up\n");
         return 2;
     }
     QString why;
-    const std::optional<QString> simulatorProgram = existingFile(argv[1], &why);
-    const std::optional<QString> configuration = simulatorProgram ? existingFile(argv[2], &why) : std::nullopt;
-    if (!configuration)
-        return failure(why);
+    std::optional<QString> simulatorProgram;
+    std::optional<QString> configuration;
+    if (!startUpOnly) {
+        simulatorProgram = existingFile(argv[1], &why);
+        configuration = simulatorProgram ? existingFile(argv[2], &why) : std::nullopt;
+        if (!configuration)
+            return failure(why);
+    }
     qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QTemporaryDir workDir;
     if (!workDir.isValid() || !QDir::setCurrent(workDir.path()))
         return failure(QStringLiteral("no temporary working directory: ") + workDir.errorString());
+    if (startUpOnly)
+        return reportStartUp(bench::figuresOnlyOnStdout(), workDir.path(), &why) ? 0 : failure(why);
     if (!startUp({QStringLiteral("bench-window")}, QDateTime::currentDateTime()).proceed)
         return failure(QStringLiteral("the window's start-up failed (its reason above)"));
     // After the window's start-up, which echoes the run log to standard output.
@@ -150,7 +258,6 @@ int main(int argc, char **argv)
     auto window = std::make_unique<ConfigGuiApp>();
     window->show();
     QCoreApplication::processEvents();
-    const qint64 startUpMs = sinceStart.elapsed();
     const long rssAfterStart = residentKiB();
 
     const QString link = workDir.filePath(QStringLiteral("tty"));
@@ -204,7 +311,6 @@ int main(int argc, char **argv)
     simulator.terminate();
     simulator.waitForFinished(3000);
 
-    std::fprintf(results, "start-up to a shown window (offscreen): %lld ms\n", startUpMs);
     std::fprintf(results, "resident memory: %ld KiB after start, %ld KiB connected, %ld KiB after 1800 more pings%s\n",
                  rssAfterStart, rssConnected, rssAfterHour, stillConnected ? "" : " (connection lost on the way)");
     std::fprintf(results,
@@ -213,5 +319,5 @@ int main(int argc, char **argv)
                  loadStall, saveStall);
     std::fprintf(results, "connected and idle for 60 s: %d pings, %.2f s CPU = %.2f%% of one core\n", idlePings,
                  idleCpu, 100.0 * idleCpu / 60.0);
-    return 0;
+    return reportStartUp(results, workDir.path(), &why) ? 0 : failure(why);
 }

@@ -1,4 +1,5 @@
 #include "app/ConnectLoadClose.h"
+#include "app/FirstFrameReport.h"
 #include "app/StartUp.h"
 #include "ui/ConfigGuiApp.h"
 
@@ -27,6 +28,9 @@ int main(int argc, char *argv[])
     std::unique_ptr<ConnectLoadClose> check;
     if (ConnectLoadClose::requested())
         check = std::make_unique<ConnectLoadClose>(window);
+    std::unique_ptr<FirstFrameReport> firstFrame;
+    if (FirstFrameReport::requested())
+        firstFrame = std::make_unique<FirstFrameReport>(window);
     window.show();
     const int exitCode = app.exec();
     return check ? check->exitCode() : exitCode;

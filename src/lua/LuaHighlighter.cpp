@@ -57,26 +57,37 @@ const QStringList LuaHighlighter::operators{
 LuaHighlighter::LuaHighlighter(QTextDocument *document)
     : QSyntaxHighlighter(document)
 {
-    const QMap<QString, QTextCharFormat> &styles = STYLES();
-    const auto words = [&](const QStringList &list, const char *style) {
-        for (const QString &word : list)
-            m_rules.append({QRegExp(QStringLiteral("\\b") + word + QStringLiteral("\\b")), 0, styles[style]});
-    };
-    words(keywords, "keyword");
-    words(defaultFunctions, "defaultFunctions");
-    words(luaApi, "luaApi");
-    for (const QString &pattern : operators)
-        m_rules.append({QRegExp(pattern), 0, styles["operator"]});
-    const QVector<Rule> rest{
-        {QRegExp(QStringLiteral("\"[^\"\\\\]*(\\\\.[^\"\\\\]*)*\"")), 0, styles["string"]},
-        {QRegExp(QStringLiteral("'[^'\\\\]*(\\\\.[^'\\\\]*)*'")), 0, styles["string"]},
-        {QRegExp(QStringLiteral("--[^\n]*")), 0, styles["comment"]},
-        {QRegExp(QStringLiteral("\\bfunction\\b\\s*(\\w+)")), 1, styles["defclass"]},
-        {QRegExp(QStringLiteral("\\b[+-]?[0-9]+[lL]?\\b")), 0, styles["numbers"]},
-        {QRegExp(QStringLiteral("\\b[+-]?0[xX][0-9A-Fa-f]+[lL]?\\b")), 0, styles["numbers"]},
-        {QRegExp(QStringLiteral("\\b[+-]?[0-9]+(?:\\.[0-9]+)?(?:[eE][+-]?[0-9]+)?\\b")), 0, styles["numbers"]},
-    };
-    m_rules += rest;
+}
+
+// Compiling the patterns is most of a highlighter's cost: they are compiled
+// once for all panes, when the first line with text needs them, not when the
+// window's empty panes get their highlighters at start-up.
+const QVector<LuaHighlighter::Rule> &LuaHighlighter::sharedRules()
+{
+    static const QVector<Rule> rules = [] {
+        QVector<Rule> all;
+        const QMap<QString, QTextCharFormat> &styles = STYLES();
+        const auto words = [&](const QStringList &list, const char *style) {
+            for (const QString &word : list)
+                all.append({QRegExp(QStringLiteral("\\b") + word + QStringLiteral("\\b")), 0, styles[style]});
+        };
+        words(keywords, "keyword");
+        words(defaultFunctions, "defaultFunctions");
+        words(luaApi, "luaApi");
+        for (const QString &pattern : operators)
+            all.append({QRegExp(pattern), 0, styles["operator"]});
+        const QVector<Rule> rest{
+            {QRegExp(QStringLiteral("\"[^\"\\\\]*(\\\\.[^\"\\\\]*)*\"")), 0, styles["string"]},
+            {QRegExp(QStringLiteral("'[^'\\\\]*(\\\\.[^'\\\\]*)*'")), 0, styles["string"]},
+            {QRegExp(QStringLiteral("--[^\n]*")), 0, styles["comment"]},
+            {QRegExp(QStringLiteral("\\bfunction\\b\\s*(\\w+)")), 1, styles["defclass"]},
+            {QRegExp(QStringLiteral("\\b[+-]?[0-9]+[lL]?\\b")), 0, styles["numbers"]},
+            {QRegExp(QStringLiteral("\\b[+-]?0[xX][0-9A-Fa-f]+[lL]?\\b")), 0, styles["numbers"]},
+            {QRegExp(QStringLiteral("\\b[+-]?[0-9]+(?:\\.[0-9]+)?(?:[eE][+-]?[0-9]+)?\\b")), 0, styles["numbers"]},
+        };
+        return all + rest;
+    }();
+    return rules;
 }
 
 LuaHighlighter *LuaHighlighter::attachFresh(QTextDocument *document)
@@ -90,6 +101,13 @@ LuaHighlighter *LuaHighlighter::attachFresh(QTextDocument *document)
 
 void LuaHighlighter::highlightBlock(const QString &text)
 {
+    // An empty line has nothing to colour or underline.
+    if (text.isEmpty()) {
+        setCurrentBlockState(0);
+        return;
+    }
+    if (m_rules.isEmpty())
+        m_rules = sharedRules();
     for (Rule &rule : m_rules) {
         int index = rule.pattern.indexIn(text, 0);
         while (index >= 0) {

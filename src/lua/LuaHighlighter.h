@@ -49,7 +49,9 @@ private:
         int group;
         QTextCharFormat format;
     };
+    static const QVector<Rule> &sharedRules();
     void underlineIfMarked(int length);
 
+    // This highlighter's copy of the shared rules (their matching keeps state).
     QVector<Rule> m_rules;
 };

@@ -52,9 +52,18 @@ JournalArea::JournalArea(Ui_MainWindow &ui, WindowServices &services, const Conn
     m_history->addAction(change);
     m_history->setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(m_history, &QPushButton::clicked, this, &JournalArea::showHistory);
-    connect(&m_journal, &JournalService::appended, this, &JournalArea::reportAppend);
-    connect(&m_journal, &JournalService::historyRead, this, &JournalArea::showRecords);
     retranslate();
+}
+
+// Its thread starts with the first record or history read, not with the window.
+JournalService &JournalArea::service()
+{
+    if (!m_journal) {
+        m_journal = std::make_unique<JournalService>();
+        connect(m_journal.get(), &JournalService::appended, this, &JournalArea::reportAppend);
+        connect(m_journal.get(), &JournalService::historyRead, this, &JournalArea::showRecords);
+    }
+    return *m_journal;
 }
 
 void JournalArea::retranslate()
@@ -74,7 +83,7 @@ JournalPlace JournalArea::place()
     return {target ? *target : *parseJournalUrl(DEFAULT_JOURNAL_URL, &error)};
 }
 
-void JournalArea::append(const JournalRecord &record) { m_journal.append(place(), record); }
+void JournalArea::append(const JournalRecord &record) { service().append(place(), record); }
 
 JournalRecord JournalArea::startRecord(const QString &operation) const
 {
@@ -148,7 +157,7 @@ void JournalArea::showHistory()
                                   QString());
         return;
     }
-    m_journal.readHistory(place(), {m_historyDevEui, {}});
+    service().readHistory(place(), {m_historyDevEui, {}});
 }
 
 void JournalArea::showRecords(const QList<JournalRecord> &records, const QString &error)

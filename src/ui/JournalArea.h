@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class ConnectionArea;
@@ -51,6 +52,7 @@ private:
     JournalRecord startRecord(const QString &operation) const;
     void changeUrl();
     std::optional<QString> askUrl();
+    JournalService &service();
     void reportAppend(const JournalAppend &result);
     void showRecords(const QList<JournalRecord> &records, const QString &error);
 
@@ -60,5 +62,5 @@ private:
     const DeviceConfigArea &m_deviceConfig;
     QPushButton *m_history;
     QString m_historyDevEui;
-    JournalService m_journal;
+    std::unique_ptr<JournalService> m_journal;
 };

@@ -12,9 +12,11 @@
 #include "lua/LuaScriptList.h"
 #include "ui_mainWindow.h"
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPalette>
 
 namespace {
 
@@ -34,7 +36,11 @@ LuaArea::LuaArea(QWidget *window, Ui_MainWindow &ui, WindowServices &services)
     // One line under the editor, present also when empty, so that a finding
     // coming and going never moves the editor.
     m_findings->setObjectName(QStringLiteral("lLuaCheck"));
-    m_findings->setStyleSheet(QStringLiteral("color: #B00000;"));
+    // Dark red text; a palette, since a style sheet would give the label a
+    // style of its own, which is costly to set up at start-up.
+    QPalette darkRed = m_findings->palette();
+    darkRed.setColor(QPalette::WindowText, QColor(0xB0, 0x00, 0x00));
+    m_findings->setPalette(darkRed);
     m_findings->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_findings->setFixedHeight(m_findings->fontMetrics().height());
     m_findings->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);

@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -41,6 +42,37 @@ private slots:
         QVERIFY2(err.contains(reason), qPrintable(err));
         QVERIFY2(configuration != QLatin1String("broken.json") || err.contains(QStringLiteral("broken.json")),
                  qPrintable(err));
+    }
+
+    // What the start-up figure times: the tool and its form alone each say
+    // once when their first frame is drawn, with the processor time used,
+    // and end by themselves.
+    void firstFrameIsReported_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::newRow("movrant-config") << QStringLiteral(MOVRANT_CONFIG);
+        QTest::newRow("the form alone") << QStringLiteral(WINDOW_FORM_FLOOR);
+    }
+    void firstFrameIsReported()
+    {
+        QFETCH(QString, program);
+        QTemporaryDir dir;
+        QProcess window;
+        window.setWorkingDirectory(dir.path());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("MOVRANT_REPORT_FIRST_FRAME"), QStringLiteral("1"));
+        window.setProcessEnvironment(environment);
+        window.start(program, QStringList());
+        QVERIFY(window.waitForFinished(60000));
+        QCOMPARE(window.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(window.exitCode(), 0);
+        const QStringList reports =
+            QString::fromLocal8Bit(window.readAllStandardOutput()).split('\n').filter(QStringLiteral("first frame"));
+        QCOMPARE(reports.size(), 1);
+        const QRegularExpressionMatch report =
+            QRegularExpression(QStringLiteral("^first frame drawn, (\\d+\\.\\d{3}) ms CPU$")).match(reports.first());
+        QVERIFY2(report.hasMatch(), qPrintable(reports.first()));
+        QVERIFY(report.captured(1).toDouble() > 0);
     }
 };
 
