@@ -21,6 +21,18 @@ class PingThread;
 // Disconnecting does not reset it.
 class ConverterSession {
 public:
+    // The converter's Lua console as the monitor sees it: after a restart
+    // halted it, the monitor switches the converter's console on again and
+    // hands the line back to it.
+    class Console {
+    public:
+        // Called on the monitor's thread: the console runs again on its own.
+        virtual void resumeAfterRestart() = 0;
+
+    protected:
+        ~Console() = default;
+    };
+
     ConverterSession() = default;
     ConverterSession(const ConverterSession &) = delete;
     ConverterSession &operator=(const ConverterSession &) = delete;
@@ -60,6 +72,12 @@ public:
     // Asks the monitor, if one runs, to end the converter's Lua console.
     void askMonitorToEndConsole();
 
+    // The Lua console registers itself in the same way, for the monitor's hand-over.
+    void attachConsole(Console *console);
+    void detachConsole(Console *console);
+    // Asks the console, if one is attached, to run again.
+    void handBackToConsole();
+
     // The session the exchanges on this thread use: a worker installs its
     // own for its run, a front end on its own thread for as long as it talks
     // to the converter there. None when nothing was installed.
@@ -82,4 +100,5 @@ private:
     QString m_fwBuild;
     ExchangeCarry m_carry;
     PingThread *m_monitor = nullptr;
+    Console *m_console = nullptr;
 };

@@ -127,7 +127,6 @@ void ConnectionArea::startMonitor()
     forwardFromMonitor(monitor, &PingThread::stopPingThread,
                                        [this](const UiText &text) { stopPingThread(text.translated()); });
     forwardFromMonitor(monitor, &PingThread::loadFromDevice, [this] { emit loadRequested(); });
-    forwardFromMonitor(monitor, &PingThread::resumeInteractiveThread, [this] { emit resumeInteractiveThread(); });
 
     m_ui.pbConnect->setText(QCoreApplication::translate("MainWindow", "Disconnect"));
     m_ui.cbSerial->setEnabled(false);

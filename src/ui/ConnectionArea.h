@@ -38,8 +38,6 @@ signals:
     void loadRequested();
     // The line was closed: running operations have no line any more.
     void disconnected();
-    // The converter answers again after a restart that halted the Lua console.
-    void resumeInteractiveThread();
 
 private:
     void listSerialPorts();
