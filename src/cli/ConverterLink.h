@@ -16,8 +16,8 @@ class PingThread;
 
 // The command line's connection to one converter: its own session (serial
 // line, bus lock), and the same connect path (ConverterConnection) and load
-// worker as the window's. While it lives, exchanges on the thread that made it go to its
-// converter.
+// worker as the window's. While it lives, exchanges on the thread that made
+// it go to its converter.
 class ConverterLink {
 public:
     explicit ConverterLink(ProgressOutput &progress);

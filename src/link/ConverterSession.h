@@ -14,7 +14,7 @@ class SerialLine;
 class PingThread;
 
 // One converter the tool talks to: its serial line, its bus lock, its
-// connection monitor and what is known about the converter. A front end makes
+// connection monitor and Lua console, and what is known about the converter. A front end makes
 // one per converter and hands it to every worker by reference; nothing in one
 // session reaches another. Truth values are atomic flags; the texts and the
 // line are guarded by a small lock of their own and read as copies.
