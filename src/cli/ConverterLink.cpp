@@ -7,8 +7,6 @@
 #include "base/ProtocolTiming.h"
 #include "base/RunLog.h"
 #include "config/LoadFromDeviceThread.h"
-#include "link/ConverterMode.h"
-#include "link/PingThread.h"
 #include "link/SerialLine.h"
 
 ConverterLink::ConverterLink(ProgressOutput &progress)
@@ -16,64 +14,48 @@ ConverterLink::ConverterLink(ProgressOutput &progress)
 {
     // A converter served beside others keeps its lines, its workers' too, in a run log of its own.
     m_session.setRunLog(runlog::currentBranch());
+    QObject::connect(&m_connection, &ConverterConnection::modeLearned, &m_connection,
+                     [this](const QString &mode) { m_mode = mode; });
+    QObject::connect(&m_connection, &ConverterConnection::lineLost, &m_connection, [this] { m_lineLost = true; });
+    QObject::connect(&m_connection, &ConverterConnection::setStatusLabel, &m_progress, &ProgressOutput::setStatus);
 }
 
 ConverterLink::~ConverterLink() { close(); }
 
 bool ConverterLink::connect(const QString &port, QString *error)
 {
-    m_line = std::make_shared<SerialLine>();
-    if (!m_line->open(port, error)) {
-        m_line.reset();
+    if (!m_connection.open(port, error))
         return false;
-    }
     print("Connected to ", port);
     clijournal::noteLineOpened(port);
-    m_session.setSerialLine(m_line);
     return waitForAnswer(error);
 }
 
 PingThread &ConverterLink::startMonitor()
 {
-    if (!m_monitor) {
-        m_monitor = std::make_unique<PingThread>(m_session);
-        QObject::connect(m_monitor.get(), &PingThread::setConnectedTo, m_monitor.get(), [this](const QString &mode) {
-            m_mode = mode;
-            if (const std::optional<ConverterMode> converterMode = converterModeOf(mode))
-                applyConverterMode(m_session, *converterMode);
-        });
-        m_progress.watchStatus(*m_monitor);
-        m_monitor->start();
-    }
-    return *m_monitor;
+    if (!m_connection.monitoring())
+        m_connection.startMonitor();
+    return *m_connection.monitor();
 }
 
-void ConverterLink::stopMonitor()
-{
-    if (!m_monitor)
-        return;
-    m_monitor->stop();
-    m_monitor->waitForEnd();
-    m_monitor.reset();
-}
+void ConverterLink::stopMonitor() { m_connection.stopMonitor(); }
 
 bool ConverterLink::waitForAnswer(QString *error)
 {
     m_mode.clear();
-    bool lineLost = false;
-    PingThread &monitor = startMonitor();
-    QObject::connect(&monitor, &PingThread::stopPingThread, &monitor, [&lineLost] { lineLost = true; });
-    const bool answered = eventwait::until([this, &lineLost] { return !m_mode.isEmpty() || lineLost; },
+    m_lineLost = false;
+    startMonitor();
+    const bool answered = eventwait::until([this] { return !m_mode.isEmpty() || m_lineLost; },
                                            timing::scaled(timing::CONVERTER_ANSWER_WAIT_MS));
     stopMonitor();
-    if (answered && !lineLost)
+    if (answered && !m_lineLost)
         return true;
     if (Interrupt::instance().requested())
         *error = QStringLiteral("stopped by Ctrl-C while waiting for the converter");
-    else if (lineLost)
+    else if (m_lineLost)
         *error = QStringLiteral("UART disconnected!");
     else
-        *error = QStringLiteral("the converter does not answer on ") + m_line->portName();
+        *error = QStringLiteral("the converter does not answer on ") + m_session.serialLine()->portName();
     return false;
 }
 
@@ -107,12 +89,13 @@ std::optional<LoadedSnapshot> ConverterLink::readConfiguration(QString *error)
 
 void ConverterLink::close()
 {
-    stopMonitor();
-    if (!m_line)
+    const std::shared_ptr<SerialLine> line = m_session.serialLine();
+    if (!line) {
+        stopMonitor();
         return;
+    }
+    m_connection.close();
     m_session.setSerialLine(nullptr);
     clijournal::noteFirmwareBuild(m_session.fwBuild());
-    m_line->close();
-    print("Disconnected from ", m_line->portName());
-    m_line.reset();
+    print("Disconnected from ", line->portName());
 }

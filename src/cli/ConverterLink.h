@@ -2,6 +2,7 @@
 
 #include "base/UiText.h"
 #include "files/ConfigBackup.h"
+#include "link/ConverterConnection.h"
 #include "link/ConverterSession.h"
 
 #include <QMutex>
@@ -12,12 +13,11 @@
 
 class ProgressOutput;
 class PingThread;
-class SerialLine;
 
 // The command line's connection to one converter: its own session (serial
-// line, bus lock), and the same connection monitor and load worker as the
-// window's. While it lives, exchanges on the thread that made it go to its
-// converter.
+// line, bus lock), and the same connect path (ConverterConnection) and load
+// worker as the window's. While it lives, exchanges on the thread that made
+// it go to its converter.
 class ConverterLink {
 public:
     explicit ConverterLink(ProgressOutput &progress);
@@ -49,7 +49,7 @@ private:
     ConverterSession m_session;
     const ConverterSession::Scope m_scope{m_session};
     ProgressOutput &m_progress;
-    std::shared_ptr<SerialLine> m_line;
-    std::unique_ptr<PingThread> m_monitor;
+    ConverterConnection m_connection{m_session};
     QString m_mode;
+    bool m_lineLost = false;
 };

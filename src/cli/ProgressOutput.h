@@ -25,10 +25,6 @@ public:
     void watch(ReportingWorker &worker)
     {
         connect(&worker, &ReportingWorker::setProgress, this, &ProgressOutput::setProgress);
-        watchStatus(worker);
-    }
-    void watchStatus(ReportingWorker &worker)
-    {
         connect(&worker, &ReportingWorker::setStatusLabel, this, &ProgressOutput::setStatus);
     }
 

@@ -23,3 +23,11 @@ void applyConverterMode(ConverterSession &session, const ConverterMode &mode)
     if (mode.busVariant)
         session.busVariant.store(*mode.busVariant);
 }
+
+UiText connectedStatus(const ConverterMode &mode, bool nbiot)
+{
+    if (mode.isBoot)
+        return UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "No valid firmware has been found in device"));
+    const QString nbiotMark = nbiot ? QStringLiteral(" (NB IoT)") : QString();
+    return UiText::plain(mode.word + nbiotMark + QLatin1Char(' ')) + UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "connected"));
+}

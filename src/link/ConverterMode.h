@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FrameCatalogue.h"
+#include "base/UiText.h"
 
 #include <QString>
 
@@ -23,3 +24,7 @@ std::optional<ConverterMode> converterModeOf(const QString &word);
 // Records a connected converter's mode in its session: useOnlyLua and the
 // bus variant. A converter in BOOT changes neither.
 void applyConverterMode(ConverterSession &session, const ConverterMode &mode);
+
+// The status that tells the user which converter answered: "MBUS connected",
+// "RS485 (NB IoT) connected", or for BOOT that it has no valid firmware.
+UiText connectedStatus(const ConverterMode &mode, bool nbiot);

@@ -83,6 +83,26 @@ void ConverterSession::setRunLog(std::shared_ptr<runlog::Branch> branch)
     m_runLog = std::move(branch);
 }
 
+void ConverterSession::attachConsole(Console *console)
+{
+    const std::lock_guard<std::mutex> locker(m_lock);
+    m_console = console;
+}
+
+void ConverterSession::detachConsole(Console *console)
+{
+    const std::lock_guard<std::mutex> locker(m_lock);
+    if (m_console == console)
+        m_console = nullptr;
+}
+
+void ConverterSession::handBackToConsole()
+{
+    const std::lock_guard<std::mutex> locker(m_lock);
+    if (m_console)
+        m_console->resumeAfterRestart();
+}
+
 ConverterSession *ConverterSession::current() { return currentSession; }
 
 ConverterSession::Scope::Scope(ConverterSession &session)

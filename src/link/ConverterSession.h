@@ -15,13 +15,25 @@ class SerialLine;
 class PingThread;
 
 // One converter the tool talks to: its serial line, its bus lock, its
-// connection monitor and what is known about the converter. A front end makes
+// connection monitor and Lua console, and what is known about the converter. A front end makes
 // one per converter and hands it to every worker by reference; nothing in one
 // session reaches another. Truth values are atomic flags; the texts and the
 // line are guarded by a small lock of their own and read as copies.
 // Disconnecting does not reset it.
 class ConverterSession {
 public:
+    // The converter's Lua console as the monitor sees it: after a restart
+    // halted it, the monitor switches the converter's console on again and
+    // hands the line back to it.
+    class Console {
+    public:
+        // Called on the monitor's thread: the console runs again on its own.
+        virtual void resumeAfterRestart() = 0;
+
+    protected:
+        ~Console() = default;
+    };
+
     ConverterSession() = default;
     ConverterSession(const ConverterSession &) = delete;
     ConverterSession &operator=(const ConverterSession &) = delete;
@@ -65,6 +77,11 @@ public:
     // run log per converter; none: the process's run log.
     std::shared_ptr<runlog::Branch> runLog() const;
     void setRunLog(std::shared_ptr<runlog::Branch> branch);
+    // The Lua console registers itself in the same way, for the monitor's hand-over.
+    void attachConsole(Console *console);
+    void detachConsole(Console *console);
+    // Asks the console, if one is attached, to run again.
+    void handBackToConsole();
 
     // The session the exchanges on this thread use: a worker installs its
     // own for its run, a front end on its own thread for as long as it talks
@@ -91,4 +108,5 @@ private:
     ExchangeCarry m_carry;
     PingThread *m_monitor = nullptr;
     std::shared_ptr<runlog::Branch> m_runLog;
+    Console *m_console = nullptr;
 };

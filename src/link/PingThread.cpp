@@ -184,15 +184,15 @@ void PingThread::noteFirstAnswer(bool boot)
 }
 
 // The converter came back while the user's console was on: switch its console
-// on again and hand the line to the console worker (the bus lock is let go
-// after this), which waitWhileConsoleRuns() then waits for.
+// on again and hand the line to the console through the session (the bus
+// lock is let go after this), which waitWhileConsoleRuns() then waits for.
 void PingThread::resumeConsole()
 {
     print("Lua interactive mode was active before reset");
     emit enableGUI(false, true);
     sendFrame(CFGMGR_FRAME_CMD_DEBUG_LUA);
     timing::sleepMs(timing::CONSOLE_RESUME_SETTLE_MS);
-    emit resumeInteractiveThread();
+    m_session.handBackToConsole();
 }
 
 // Until the console is switched off, or halted by yet another restart (its

@@ -42,7 +42,6 @@ signals:
     void loadFromDevice();
     void noFirmware();
     void appendLog(const QString &text, bool hide);
-    void resumeInteractiveThread();
     void stopPingThread(const UiText &errMsg);
 
 protected:

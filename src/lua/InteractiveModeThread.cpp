@@ -28,10 +28,12 @@ InteractiveModeThread::InteractiveModeThread(ConverterSession &session, QObject 
     : ReportingWorker(parent)
     , m_session(session)
 {
+    m_session.attachConsole(this);
 }
 
 InteractiveModeThread::~InteractiveModeThread()
 {
+    m_session.detachConsole(this);
     requestStop();
     waitForEnd();
     print("Deleting Interactive LUA Thread");
@@ -57,6 +59,20 @@ void InteractiveModeThread::switchOff()
     m_session.interactiveModeActive.store(false);
     stop();
     waitForEnd();
+}
+
+// On the monitor's thread, holding the session's lock: the run starts on the
+// owning thread. A resume that arrives after the line was closed (a
+// disconnect while the monitor resumed) has nothing to run on.
+void InteractiveModeThread::resumeAfterRestart()
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (openLine(m_session))
+                resume();
+        },
+        Qt::QueuedConnection);
 }
 
 void InteractiveModeThread::resume()

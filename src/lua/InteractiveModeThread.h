@@ -3,12 +3,11 @@
 #include "ConsoleResetCheck.h"
 #include "base/UiText.h"
 #include "base/ReportingWorker.h"
+#include "link/ConverterSession.h"
 
 #include <QString>
 
 #include <mutex>
-
-class ConverterSession;
 
 class SerialLine;
 
@@ -21,10 +20,10 @@ class SerialLine;
 // public methods belong to the thread that owns it (the window's), which
 // must run an event loop: a run that sees the converter restart or the line
 // fail ends itself through a queued stop() there. After a restart the
-// console stays switched on (interactiveModeActive), and the connection
-// monitor resumes it through its resumeInteractiveThread signal, which the
-// front end connects to resume().
-class InteractiveModeThread : public ReportingWorker {
+// console stays switched on (interactiveModeActive): the object attaches
+// itself to the session for as long as it lives, and the connection monitor
+// resumes it through the session once the converter answers again.
+class InteractiveModeThread : public ReportingWorker, private ConverterSession::Console {
     Q_OBJECT
 public:
     explicit InteractiveModeThread(ConverterSession &session, QObject *parent = nullptr);
@@ -35,9 +34,6 @@ public:
     void switchOn();
     // Switches it off: clears interactiveModeActive, stop(), waits for the end.
     void switchOff();
-    // Starts a run again, for a console that is still switched on; nothing
-    // when one runs already or the console has been switched off.
-    void resume();
 
     // Makes code the waiting code, replacing whatever still waited. The front
     // end turns a chunk into one line first (luaconsole::chunkToLine).
@@ -57,6 +53,10 @@ protected:
     void work() override;
 
 private:
+    void resumeAfterRestart() override;
+    // Starts a run again, for a console that is still switched on; nothing
+    // when one runs already or the console has been switched off.
+    void resume();
     bool dropStartupText();
     bool takeTurn(SerialLine &line, QString *error);
     void deliver(const QString &piece);

@@ -107,7 +107,6 @@ void ConfigGuiApp::connectControls()
     connect(pbInteractiveModeClear, &QPushButton::clicked, this, &ConfigGuiApp::pbInteractiveModeClear_clicked);
     connect(deviceConfig.get(), &DeviceConfigArea::luaUploadRequested, lua.get(), &LuaArea::uploadBeforeSave);
     connect(lua.get(), &LuaArea::uploadedBeforeSave, this, &ConfigGuiApp::_saveDataToDevice);
-    connect(connection.get(), &ConnectionArea::resumeInteractiveThread, this, &ConfigGuiApp::_resumeInteractiveThread);
     connect(connection.get(), &ConnectionArea::disconnected, luaConsole.get(), &LuaConsoleArea::leaveConsole);
     // The form's retranslation puts back "Debug ON", also while the console is on.
     connect(language.get(), &LanguageArea::languageChanged, luaConsole.get(), &LuaConsoleArea::refreshToggleText);
@@ -189,7 +188,6 @@ void ConfigGuiApp::pbInteractiveMode_clicked() { luaConsole->pbInteractiveMode_c
 void ConfigGuiApp::pbInteractiveModeClear_clicked() { luaConsole->pbInteractiveModeClear_clicked(); }
 void ConfigGuiApp::pbSendLuaCmds_clicked(const QString &text) { luaConsole->pbSendLuaCmds_clicked(text); }
 void ConfigGuiApp::_interactiveModeReceive(const QString &text) { luaConsole->interactiveModeReceive(text); }
-void ConfigGuiApp::_resumeInteractiveThread() { luaConsole->resumeInteractiveThread(); }
 void ConfigGuiApp::pbUpdatefw_clicked() { firmware->pbUpdatefw_clicked(); }
 void ConfigGuiApp::_updateFw(const QByteArray &bytes) { firmware->updateFw(bytes); }
 

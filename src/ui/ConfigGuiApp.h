@@ -102,7 +102,6 @@ public slots:
     void pbInteractiveModeClear_clicked();
     void pbSendLuaCmds_clicked(const QString &text = QString());
     void _interactiveModeReceive(const QString &text);
-    void _resumeInteractiveThread();
     // Firmware update
     void pbUpdatefw_clicked();
     void _updateFw(const QByteArray &bytes);

@@ -5,7 +5,6 @@
 #include "WindowServices.h"
 #include "base/RunLog.h"
 #include "link/ConverterMode.h"
-#include "link/PingThread.h"
 #include "link/SerialLine.h"
 #include "link/SerialLineRecent.h"
 #include "link/SerialPorts.h"
@@ -27,9 +26,10 @@ const char *const PORT_ENVIRONMENT = "MOVRANT_PORT";
 ConnectionArea::ConnectionArea(Ui_MainWindow &ui, WindowServices &services)
     : m_ui(ui)
     , m_services(services)
+    , m_connection(services.session())
 {
-    qRegisterMetaType<UiText>("UiText");
     listSerialPorts();
+    showReports();
 }
 
 ConnectionArea::~ConnectionArea() = default;
@@ -57,20 +57,24 @@ void ConnectionArea::listSerialPorts()
         m_ui.cbSerial->setCurrentText(preset);
 }
 
-// Delivers a monitor signal, queued, until that monitor is stopped: reports
-// it sent just before its stop arrive after the disconnect and would show a
-// connection that is gone. The monitor object is the context, so whatever it
-// still has queued goes with it when the next connection replaces it.
-template <typename Sender, typename Slot, typename... Args>
-void ConnectionArea::forwardFromMonitor(PingThread *monitor, void (Sender::*signal)(Args...), Slot slot)
+// The connection's reports reach the window's own reactions; an operation
+// that leaves the line free (a compile) keeps the interface until it ends,
+// whatever the pings between say.
+void ConnectionArea::showReports()
 {
-    connect(
-        monitor, signal, monitor,
-        [this, slot](Args... args) {
-            if (!m_monitorStopped)
-                slot(args...);
-        },
-        Qt::QueuedConnection);
+    connect(&m_connection, &ConverterConnection::modeLearned, this, &ConnectionArea::showConnectedTo);
+    connect(&m_connection, &ConverterConnection::enableGUI, this, [this](bool enable, bool lua) {
+        if (!(enable && m_services.operationRunning()))
+            m_services.interface().enableGUI(enable, lua);
+    });
+    connect(&m_connection, &ConverterConnection::noFirmware, this, &ConnectionArea::noFirmware);
+    connect(&m_connection, &ConverterConnection::setStatusLabel, this,
+            [this](const UiText &text) { m_services.setStatusLabel(text); });
+    connect(&m_connection, &ConverterConnection::appendLog, this,
+            [this](const QString &text, bool hide) { m_services.appendLog(text, hide); });
+    connect(&m_connection, &ConverterConnection::lineLost, this,
+            [this](const UiText &reason) { stopPingThread(reason.translated()); });
+    connect(&m_connection, &ConverterConnection::loadRequested, this, &ConnectionArea::loadRequested);
 }
 
 void ConnectionArea::pbConnect_clicked()
@@ -86,9 +90,8 @@ void ConnectionArea::pbConnect_clicked()
     }
 
     const QString portName = m_ui.cbSerial->currentText();
-    auto line = std::make_shared<SerialLine>();
     UiText failure;
-    if (!line->open(portName, &failure)) {
+    if (!m_connection.open(portName, &failure)) {
         print("Could not open port ", portName, ": ", failure.source());
         const QString text = QCoreApplication::translate("MainWindow", "Could not open port");
         // The reason says what to do about it (a port in use, a missing permission).
@@ -96,72 +99,29 @@ void ConnectionArea::pbConnect_clicked()
                                   ICON_ERROR);
         return;
     }
-    m_services.session().setSerialLine(line);
     QSettings settings = toolSettings();
     recentports::remember(settings, portName);
     if (m_ui.cbSerial->findText(portName) < 0)
         m_ui.cbSerial->addItem(portName);
     m_services.setStatusLabel(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Waiting for device to respond...")));
-    startMonitor();
-}
-
-void ConnectionArea::startMonitor()
-{
-    // The monitor of the previous connection has ended already (stopPingThread waited for it).
-    m_monitor = std::make_unique<PingThread>(m_services.session());
-    m_monitorStopped = false;
-    PingThread *monitor = m_monitor.get();
-    forwardFromMonitor(monitor, &PingThread::setConnectedTo, [this](const QString &mode) { setConnectedTo(mode); });
-    // An operation that leaves the line free (a compile) keeps the interface
-    // until it ends, whatever the pings between say.
-    forwardFromMonitor(monitor, &PingThread::enableGUI, [this](bool enable, bool lua) {
-        if (!(enable && m_services.operationRunning()))
-            m_services.interface().enableGUI(enable, lua);
-    });
-    forwardFromMonitor(monitor, &PingThread::noFirmware, [this] { noFirmware(); });
-    forwardFromMonitor(monitor, &PingThread::setStatusLabel,
-                                       [this](const UiText &text) { m_services.setStatusLabel(text); });
-    forwardFromMonitor(monitor, &PingThread::appendLog, [this](const QString &text, bool hide) {
-        m_services.appendLog(text, hide);
-    });
-    forwardFromMonitor(monitor, &PingThread::stopPingThread,
-                                       [this](const UiText &text) { stopPingThread(text.translated()); });
-    forwardFromMonitor(monitor, &PingThread::loadFromDevice, [this] { emit loadRequested(); });
-    forwardFromMonitor(monitor, &PingThread::resumeInteractiveThread, [this] { emit resumeInteractiveThread(); });
-
+    m_connection.startMonitor();
     m_ui.pbConnect->setText(QCoreApplication::translate("MainWindow", "Disconnect"));
     m_ui.cbSerial->setEnabled(false);
-    monitor->start(QThread::HighestPriority);
 }
 
 // Shows an M-Bus converter as connected without asking it: for working on the
-// interface without a converter. Every press connects anew; a line already
-// open on the chosen port is used again, since the port's lock refuses a second open.
+// interface without a converter. Every press connects anew.
 void ConnectionArea::connectInDebugMode()
 {
-    setConnectedTo(QStringLiteral("MBUS"));
-    m_services.session().isNBIoT.store(false);
-    m_services.interface().enableGUI(true, false);
     m_ui.pbConnect->setText(QCoreApplication::translate("MainWindow", "Disconnect"));
-
     const QString portName = m_ui.cbSerial->currentText();
-    const std::shared_ptr<SerialLine> current = m_services.session().serialLine();
-    if (!current || !current->isOpen() || current->portName() != portName) {
-        auto line = std::make_shared<SerialLine>();
-        QString error;
-        if (!line->open(portName, &error)) {
-            std::fprintf(stderr, "Could not open port %s: %s\n", qPrintable(portName), qPrintable(error));
-            return;
-        }
-        m_services.session().setSerialLine(line);
-    }
-    // Never started: in this mode nothing pings the converter.
-    m_monitor = std::make_unique<PingThread>(m_services.session());
+    QString error;
+    if (!m_connection.connectWithoutPinging(portName, &error))
+        std::fprintf(stderr, "Could not open port %s: %s\n", qPrintable(portName), qPrintable(error));
 }
 
 void ConnectionArea::stopPingThread(const QString &errMsg)
 {
-    m_monitorStopped = true;
     m_connectedTo.clear();
     m_services.setStatusLabel(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Disconnected")));
     m_ui.pbConnect->setText(QCoreApplication::translate("MainWindow", "Connect"));
@@ -170,14 +130,7 @@ void ConnectionArea::stopPingThread(const QString &errMsg)
     if (!errMsg.isEmpty())
         m_services.displayMessage(errMsg, QString(), ICON_ERROR);
     emit disconnected();
-    if (m_monitor) {
-        m_monitor->stop();
-        // Within one ping: the monitor's pauses end at once on stop.
-        m_monitor->waitForEnd();
-    }
-    print("Closing serial line");
-    if (const std::shared_ptr<SerialLine> line = m_services.session().serialLine())
-        line->close();
+    m_connection.close();
 }
 
 // The form's retranslation has put back "Connect".
@@ -187,30 +140,19 @@ void ConnectionArea::retranslate()
                                                        : QCoreApplication::translate("MainWindow", "Disconnect"));
 }
 
-void ConnectionArea::stopForClose()
-{
-    if (!m_monitor)
-        return;
-    m_monitorStopped = true;
-    m_monitor->stop();
-    m_monitor->waitForEnd();
-}
+void ConnectionArea::stopForClose() { m_connection.stopMonitor(); }
 
-void ConnectionArea::setConnectedTo(const QString &mode)
+void ConnectionArea::setConnectedTo(const QString &mode) { m_connection.learnMode(mode); }
+
+// The session has recorded the mode already.
+void ConnectionArea::showConnectedTo(const QString &mode)
 {
     m_connectedTo = mode;
-    const std::optional<ConverterMode> converter = converterModeOf(mode);
-    if (!converter)
+    const ConverterMode converter = *converterModeOf(mode);
+    m_services.setStatusLabel(connectedStatus(converter, m_services.session().isNBIoT.load()));
+    if (converter.isBoot)
         return;
-    if (converter->isBoot) {
-        m_services.setStatusLabel(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "No valid firmware has been found in device")));
-        return;
-    }
-    const QString nbiot = m_services.session().isNBIoT.load() ? QStringLiteral(" (NB IoT)") : QString();
-    m_services.setStatusLabel(UiText::plain(mode + nbiot + QLatin1Char(' '))
-                              + UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "connected")));
     m_ui.twMain->setTabText(TABKEY::MBUS_RS485, mode);
-    applyConverterMode(m_services.session(), *converter);
 
     const QString fwBuild = m_services.session().fwBuild();
     m_ui.lFWBuild_label->setVisible(!fwBuild.isEmpty());

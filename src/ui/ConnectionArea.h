@@ -1,18 +1,17 @@
 #pragma once
 
 #include "base/UiText.h"
+#include "link/ConverterConnection.h"
 
 #include <QObject>
 #include <QString>
 
-#include <memory>
-
-class PingThread;
 class Ui_MainWindow;
 class WindowServices;
 
-// The tool bar's connection: opening and closing the line, the connection
-// monitor and what the window makes of its reports.
+// The tool bar's connection: the connect button and the port box, and what
+// the window shows of the connection's reports (ConverterConnection opens
+// the line and runs the monitor).
 class ConnectionArea : public QObject {
     Q_OBJECT
 public:
@@ -38,22 +37,16 @@ signals:
     void loadRequested();
     // The line was closed: running operations have no line any more.
     void disconnected();
-    // The converter answers again after a restart that halted the Lua console.
-    void resumeInteractiveThread();
 
 private:
     void listSerialPorts();
+    void showReports();
     void connectInDebugMode();
-    void startMonitor();
-    template <typename Sender, typename Slot, typename... Args>
-    void forwardFromMonitor(PingThread *monitor, void (Sender::*signal)(Args...), Slot slot);
+    void showConnectedTo(const QString &mode);
 
     Ui_MainWindow &m_ui;
     WindowServices &m_services;
-    std::unique_ptr<PingThread> m_monitor;
-    // Set once the current monitor has been stopped: what it sent before
-    // stopping may still be queued and no longer describes the line.
-    bool m_monitorStopped = false;
+    ConverterConnection m_connection;
     QString m_connectedTo;
     QString m_portListError;
 };

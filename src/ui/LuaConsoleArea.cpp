@@ -58,8 +58,6 @@ void LuaConsoleArea::leaveConsole()
         pbInteractiveMode_clicked();
 }
 
-void LuaConsoleArea::resumeInteractiveThread() { m_console.resume(); }
-
 void LuaConsoleArea::pbInteractiveModeClear_clicked()
 {
     m_ui.teLuaInteractive->setPlainText(QStringLiteral("~> "));

@@ -22,7 +22,6 @@ public:
     // Without a text, the chunk in the code pane is sent.
     void pbSendLuaCmds_clicked(const QString &text = QString());
     void interactiveModeReceive(const QString &text);
-    void resumeInteractiveThread();
     // Leaves the console as the toggle does, if it runs (line closed, window closed).
     void leaveConsole();
     // The toggle's text for the console's state, in the language now installed.

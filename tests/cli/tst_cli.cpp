@@ -526,6 +526,30 @@ private slots:
                                                "console did not take them"});
     }
 
+    // A restart of the converter halts its console; once the converter
+    // answers again the monitor switches the console back on, and what is
+    // typed then reaches it.
+    void consoleComesBackAfterARestart()
+    {
+        QProcess console;
+        start(console, {"--port", m_sim->slavePath(), "--quiet", "console"});
+        QString out;
+        const auto output = [&] {
+            out += QString::fromLocal8Bit(console.readAllStandardOutput());
+            return out;
+        };
+        console.write("print(6 * 7)\n");
+        QTRY_VERIFY_WITH_TIMEOUT(output().contains("42\r\n> "), 10000);
+        m_sim->restart();
+        // The resumed console's first prompt, behind the bootloader's banner.
+        QTRY_VERIFY_WITH_TIMEOUT(output().indexOf("> ", output().indexOf("BOOTLOADER")) > 0, 20000);
+        console.write("print(6 * 9)\n");
+        console.closeWriteChannel();
+        QVERIFY(console.waitForFinished(30000));
+        QCOMPARE(console.exitCode(), 0);
+        QVERIFY2(output().contains("54\r\n"), qPrintable(out));
+    }
+
     // The timing block never arrives: the converter is taken for gone, the
     // write ends there and nothing restarts it.
     void writeEndsAtABlockNobodyAcknowledges()

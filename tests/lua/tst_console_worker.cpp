@@ -12,7 +12,7 @@
 
 // The console worker against the simulated converter through the real serial
 // line, wired as the window wires it: its blank line comes back through
-// sendNewline, the monitor's resume request starts it again.
+// sendNewline; the monitor resumes it through the session.
 class TestConsoleWorker : public QObject {
     Q_OBJECT
 
@@ -49,7 +49,6 @@ class TestConsoleWorker : public QObject {
         connect(monitor.get(), &PingThread::setConnectedTo, this, [this](const QString &mode) {
             events << QStringLiteral("connected ") + mode;
         });
-        connect(monitor.get(), &PingThread::resumeInteractiveThread, worker.get(), &InteractiveModeThread::resume);
         monitor->start();
     }
 
