@@ -24,8 +24,11 @@ ConverterLink::~ConverterLink() { close(); }
 
 bool ConverterLink::connect(const QString &port, QString *error)
 {
-    if (!m_connection.open(port, error))
+    if (!m_connection.open(port, error)) {
+        // As the window says it: the reason alone would not name the port.
+        *error = QStringLiteral("Could not open port ") + port + QStringLiteral(": ") + *error;
         return false;
+    }
     print("Connected to ", port);
     clijournal::noteLineOpened(port);
     return waitForAnswer(error);

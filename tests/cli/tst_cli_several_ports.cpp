@@ -142,19 +142,23 @@ private slots:
         QCOMPARE(devEuis, (QStringList{DEVEUIS.at(0), DEVEUIS.at(1)}));
     }
 
-    void aFailingConverterLeavesTheOthers()
+    // One converter silent, one port missing: the third is written all the same.
+    void failingPortsLeaveTheOthers()
     {
         m_sims.at(1)->setFault(sim::Fault::Silent);
         const QJsonObject before = m_sims.at(1)->state();
-        const Run written = m_cli.run(bothPorts() + QStringList{"--quiet", "write", "site.cfg"});
+        const QString missing = path(QStringLiteral("no-such-port"));
+        const Run written = m_cli.run(bothPorts() + QStringList{"--port", missing, "--quiet", "write", "site.cfg"});
         QCOMPARE(written.exitCode, 1);
-        const QStringList summary = lastLines(written, 2);
+        const QStringList summary = lastLines(written, 3);
         QCOMPARE(summary.value(0), port(0) + ": OK");
         QVERIFY2(summary.value(1).startsWith(port(1) + ": FAILED: the converter does not answer"), qPrintable(summary.value(1)));
-        QVERIFY(written.errLines.contains("movrant-cli: " + summary.value(1).section(": FAILED: ", 0, 0) + ": "
-                                          + summary.value(1).section(": FAILED: ", 1)));
+        QVERIFY2(summary.value(2).startsWith(missing + ": FAILED: Could not open port " + missing + ": "),
+                 qPrintable(summary.value(2)));
+        // Each failure also on standard error, with its port.
+        QVERIFY(written.errLines.contains("movrant-cli: " + summary.value(1).replace(": FAILED: ", ": ")));
         QCOMPARE(m_sims.at(1)->state(), before);
-        QCOMPARE(m_sims.at(0)->state().value("blocks").toObject().isEmpty(), false);
+        QVERIFY(written.out.contains(port(0) + ": Configuration written and verified"));
     }
 
     void readNamesEachFileByItsDevEui()
