@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QtGlobal>
 
 #include <chrono>
@@ -16,4 +17,10 @@ struct ExchangeCarry {
     // may still be on its way.
     bool unsettled = false;
     std::chrono::steady_clock::time_point endedAt;
+    // The answers still owed to earlier copies of the last frame that went
+    // out more than once. The converter answers every copy, in order, with
+    // the same bytes, so these are known and dropped wherever they arrive:
+    // however late, they never pass for the answer to a later frame.
+    QByteArray owed;
+    bool owedMasked = false;  // they carry session keys
 };

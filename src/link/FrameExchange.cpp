@@ -111,14 +111,21 @@ void noteBuildDate(const QString &text)
     print(QStringLiteral("Build date: ") + escapeControls(build));
 }
 
+// What is dropped as late is traced: it shows a slow converter.
+void traceLate(const QByteArray &late, bool masked)
+{
+    print(QStringLiteral("Discarded %1 late bytes: \"%2\"")
+              .arg(late.size())
+              .arg(masked ? frametrace::masked(late) : escapeControls(decodeAnswer(late))));
+}
+
 // Bytes that arrived after an earlier exchange had read its answer belong to
 // that exchange, never to the next one. After retries the last copy's answer
-// gets a moment to arrive first. What is dropped is traced: it shows a slow
-// converter.
-bool discardLateBytes(SerialLine &line, const ExchangeCarry &previous, QString *error)
+// gets a moment to arrive first.
+bool discardLateBytes(SerialLine &line, ExchangeCarry &carry, QString *error)
 {
-    if (previous.unsettled) {
-        const auto settled = previous.endedAt + std::chrono::milliseconds(timing::scaled(timing::LATE_ANSWER_SETTLE_MS));
+    if (carry.unsettled) {
+        const auto settled = carry.endedAt + std::chrono::milliseconds(timing::scaled(timing::LATE_ANSWER_SETTLE_MS));
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(settled - std::chrono::steady_clock::now());
         if (left.count() > 0)
             std::this_thread::sleep_for(left);
@@ -128,12 +135,56 @@ bool discardLateBytes(SerialLine &line, const ExchangeCarry &previous, QString *
         return false;
     if (late.isEmpty())
         return true;
-    const QString text = decodeAnswer(late);
-    noteBuildDate(text);
-    print(QStringLiteral("Discarded %1 late bytes: \"%2\"")
-              .arg(late.size())
-              .arg(previous.masked ? frametrace::masked(late) : escapeControls(text)));
+    noteBuildDate(decodeAnswer(late));
+    traceLate(late, carry.masked || (carry.owedMasked && !carry.owed.isEmpty()));
+    // Anything but the owed bytes shows that those will not come.
+    carry.owed = carry.owed.startsWith(late) ? carry.owed.mid(late.size()) : QByteArray();
     return true;
+}
+
+// What of the bytes read belongs to the frame on the line: answers still
+// owed to earlier copies of the frame before come first. Other bytes in
+// their place show that they will not come.
+QByteArray withoutOwed(const QByteArray &answer, ExchangeCarry &carry)
+{
+    if (carry.owed.isEmpty() || answer.isEmpty())
+        return answer;
+    int late = 0;
+    if (carry.owed.startsWith(answer))
+        late = answer.size();
+    else if (answer.startsWith(carry.owed))
+        late = carry.owed.size();
+    if (late == 0) {
+        carry.owed.clear();
+        return answer;
+    }
+    traceLate(answer.left(late), carry.owedMasked);
+    carry.owed.remove(0, late);
+    return answer.mid(late);
+}
+
+// Every copy of a frame is answered with the same bytes, in order: the
+// answers that the copies sent have not brought yet are still owed. Other
+// bytes among those received (a late answer to a ping) are no answer to them.
+void noteOwedAnswers(const ConfigEntry &entry, int copies, const QByteArray &received, const QByteArray &answer)
+{
+    ConverterSession *session = ConverterSession::current();
+    if (!session || answer.isEmpty())
+        return;
+    int answered = 0;
+    int end = 0;
+    for (int at = received.indexOf(answer); at >= 0; at = received.indexOf(answer, end)) {
+        ++answered;
+        end = at + answer.size();
+    }
+    if (answered >= copies)
+        return;
+    // The next copy's answer may have begun to arrive.
+    const QByteArray rest = received.mid(end);
+    ExchangeCarry carry = session->exchangeCarry();
+    carry.owed = answer.repeated(copies - answered).mid(answer.startsWith(rest) ? rest.size() : 0);
+    carry.owedMasked = frametrace::isMaskedExchange(entry);
+    session->setExchangeCarry(carry);
 }
 
 QString commandLine(const ConfigEntry &entry, const QByteArray &payload)
@@ -218,9 +269,11 @@ std::optional<QByteArray> exchange(const ConfigEntry &entry, const QByteArray &p
         return fail(error);
     timing::sleepMs(entry.id == CFGMGR_FRAME_CMD_FLASH_LUA.id ? timing::FLASH_LUA_ANSWER_WAIT_MS
                                                               : timing::ANSWER_WAIT_MS);
-    QByteArray answer;
-    if (!readWaiting(*line, &answer, &error))
+    QByteArray waiting;
+    if (!readWaiting(*line, &waiting, &error))
         return fail(error);
+    const QByteArray answer = withoutOwed(waiting, next);
+    session.setExchangeCarry(next);
 
     const QString text = decodeAnswer(answer);
     if (text.startsWith(CONSOLE_ECHO)) {
@@ -254,11 +307,16 @@ bool sendAcked(const ConfigEntry &entry, QByteArray payload)
 {
     payload.append(static_cast<char>(frameChecksum(entry.id, payload)));
     const QString expected = QStringLiteral("ACK%1").arg(entry.id);
+    QByteArray received;
     for (int attempt = 1;; ++attempt) {
         const std::optional<QByteArray> answer = exchange(entry, payload, attempt > 1);
+        received += answer.value_or(QByteArray());
         if (attempt > 1)
             markUnsettled();
-        if (isDebug() || (answer && decodeAnswer(*answer) == expected)) {
+        const bool acknowledged = answer && decodeAnswer(*answer) == expected;
+        if (acknowledged)
+            noteOwedAnswers(entry, attempt, received, *answer);
+        if (isDebug() || acknowledged) {
             if (isDebug())
                 print(commandLine(entry, payload));
             return true;
@@ -277,14 +335,18 @@ std::optional<QByteArray> sendChecksumed(const ConfigEntry &entry, QByteArray pa
                                          std::optional<int> dataLength)
 {
     payload.append(static_cast<char>(frameChecksum(entry.id, payload)));
+    QByteArray received;
     for (int failures = 0;; ++failures) {
         const std::optional<QByteArray> answer = exchange(entry, payload, failures > 0);
+        received += answer.value_or(QByteArray());
         if (failures > 0)
             markUnsettled();
         if (answer && isDebug() && checksumedSumValid(*answer))
             traceChecksumed(entry, payload, *answer);
-        if (const std::optional<QByteArray> data = checksumedData(answer, dataLength))
+        if (const std::optional<QByteArray> data = checksumedData(answer, dataLength)) {
+            noteOwedAnswers(entry, failures + 1, received, *answer);
             return data;
+        }
         if (failures == retries) {
             print(QStringLiteral("No reply after %1 retries!").arg(retries));
             return std::nullopt;

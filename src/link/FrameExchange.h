@@ -19,6 +19,8 @@
 // An answer belongs to its own frame: bytes that arrive too late for one
 // exchange are dropped (and traced) before the next frame is sent, and after
 // an attempt without a valid answer the line first gets a moment to settle.
+// The answers owed to the earlier copies of a frame that went out more than
+// once are dropped wherever they arrive, however late.
 
 // Sends the frame as built (no checksum added) and returns the raw answer,
 // possibly empty, after writing the frame trace to the run log.

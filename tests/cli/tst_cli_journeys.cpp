@@ -78,8 +78,9 @@ const char *const IDENTITIES[] = {
 // hardware or the time each was last given.
 const QStringList OWN_TO_EACH_CONVERTER{"identity", "compatibility", "time"};
 
-// Key by key (blocks one by one), what `actual` holds that `expected` does not.
-QStringList stateDifferences(const QJsonObject &expected, const QJsonObject &actual, const QStringList &ignored)
+// Key by key (blocks one by one), what `actual` holds that `expected` does
+// not, a line each: text, so that a failed comparison shows them.
+QString stateDifferences(const QJsonObject &expected, const QJsonObject &actual, const QStringList &ignored)
 {
     QJsonObject flatExpected, flatActual;
     const auto flatten = [&ignored](const QJsonObject &state, QJsonObject &flat) {
@@ -106,7 +107,7 @@ QStringList stateDifferences(const QJsonObject &expected, const QJsonObject &act
                          .arg(key, flatExpected.value(key).toVariant().toString(),
                               flatActual.value(key).toVariant().toString());
     }
-    return lines;
+    return lines.join(QLatin1Char('\n'));
 }
 
 int restarts(const sim::ConverterSim &converter)
@@ -248,8 +249,8 @@ private slots:
         target->clearReceivedFrames();
         const CliProcess::Run write = runOn(*target, {"write", "site.cfg"});
         QVERIFY2(write.exitCode == 0, qPrintable(write.transcript()));
-        QCOMPARE(stateDifferences(source->state(), target->state(), OWN_TO_EACH_CONVERTER), QStringList());
-        QCOMPARE(stateDifferences(targetBefore, target->state(), {"blocks", "lua", "time"}), QStringList());
+        QCOMPARE(stateDifferences(source->state(), target->state(), OWN_TO_EACH_CONVERTER), QString());
+        QCOMPARE(stateDifferences(targetBefore, target->state(), {"blocks", "lua", "time"}), QString());
         QCOMPARE(target->state().value("time").toString(), CLOCK_AS_STORED);
         QCOMPARE(restarts(*target), 1);
 
@@ -257,7 +258,7 @@ private slots:
         QVERIFY2(QFileInfo(backup).isFile(), qPrintable(write.out));
         const CliProcess::Run restore = runOn(*target, {"write", backup});
         QVERIFY2(restore.exitCode == 0, qPrintable(restore.transcript()));
-        QCOMPARE(stateDifferences(targetBefore, target->state(), {"time"}), QStringList());
+        QCOMPARE(stateDifferences(targetBefore, target->state(), {"time"}), QString());
     }
 
     void failedLuaUpload_data()
@@ -321,7 +322,7 @@ private slots:
         QCOMPARE(QDir(path(QStringLiteral("backup"))).entryList(QDir::Files), QStringList{QFileInfo(backup).fileName()});
         switch (after) {
         case ConverterAfter::Untouched:
-            QCOMPARE(stateDifferences(before, target->state(), {}), QStringList());
+            QCOMPARE(stateDifferences(before, target->state(), {}), QString());
             break;
         case ConverterAfter::Spoilt: {
             QVERIFY(target->state().value("lua") != before.value("lua"));
@@ -329,7 +330,7 @@ private slots:
             m_cli.extraEnvironment = {};
             const CliProcess::Run restore = runOn(*target, {"write", backup});
             QVERIFY2(restore.exitCode == 0, qPrintable(restore.transcript()));
-            QCOMPARE(stateDifferences(before, target->state(), {"time"}), QStringList());
+            QCOMPARE(stateDifferences(before, target->state(), {"time"}), QString());
             break;
         }
         case ConverterAfter::Gone:

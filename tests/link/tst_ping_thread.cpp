@@ -138,8 +138,11 @@ private slots:
         peer->setDefaultAnswer("garbage");
         monitor->start();
         QTRY_VERIFY_WITH_TIMEOUT(events.contains(status), 5000);
-        QCOMPARE(events.mid(0, 6), (QStringList{"log garbage 0", "log garbage 0", "log garbage 0", "log garbage 0",
-                                                 status, "enable 0 0"}));
+        // Four invalid answers shown, however many of the garbage answers a
+        // busy machine let arrive within each answer wait.
+        const QStringList first = events.mid(0, 6);
+        QCOMPARE(first.filter(QRegularExpression("^log (garbage)* 0$")).size(), 4);
+        QCOMPARE(first.mid(4), (QStringList{status, "enable 0 0"}));
         // The next cycle first sends the console escape, then pings again.
         QTRY_VERIFY_WITH_TIMEOUT(events.contains("enable 0 1"), 5000);
         QTRY_VERIFY(peer->received().contains("cont\ncont\ncont\ncont\ncont\n"));

@@ -137,13 +137,15 @@ private slots:
     }
 
     // Answers that come after the answer wait: each read gets its own block's
-    // bytes (from a repeated request, when late), never those of the read before it.
+    // bytes (from a repeated request, when late), never those of the read before it,
+    // even when the answers to its repeats come after the line had a moment to settle.
     void lateAnswersNeverCountForTheNextFrame_data()
     {
         QTest::addColumn<int>("delayMs");
         QTest::addColumn<bool>("late");
         QTest::newRow("within the wait") << 8 << false;
         QTest::newRow("after the wait") << 30 << true;
+        QTest::newRow("after the wait and the settling") << 120 << true;
     }
     void lateAnswersNeverCountForTheNextFrame()
     {
@@ -173,12 +175,20 @@ private slots:
     }
 
     // A late acknowledgement of one request entry is no acknowledgement of the
-    // next one, which the converter never got.
+    // next one, which the converter never got: neither the first copy's, nor
+    // those of its repeats, which come after the line had a moment to settle.
+    void eachEntryEarnsItsOwnAcknowledgement_data()
+    {
+        QTest::addColumn<int>("delayMs");
+        QTest::newRow("after the wait") << 15;
+        QTest::newRow("after the wait and the settling") << 120;
+    }
     void eachEntryEarnsItsOwnAcknowledgement()
     {
+        QFETCH(int, delayMs);
         connectTo({});
-        timing::setTimingScaleForTests(0.25);  // a 10 ms answer wait
-        converter->setAnswerDelay(15);
+        timing::setTimingScaleForTests(0.25);  // a 10 ms answer wait, 25 ms between attempts and for settling
+        converter->setAnswerDelay(delayMs);
         const QByteArray first = QByteArray::fromHex("0005107B017C16");
         const QByteArray second = QByteArray::fromHex("01041103006B");
         const ConfigEntry requests = busEntries(BusVariant::Mbus).requests;

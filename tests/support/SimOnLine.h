@@ -8,6 +8,23 @@
 
 #include <memory>
 
+// The frames as the tool meant to send them: a frame repeating the one
+// before byte for byte is a retry after an answer that came too late (a busy
+// machine), except the restart frame, which is sent several times on
+// purpose. For tests about order and counts rather than about retries.
+inline QList<QByteArray> withoutRetries(const QList<QByteArray> &received)
+{
+    constexpr int restartFrameId = 254;
+    QList<QByteArray> frames;
+    QByteArray previous;
+    for (const QByteArray &frame : received) {
+        if (frame != previous || static_cast<quint8>(frame.at(6)) == restartFrameId)
+            frames << frame;
+        previous = frame;
+    }
+    return frames;
+}
+
 // A simulated converter holding the given state, on a session's serial line.
 struct SimOnLine {
     std::unique_ptr<sim::ConverterSim> converter;
@@ -29,22 +46,7 @@ struct SimOnLine {
     QList<int> frameIds() const { return idsAt(converter->receivedFrames(), 6, -1); }
     QList<int> blockReads() const { return idsAt(converter->receivedFrames(), 7, 8); }
 
-    // The frames as the tool meant to send them: a frame repeating the one
-    // before byte for byte is a retry after an answer that came too late (a
-    // busy machine), except the restart frame, which is sent several times on
-    // purpose. For tests about order and counts rather than about retries.
-    QList<QByteArray> framesWithoutRetries() const
-    {
-        constexpr int restartFrameId = 254;
-        QList<QByteArray> frames;
-        QByteArray previous;
-        for (const QByteArray &frame : converter->receivedFrames()) {
-            if (frame != previous || static_cast<quint8>(frame.at(6)) == restartFrameId)
-                frames << frame;
-            previous = frame;
-        }
-        return frames;
-    }
+    QList<QByteArray> framesWithoutRetries() const { return withoutRetries(converter->receivedFrames()); }
     QList<int> frameIdsWithoutRetries() const { return idsAt(framesWithoutRetries(), 6, -1); }
     QList<int> blockReadsWithoutRetries() const { return idsAt(framesWithoutRetries(), 7, 8); }
 

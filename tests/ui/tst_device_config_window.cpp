@@ -354,19 +354,23 @@ private slots:
         QCOMPARE(frameIdsFrom(frames).count(CFGMGR_FRAME_CMD_RESET.id), 0);
     }
 
-    // A converter whose stored script runs on without its NUL for many
-    // scratchpads keeps the reader busy; the window closes all the same.
+    // A converter whose stored script runs on without its NUL through all its
+    // scratchpads keeps the reader busy; the window closes all the same, in a
+    // small part of the time the rest of the load would take.
     void closingDuringALoadReturnsAtOnce()
     {
+        constexpr int scratchpads = 128;  // all that the simulated converter keeps
+        constexpr int readBeforeClosing = 4;
+        timing::setTimingScaleForTests(1.0);  // the converter's own pace, against which a close is quick
         QJsonObject state = sampleState();
         QJsonObject blocks = state.value("blocks").toObject();
         blocks.insert("19", QStringLiteral("0100"));
         state.insert("blocks", blocks);
-        state.insert("lua", QStringLiteral("FEFEFEFE00000000") + QString("41").repeated(4096));
+        state.insert("lua", QStringLiteral("FEFEFEFE00000000") + QString("41").repeated(scratchpads * SCRATCHPAD_SIZE - 8));
         startConverter(state);
         w->cbSerial->setCurrentText(converter->slavePath());
         w->pbConnect->click();
-        QTRY_VERIFY_WITH_TIMEOUT(frameIdsFrom(0).count(CFGMGR_FRAME_CMD_READ_LUA.id) >= 4, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(frameIdsFrom(0).count(CFGMGR_FRAME_CMD_READ_LUA.id) >= readBeforeClosing, 20000);
         QElapsedTimer ending;
         ending.start();
         QVERIFY(w->close());
@@ -375,7 +379,11 @@ private slots:
         // no failure: no box keeps the application open.
         QCoreApplication::processEvents();
         w.reset();
-        QVERIFY2(ending.elapsed() < 1000, qPrintable(QString::number(ending.elapsed())));
+        // The answer waits alone of the scratchpads left, each loaded and read in chunks.
+        const int restOfLoadMs = (scratchpads - readBeforeClosing) * (1 + SCRATCHPAD_SIZE / CHUNK_SIZE)
+                                 * timing::scaled(timing::ANSWER_WAIT_MS);
+        QVERIFY2(ending.elapsed() < restOfLoadMs / 4,
+                 qPrintable(QStringLiteral("%1 ms of %2").arg(ending.elapsed()).arg(restOfLoadMs)));
         QVERIFY(env->log->lines().contains("Loading failed: Loading stopped."));
         QCOMPARE(env->messageTexts(), QStringList());
     }

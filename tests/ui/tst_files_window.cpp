@@ -2,6 +2,7 @@
 
 #include "ConverterSim.h"
 #include "SampleStates.h"
+#include "SimOnLine.h"
 #include "base/Clock.h"
 
 #include <yaml-cpp/yaml.h>
@@ -19,8 +20,6 @@
 namespace {
 
 const QRegularExpression LOADED(QStringLiteral("^Loaded device info: "));
-constexpr quint8 PING_ID = 0;
-constexpr quint8 RESET_ID = 0xFE;
 const QString RESET_FRAME = QStringLiteral("434F4E464947FEFE") + QString(86, QLatin1Char('F'));
 
 QByteArray readAll(const QString &path)
@@ -81,16 +80,16 @@ class TestFilesWindow : public QObject {
         w->pbConnect->click();
         QTRY_VERIFY_WITH_TIMEOUT(!w->pbLoadDevice->isEnabled(), 5000);
     }
-    // The frames of one write up to the reset that ends it, pings left out;
-    // empty when no reset came.
+    // The frames of one write up to the reset that ends it, pings and
+    // retries left out; empty when no reset came.
     QStringList framesOfWriteFrom(int first) const
     {
         QStringList frames;
-        for (const QByteArray &frame : converter->receivedFrames().mid(first)) {
-            const auto id = static_cast<quint8>(frame.at(6));
-            if (id == RESET_ID)
+        for (const QByteArray &frame : withoutRetries(converter->receivedFrames().mid(first))) {
+            const int id = static_cast<quint8>(frame.at(6));
+            if (id == CFGMGR_FRAME_CMD_RESET.id)
                 return frames;
-            if (id != PING_ID)
+            if (id != CFGMGR_FRAME_CMD_PING.id)
                 frames << QString::fromLatin1(frame.toHex().toUpper());
         }
         return {};
@@ -243,9 +242,6 @@ private slots:
         w->pbSaveDevice->click();
         WindowServices::setQuestionHookForTests({});
         const QStringList afterClick = env->log->linesAfter(mark);
-        // The writer has not sent yet (the monitor may have pinged meanwhile).
-        for (const QByteArray &frame : converter->receivedFrames().mid(first))
-            QCOMPARE(static_cast<quint8>(frame.at(6)), PING_ID);
 
         const QString name = QStringLiteral("backup/%1-20261215093000.cfg").arg(QString(devEui).remove(QLatin1Char(' ')));
         if (!backupWritable) {
@@ -267,6 +263,11 @@ private slots:
         QVERIFY(framesOfWriteFrom(first).size() > 5);
         QCOMPARE(questions, QStringList());
         QVERIFY2(!afterClick.filter(name).isEmpty(), qPrintable(afterClick.join('\n')));
+        // Written before the writer was made, so before its first frame.
+        const QStringList lines = env->log->linesAfter(mark);
+        const int backupLine = lines.indexOf(QRegularExpression(".*" + QRegularExpression::escape(name) + "$"));
+        QVERIFY(backupLine >= 0);
+        QVERIFY(backupLine < lines.indexOf("Creating SaveToDeviceThread"));
         const QJsonObject backup = QJsonDocument::fromJson(readAll(name)).object();
         QCOMPARE(backup.value("requests").toArray(), (QJsonArray{"105B015C16", "107B017C16"}));
         QCOMPARE(backup.value("period").toInt(), 15);

@@ -132,6 +132,9 @@ private slots:
 
         updateWith(file);
         QTRY_VERIFY_WITH_TIMEOUT(converter->bootloaderCommands().size() >= 4, 10000);
+        // The flash's reports reach the window through its event loop, which
+        // a busy machine may not have run since the click.
+        QTRY_VERIFY(!w->Progress->isHidden() && !w->pbConnect->isEnabled());
         // One operation at a time: neither a load nor a second update starts now.
         w->pbLoadDevice_clicked();
         w->pbUpdatefw_clicked();

@@ -23,6 +23,9 @@ constexpr quint8 MOVE_TO_FLASH = 16;
 constexpr quint8 LUA_STATUS = 19;
 constexpr quint8 RESET_FRAME = 254;
 constexpr quint8 PING = 255;
+// The check runs once typing pauses; on a busy machine the keys typed and the
+// checks between them take seconds to reach the findings.
+constexpr int CHECK_SHOWN_MS = 60000;
 
 } // namespace
 
@@ -117,7 +120,7 @@ private slots:
     {
         connectWithLua();
         typeScript(SCRIPT);
-        QTRY_COMPARE(findingsShown(), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(findingsShown(), QString(), CHECK_SHOWN_MS);
         QVERIFY(w->pbSendLua->isEnabled());
         const int before = loads();
         w->pbSendLua->click();
@@ -153,12 +156,12 @@ private slots:
         QFETCH(QString, message);
         connectWithLua();
         typeScript(script);
-        QTRY_VERIFY(findingsShown().startsWith(message));
+        QTRY_VERIFY_WITH_TIMEOUT(findingsShown().startsWith(message), CHECK_SHOWN_MS);
         QCOMPARE(markedLine(), line);
         QVERIFY(w->pbSendLua->isEnabled());
 
         typeScript(SCRIPT);
-        QTRY_COMPARE(findingsShown(), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(findingsShown(), QString(), CHECK_SHOWN_MS);
         QCOMPARE(markedLine(), 0);
     }
 
