@@ -35,6 +35,10 @@ struct DeviceInfo {
     QByteArray nbiot;
     QByteArray luaStatus{2, '\0'};
     QByteArray luaCode;
+    // What of the load got no answer ("connection", "requests", "responses",
+    // "timing", "lora", "nbiot", "lua status", "lua"): its values above are
+    // empty or cut short, not what the converter holds.
+    QStringList unanswered;
 };
 Q_DECLARE_METATYPE(DeviceInfo)
 

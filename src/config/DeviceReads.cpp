@@ -60,29 +60,46 @@ std::optional<quint32> readCompatibility()
 
 QByteArray readWholeBlock(const ConfigEntry &block) { return readPart(block, 0, block.size).value_or(QByteArray()); }
 
-QList<StoredRequest> walkRequests(const ConfigEntry &table)
+namespace {
+
+// Reads parts of `block`, noting a read that went unanswered.
+BlockPartReader partReader(const ConfigEntry &block, bool *readFailed)
 {
-    return walkRequestTable(table.size, [&table](int offset, int count) { return readPart(table, offset, count); });
+    return [&block, readFailed](int offset, int count) {
+        std::optional<QByteArray> part = readPart(block, offset, count);
+        if (!part)
+            *readFailed = true;
+        return part;
+    };
 }
 
-std::optional<QList<StoredResponse>> walkResponses(const ConfigEntry &list)
+} // namespace
+
+QList<StoredRequest> walkRequests(const ConfigEntry &table, bool *readFailed)
 {
-    return walkResponseList(list.size, [&list](int offset, int count) { return readPart(list, offset, count); });
+    return walkRequestTable(table.size, partReader(table, readFailed));
 }
 
-QByteArray readLuaStatus()
+std::optional<QList<StoredResponse>> walkResponses(const ConfigEntry &list, bool *readFailed)
+{
+    return walkResponseList(list.size, partReader(list, readFailed));
+}
+
+QByteArray readLuaStatus(bool *readFailed)
 {
     const QByteArray stored = readWholeBlock(CFGMGR_FRAME_CMD_LUA_STATUS);
+    if (stored.isEmpty())
+        *readFailed = true;
     return stored.size() < LUA_STATUS_SIZE ? QByteArray(LUA_STATUS_SIZE, '\0') : normalizedLuaStatus(stored);
 }
 
-std::optional<QByteArray> readLuaCode(const Progress &progress, const Status &status)
+std::optional<QByteArray> readLuaCode(const Progress &progress, const Status &status, bool *readFailed)
 {
     LuaSourceCollector collector;
-    bool readFailed = false;
+    bool chunkFailed = false;
     int unloadedInARow = 0;
     int pad = 0;
-    for (; pad < MAX_LUA_SCRATCHPADS && !readFailed && !collector.ended(); ++pad) {
+    for (; pad < MAX_LUA_SCRATCHPADS && !chunkFailed && !collector.ended(); ++pad) {
         if (stoprequest::stopRequested()) {
             print("Lua read-back stopped at scratchpad ", pad);
             return std::nullopt;
@@ -95,6 +112,7 @@ std::optional<QByteArray> readLuaCode(const Progress &progress, const Status &st
             status(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Request not sent!")));
             if (++unloadedInARow == MAX_UNLOADED_SCRATCHPADS_IN_A_ROW) {
                 print("Lua read-back ends: scratchpads ", pad - unloadedInARow + 1, " to ", pad, " were not loaded");
+                *readFailed = true;
                 break;
             }
         }
@@ -102,7 +120,7 @@ std::optional<QByteArray> readLuaCode(const Progress &progress, const Status &st
             const std::optional<QByteArray> bytes = sendChecksumed(
                 CFGMGR_FRAME_CMD_READ_SCRATCHPAD, scratchpadChunkRequest(chunk), timing::CHECKSUMED_RETRIES, CHUNK_SIZE);
             if (!bytes) {
-                readFailed = true;
+                chunkFailed = true;
                 break;
             }
             QString problem;
@@ -113,6 +131,8 @@ std::optional<QByteArray> readLuaCode(const Progress &progress, const Status &st
         }
         progress(qMin(LUA_PROGRESS_START + pad, LUA_PROGRESS_LAST));
     }
+    if (chunkFailed)
+        *readFailed = true;
     if (pad == MAX_LUA_SCRATCHPADS && !collector.ended())
         print("Lua read-back ends at the size of the converter's flash without the end of the script");
     return collector.source();

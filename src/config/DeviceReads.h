@@ -28,16 +28,20 @@ std::optional<quint32> readCompatibility();
 // Offset 0 and the block's size; empty when the read failed.
 QByteArray readWholeBlock(const ConfigEntry &block);
 
+// The sections below set *readFailed when one of their reads went
+// unanswered, so that what they give is not all the converter holds.
+
 // The stored [length, body] records up to the end record, the block's end or a failed read.
-QList<StoredRequest> walkRequests(const ConfigEntry &table);
+QList<StoredRequest> walkRequests(const ConfigEntry &table, bool *readFailed);
 
 // The stored [request, offset, length] records up to a request number above 100.
-std::optional<QList<StoredResponse>> walkResponses(const ConfigEntry &list);
+std::optional<QList<StoredResponse>> walkResponses(const ConfigEntry &list, bool *readFailed);
 
 // [use flag, error flag]; [0, 0] when the read failed.
-QByteArray readLuaStatus();
+QByteArray readLuaStatus(bool *readFailed);
 
-// The source text of the stored Lua image, up to its NUL or a failed read.
-std::optional<QByteArray> readLuaCode(const Progress &progress, const Status &status);
+// The source text of the stored Lua image, up to its NUL or a failed read
+// (a scratchpad the converter would not load counts as one).
+std::optional<QByteArray> readLuaCode(const Progress &progress, const Status &status, bool *readFailed);
 
 } // namespace devicereads

@@ -79,6 +79,18 @@ std::optional<UiText> LoadFromDeviceThread::loadIdentity()
     return std::nullopt;
 }
 
+namespace {
+
+void noteUnanswered(DeviceInfo &info, const QString &part, bool unanswered)
+{
+    if (!unanswered)
+        return;
+    print("No answer to the read of ", part, "; its values stay empty");
+    info.unanswered << part;
+}
+
+} // namespace
+
 std::optional<UiText> LoadFromDeviceThread::loadConfiguration(DeviceInfo &info)
 {
     const bool onlyLua = m_session.useOnlyLua.load();
@@ -92,35 +104,49 @@ std::optional<UiText> LoadFromDeviceThread::loadConfiguration(DeviceInfo &info)
     if (!onlyLua) {
         const BusEntries bus = busEntries(m_session.busVariant.load());
         info.connection = readWholeBlock(bus.settings);
+        noteUnanswered(info, QStringLiteral("connection"), info.connection.isEmpty());
         emit setProgress(15);
         if (const std::optional<UiText> why = interruption())
             return why;
-        info.requests = walkRequests(bus.requests);
+        bool readFailed = false;
+        info.requests = walkRequests(bus.requests, &readFailed);
+        noteUnanswered(info, QStringLiteral("requests"), readFailed);
         emit setProgress(20);
-        if (const std::optional<QList<StoredResponse>> responses = walkResponses(bus.responses)) {
+        readFailed = false;
+        if (const std::optional<QList<StoredResponse>> responses = walkResponses(bus.responses, &readFailed)) {
             info.responses = *responses;
             emit setProgress(25);
         }
+        noteUnanswered(info, QStringLiteral("responses"), readFailed);
         if (const std::optional<UiText> why = interruption())
             return why;
     }
     info.timing = readWholeBlock(CFGMGR_FRAME_TIMING);
+    noteUnanswered(info, QStringLiteral("timing"), info.timing.isEmpty());
     emit setProgress(30);
-    if (nbiot)
+    if (nbiot) {
         info.nbiot = readWholeBlock(CFGMGR_FRAME_NBIOT);
-    else
+        noteUnanswered(info, QStringLiteral("nbiot"), info.nbiot.isEmpty());
+    } else {
         info.lora = readWholeBlock(CFGMGR_FRAME_LORA);
+        noteUnanswered(info, QStringLiteral("lora"), info.lora.isEmpty());
+    }
     emit setProgress(35);
 
-    info.luaStatus = onlyLua ? QByteArray("\x01\x00", LUA_STATUS_SIZE) : readLuaStatus();
+    bool statusFailed = false;
+    info.luaStatus = onlyLua ? QByteArray("\x01\x00", LUA_STATUS_SIZE) : readLuaStatus(&statusFailed);
+    noteUnanswered(info, QStringLiteral("lua status"), statusFailed);
     emit setProgress(40);
     if (const std::optional<UiText> why = interruption())
         return why;
     if (luaUseFlag(info.luaStatus) == 1) {
+        bool codeFailed = false;
         const std::optional<QByteArray> code = readLuaCode(
-            [this](int percent) { emit setProgress(percent); }, [this](const UiText &text) { emit setStatusLabel(text); });
+            [this](int percent) { emit setProgress(percent); }, [this](const UiText &text) { emit setStatusLabel(text); },
+            &codeFailed);
         if (const std::optional<UiText> why = interruption())
             return why;
+        noteUnanswered(info, QStringLiteral("lua"), codeFailed);
         if (!code)
             return std::nullopt;
         info.luaCode = *code;

@@ -7,6 +7,7 @@
 #include "base/ProtocolTiming.h"
 #include "config/ApplicationKey.h"
 #include "config/PrepareConfig.h"
+#include "config/ReadRequests.h"
 #include "files/ConfigBackup.h"
 #include "files/ConfigFileLoad.h"
 #include "files/FrameScript.h"
@@ -680,6 +681,19 @@ private slots:
         QCOMPARE(run(journal + QStringList{"journal", "--csv"}).out.count('\n'), 3);
         QCOMPARE(run(journal + QStringList{"journal", "--json", "--device", "0000000000000000"}).out.trimmed(),
                  QStringLiteral("[\n]"));
+    }
+
+    // Defaults in place of a block that went unanswered would pass for what
+    // the converter holds: the read ends without a file, naming the block.
+    void readRefusesWhatWentUnanswered()
+    {
+        m_sim->loseFrames(static_cast<quint8>(CFGMGR_FRAME_CMD_GET_FRAME.id),
+                          blockReadRequest(CFGMGR_FRAME_TIMING.id, 0, CFGMGR_FRAME_TIMING.size), 1000);
+        const Run read = runOnSim({"read", "-o", "unanswered.cfg"});
+        QCOMPARE(read.exitCode, 1);
+        QVERIFY2(read.errLines.join('\n').contains("the converter did not answer the read of timing"),
+                 qPrintable(read.errLines.join('\n')));
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("unanswered.cfg"))));
     }
 
     // One row per converter into a file only its owner may read; the keys
