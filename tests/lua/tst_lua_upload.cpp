@@ -124,8 +124,10 @@ private slots:
 
         QTest::qWait(400);
         const QMutexLocker held(env->session.busLock());
-        const std::optional<QByteArray> source = devicereads::readLuaCode([](int) {}, [](const UiText &) {});
+        bool readFailed = false;
+        const std::optional<QByteArray> source = devicereads::readLuaCode([](int) {}, [](const UiText &) {}, &readFailed);
         QCOMPARE(source, std::optional<QByteArray>(SCRIPT.toUtf8()));
+        QVERIFY(!readFailed);
     }
 
     // The device writer's use: no restart of its own, then the configuration
