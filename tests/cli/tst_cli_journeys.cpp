@@ -220,6 +220,10 @@ private slots:
     {
         m_compiler = std::make_unique<StandInCompiler>(QStringLiteral(LUAC_STAND_IN));
         m_cli.clock = CLOCK;
+        // A load reads some 40 parts, each given up after the converter's
+        // answer waits; cut to a quarter, a busy machine that holds the
+        // simulator back for longer makes a read go unanswered.
+        m_cli.timingScale = QStringLiteral("1");
     }
 
     // Each row in a working directory of its own: its own backups.
