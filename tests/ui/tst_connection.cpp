@@ -49,11 +49,9 @@ class TestConnection : public QObject {
     PingThread *monitor() const { return w->converterSession().monitor(); }
     // Counts the current monitor's requests for the automatic load, on this
     // thread (a signal spy would be written from the monitor's thread).
-    int loadRequests = 0;
-    void countLoadRequests()
-    {
-        connect(monitor(), &PingThread::loadFromDevice, monitor(), [this] { ++loadRequests; }, Qt::QueuedConnection);
-    }
+    // Counted in the run log: a signal connected after Connect may come too
+    // late for a monitor that answered first on a busy machine.
+    int loadsStarted() const { return env->log->lines().count("Starting LoadFromDeviceThread"); }
     QList<int> enabledMainTabs() const
     {
         QList<int> tabs;
@@ -69,7 +67,6 @@ private slots:
         // Loads need answers in time, also under a thread checker.
         env = std::make_unique<GuiTestEnvironment>(0.5);
         w = std::make_unique<ConfigGuiApp>();
-        loadRequests = 0;
     }
     void cleanup()
     {
@@ -100,7 +97,6 @@ private slots:
         startConverter(mode, nbiot);
 
         pressConnect(converter->slavePath());
-        countLoadRequests();
         QCOMPARE(w->pbConnect->text(), QStringLiteral("Disconnect"));
         QVERIFY(!w->cbSerial->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(w->lblStatus->text(), status, 5000);
@@ -123,11 +119,10 @@ private slots:
         w->pbConnect->click();
         QCOMPARE(w->lblStatus->text(), QStringLiteral("Disconnected"));
         pressConnect(converter->slavePath());
-        countLoadRequests();
         QTRY_COMPARE_WITH_TIMEOUT(w->lblStatus->text(), status, 5000);
         w->pbConnect->click();
         QCoreApplication::processEvents();
-        QCOMPARE(loadRequests, 1);
+        QCOMPARE(loadsStarted(), 1);
         QVERIFY(env->messages.isEmpty());
     }
 
