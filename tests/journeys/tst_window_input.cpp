@@ -149,7 +149,7 @@ private slots:
         const int first = j.converter->receivedFrames().size();
         xinput::click(j.w->pbSaveDevice, 2);
         QVERIFY(j.waitForLoads(2));
-        QCOMPARE(j.env->messageTexts(), QStringList());
+        QVERIFY2(j.env->messages.isEmpty(), qPrintable(j.env->messagesShown()));
         QCOMPARE(QDir(QStringLiteral("backup")).entryList(QDir::Files).size(), 1);
         QCOMPARE(j.env->log->lines().filter("Creating SendLuaCodeThread").size(), 1);
         QCOMPARE(j.env->log->lines().filter("Creating SaveToDeviceThread").size(), 1);

@@ -95,11 +95,11 @@ private slots:
         edit(7);
         WindowServices::queueFileNamesForTests({QStringLiteral("site.cfg")});
         j.w->pbLoadFile->click();
-        QCOMPARE(j.env->messageTexts(), QStringList());
+        QVERIFY2(j.env->messages.isEmpty(), qPrintable(j.env->messagesShown()));
         QCOMPARE(j.configurationShown(), inFile);
 
         saveToDevice();
-        QCOMPARE(j.env->messageTexts(), QStringList());
+        QVERIFY2(j.env->messages.isEmpty(), qPrintable(j.env->messagesShown()));
         QCOMPARE(j.period()->value(), 42);
         QCOMPARE(j.configurationShown(), inFile);
         const QString timing = j.stored().value("blocks").toObject().value("2").toString();
@@ -132,9 +132,9 @@ private slots:
 
         WindowServices::queueFileNamesForTests({QStringLiteral("backup/") + written.first()});
         j.w->pbLoadFile->click();
-        QCOMPARE(j.env->messageTexts(), QStringList());
+        QVERIFY2(j.env->messages.isEmpty(), qPrintable(j.env->messagesShown()));
         saveToDevice();
-        QCOMPARE(j.env->messageTexts(), QStringList());
+        QVERIFY2(j.env->messages.isEmpty(), qPrintable(j.env->messagesShown()));
         QCOMPARE(j.stored(), original);
     }
 
@@ -182,7 +182,7 @@ private slots:
             return;
         }
         QVERIFY(j.waitForLoads(loadsBefore + 1));
-        QCOMPARE(j.env->messageTexts(), QStringList());
+        QVERIFY2(j.env->messages.isEmpty(), qPrintable(j.env->messagesShown()));
         QCOMPARE(j.frameIdsFrom(first).count(JourneyWindow::RESET_ID), timing::RESTART_RESET_FRAMES);
         QCOMPARE(j.w->teLuaCode->toPlainText(), scriptFor(nbiot));
         QCOMPARE(j.w->cbUseLua->currentIndex(), 1);

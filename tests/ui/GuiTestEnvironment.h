@@ -53,6 +53,15 @@ public:
         return texts;
     }
 
+    // Every message with its detail, for a failure that says which came.
+    QString messagesShown() const
+    {
+        QStringList shown;
+        for (const Message &m : messages)
+            shown << m.text + QStringLiteral(" (") + m.infoText + QLatin1Char(')');
+        return shown.join(QStringLiteral(" | "));
+    }
+
     std::unique_ptr<TestLog> log;
     QList<Message> messages;
 
