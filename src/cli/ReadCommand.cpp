@@ -6,7 +6,6 @@
 #include "files/ConfigDocument.h"
 #include "files/ConfigFileSave.h"
 #include "base/RunLog.h"
-#include "config/IdentityRecord.h"
 
 #include <QDir>
 
@@ -22,8 +21,8 @@ QString outputFile(const CliRequest &request, const LoadedSnapshot &snapshot, QS
         *error = QStringLiteral("cannot create the folder ") + request.output;
         return QString();
     }
-    const std::optional<QString> devEui = decodeDeviceIds(snapshot.identity).devEui;
-    const QString name = devEui && !devEui->isEmpty() ? *devEui : runlog::portFileNamePart(request.port);
+    const QString devEui = completeDevEui(snapshot);
+    const QString name = !devEui.isEmpty() ? devEui : runlog::portFileNamePart(request.port);
     return QDir(request.output).filePath(name + QStringLiteral(".cfg"));
 }
 

@@ -30,8 +30,8 @@ QString fileNameWord(const QString &word)
 
 QString backupBaseName(const LoadedSnapshot &snapshot)
 {
-    const std::optional<QString> devEui = decodeDeviceIds(snapshot.identity).devEui;
-    const QString name = devEui && devEui->size() == DEVEUI_DIGITS ? *devEui : fileNameWord(snapshot.modeWord);
+    const QString devEui = completeDevEui(snapshot);
+    const QString name = !devEui.isEmpty() ? devEui : fileNameWord(snapshot.modeWord);
     return name + QLatin1Char('-') + wallclock::now().toString(QStringLiteral("yyyyMMddHHmmss"));
 }
 
@@ -66,6 +66,12 @@ BackupResult notWritten(const QString &reason)
 }
 
 } // namespace
+
+QString completeDevEui(const LoadedSnapshot &snapshot)
+{
+    const std::optional<QString> devEui = decodeDeviceIds(snapshot.identity).devEui;
+    return devEui && devEui->size() == DEVEUI_DIGITS ? *devEui : QString();
+}
 
 ConfigValues loadedConfigValues(const LoadedSnapshot &snapshot)
 {

@@ -26,6 +26,10 @@ struct LoadedSnapshot {
 // controls' defaults.
 ConfigValues loadedConfigValues(const LoadedSnapshot &snapshot);
 
+// The DEVEUI as hex text when all of it arrived, else empty: a name for the
+// converter's files.
+QString completeDevEui(const LoadedSnapshot &snapshot);
+
 struct BackupResult {
     QString path;                   // where the backup went, when written
     std::optional<UiText> failure;  // why it was not written, for the status line
