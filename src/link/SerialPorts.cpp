@@ -1,20 +1,33 @@
 #include "SerialPorts.h"
 
-#include <QDir>
+#include <QFile>
 #include <QSerialPort>
+
+#if !defined(Q_OS_WIN)
+#include <dirent.h>
+#include <fnmatch.h>
+#endif
 
 namespace {
 
+#if !defined(Q_OS_WIN)
 // Device names matching a pattern in /dev, in the directory's own order.
-[[maybe_unused]] QStringList devicesMatching(const QString &pattern)
+// Read with readdir: /dev holds hundreds of entries, and QDir would stat
+// every one of them while the window starts.
+[[maybe_unused]] QStringList devicesMatching(const char *pattern)
 {
     QStringList names;
-    const QDir dev(QStringLiteral("/dev"));
-    for (const QString &name : dev.entryList({pattern}, QDir::System | QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot,
-                                             QDir::Unsorted))
-        names.append(dev.filePath(name));
+    DIR *dev = opendir("/dev");
+    if (!dev)
+        return names;
+    while (const dirent *entry = readdir(dev)) {
+        if (fnmatch(pattern, entry->d_name, 0) == 0)
+            names.append(QStringLiteral("/dev/") + QFile::decodeName(entry->d_name));
+    }
+    closedir(dev);
     return names;
 }
+#endif
 
 [[maybe_unused]] bool opensWithDefaults(const QString &name)
 {
@@ -36,11 +49,11 @@ bool platformPortCandidates(PortCandidates *candidates, [[maybe_unused]] QString
     candidates->fallback = QStringLiteral("COM1");
     return true;
 #elif defined(Q_OS_MACOS)
-    candidates->names = devicesMatching(QStringLiteral("cu.usb*"));
+    candidates->names = devicesMatching("cu.usb*");
     candidates->fallback = QStringLiteral("/dev/cu.usbserial");
     return true;
 #elif defined(Q_OS_LINUX) || defined(Q_OS_CYGWIN)
-    candidates->names = devicesMatching(QStringLiteral("ttyUSB*"));
+    candidates->names = devicesMatching("ttyUSB*");
     candidates->fallback = QStringLiteral("/dev/ttyUSB0");
     return true;
 #else
