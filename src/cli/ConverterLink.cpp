@@ -88,8 +88,8 @@ std::optional<LoadedSnapshot> ConverterLink::readConfiguration(QString *error)
         return std::nullopt;
     // Defaults in place of what went unanswered would be written to files
     // and backups as if the converter held them.
-    if (!snapshot.info.unanswered.isEmpty()) {
-        *error = QStringLiteral("the converter did not answer the read of ") + snapshot.info.unanswered.join(QStringLiteral(", "));
+    if (const QString unanswered = unansweredReads(snapshot.info); !unanswered.isEmpty()) {
+        *error = unanswered;
         return std::nullopt;
     }
     clijournal::noteConverter(snapshot);

@@ -5,6 +5,13 @@
 
 bool isMissing(const QByteArray &block) { return block.count('\xFF') == block.size(); }
 
+QString unansweredReads(const DeviceInfo &info)
+{
+    if (info.unanswered.isEmpty())
+        return {};
+    return QStringLiteral("the converter did not answer the read of ") + info.unanswered.join(QStringLiteral(", "));
+}
+
 bool nothingRead(const DeviceInfo &info)
 {
     return !info.compat && info.connection.isEmpty() && info.requests.isEmpty() && info.responses.isEmpty()

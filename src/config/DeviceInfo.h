@@ -42,6 +42,10 @@ struct DeviceInfo {
 };
 Q_DECLARE_METATYPE(DeviceInfo)
 
+// Why what was loaded is not all the converter holds ("the converter did
+// not answer the read of timing, lua"), or empty when every read was answered.
+QString unansweredReads(const DeviceInfo &info);
+
 // A block counts as missing when it is empty or holds nothing but 0xFF.
 bool isMissing(const QByteArray &block);
 

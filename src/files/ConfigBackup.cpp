@@ -104,6 +104,10 @@ ConfigValues loadedConfigValues(const LoadedSnapshot &snapshot)
 
 BackupResult writeConfigBackup(const LoadedSnapshot &snapshot, const QDir &workingDir)
 {
+    // Defaults stand where a read went unanswered: restoring such a copy
+    // would write what the converter never held.
+    if (const QString unanswered = unansweredReads(snapshot.info); !unanswered.isEmpty())
+        return notWritten(unanswered);
     const std::optional<nlohmann::json> document = buildConfigDocument(loadedConfigValues(snapshot), snapshot.isNBIoT);
     if (!document)
         return notWritten(QStringLiteral("the loaded values give no configuration document"));

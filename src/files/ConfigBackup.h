@@ -35,7 +35,8 @@ struct BackupResult {
     std::optional<UiText> failure;  // why it was not written, for the status line
 };
 
-// Writes "backup/<DEVEUI>-<yyyyMMddHHmmss>.cfg" under `workingDir`, with the
+// Writes "backup/<DEVEUI>-<yyyyMMddHHmmss>.cfg" under `workingDir` (never
+// from a load with unanswered reads), with the
 // mode word for a DEVEUI that did not arrive and the wall clock's time, and
 // names the outcome in the run log. An existing backup is never replaced:
 // a second one within the same second gets "-2", "-3"..., also when several

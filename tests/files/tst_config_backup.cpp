@@ -128,17 +128,35 @@ private slots:
         }
     }
 
-    void unwritableFolderIsReported()
+    // Neither leaves a file behind; the reason reaches the status line and the log.
+    void refusedBackupsAreReported_data()
     {
+        QTest::addColumn<bool>("readOnlyFolder");
+        QTest::addColumn<QStringList>("unanswered");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("unwritable folder") << true << QStringList() << QString();
+        QTest::newRow("reads unanswered") << false << QStringList{"timing", "lua"}
+                                          << QStringLiteral("the converter did not answer the read of timing, lua");
+    }
+    void refusedBackupsAreReported()
+    {
+        QFETCH(bool, readOnlyFolder);
+        QFETCH(QStringList, unanswered);
+        QFETCH(QString, reason);
+        LoadedSnapshot loaded = snapshot(QByteArray::fromHex("4D4F5652414E5401"), "MBUS");
+        loaded.info.unanswered = unanswered;
         std::optional<BackupResult> backup;
         {
-            const ReadOnlyFolder readOnly(dir->path());
-            backup = writeConfigBackup(snapshot({}, "MBUS"), QDir(dir->path()));
+            std::optional<ReadOnlyFolder> readOnly;
+            if (readOnlyFolder)
+                readOnly.emplace(dir->path());
+            backup = writeConfigBackup(loaded, QDir(dir->path()));
         }
         QVERIFY(backup->failure);
         QVERIFY(backup->path.isEmpty());
-        QVERIFY(backup->failure->source().startsWith("Backup not written: "));
-        QCOMPARE(log->lines().filter("Backup of the converter's configuration not written: ").size(), 1);
+        QVERIFY(backup->failure->source().startsWith("Backup not written: " + reason));
+        QCOMPARE(log->lines().filter("Backup of the converter's configuration not written: " + reason).size(), 1);
+        QCOMPARE(QDir(dir->filePath("backup")).entryList(QDir::Files).size(), 0);
     }
 };
 
