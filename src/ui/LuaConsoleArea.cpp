@@ -52,10 +52,14 @@ void LuaConsoleArea::pbInteractiveMode_clicked()
     refreshToggleText();
 }
 
+// A console halted by a restart is still switched on: left so, the next
+// connect would resume it instead of showing the converter.
 void LuaConsoleArea::leaveConsole()
 {
-    if (consoleRunning())
-        pbInteractiveMode_clicked();
+    if (!consoleRunning() && !m_services.session().interactiveModeActive.load())
+        return;
+    m_console.switchOff();
+    refreshToggleText();
 }
 
 void LuaConsoleArea::pbInteractiveModeClear_clicked()

@@ -356,6 +356,30 @@ private slots:
         verifyLoadStillWorks();
     }
 
+    // Disconnected while a restart has halted it, the console is off: the
+    // next connect shows the converter instead of resuming a console.
+    void disconnectWhileHaltedSwitchesTheConsoleOff()
+    {
+        connectWithLua();
+        w->pbInteractiveMode->click();
+        QTRY_COMPARE_WITH_TIMEOUT(statusShown(QStringLiteral("-- LUA Interactive Console Active --")), 1, 10000);
+        converter->restart();
+        QTRY_VERIFY_WITH_TIMEOUT(env->log->lines().contains("Device has been reset!"), 10000);
+        converter->setFault(sim::Fault::Silent); // it does not come back on its own
+        w->pbConnect->click();
+        QCOMPARE(w->pbConnect->text(), "Connect");
+        QCOMPARE(w->pbInteractiveMode->text(), "Debug ON");
+        QVERIFY(!w->converterSession().interactiveModeActive.load());
+
+        converter->setFault(sim::Fault::None);
+        const int mark = env->log->mark();
+        w->pbConnect->click();
+        QTRY_COMPARE_WITH_TIMEOUT(w->lblStatus->text(), QStringLiteral("MBUS connected"), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->pbLoadDevice->isEnabled(), 15000);
+        QVERIFY(!converter->inConsole());
+        QVERIFY(env->log->linesAfter(mark).filter("Lua interactive mode was active").isEmpty());
+    }
+
     void cleanup()
     {
         w.reset();
