@@ -10,6 +10,7 @@
 #include "config/LoadFromDeviceThread.h"
 #include "config/PrepareConfig.h"
 #include "config/SaveToDeviceThread.h"
+#include "link/TcpStream.h"
 
 #include <QCoreApplication>
 
@@ -32,6 +33,7 @@ struct Transport {
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    useTcpStreamModule(QStringLiteral(MOVRANT_TCP_MODULE));
     FILE *results = bench::figuresOnlyOnStdout();
 
     bench::SimulatedConverter rig;

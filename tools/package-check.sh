@@ -69,6 +69,11 @@ if movrant-cli --log-dir "$work/log" lua check broken.lua >check.txt 2>&1; then
     fail "lua check passed a broken script"
 fi
 
+# Serial servers' connections come from a module the programs load when they
+# need it: a refused connection, not a missing module.
+movrant-cli --log-dir "$work/log" --port tcp://127.0.0.1:9 info >tcp.txt 2>&1 || true
+grep -q "Could not connect to 127.0.0.1:9" tcp.txt || { cat tcp.txt >&2; fail "movrant-cli cannot open network ports"; }
+
 converter-sim --mode MBUS --config /usr/share/movrant/samples/mbus-sample.json --link "$work/tty" >sim.txt 2>&1 &
 sim_pid=$!
 for _ in $(seq 50); do [ -e "$work/tty" ] && break; sleep 0.1; done

@@ -20,7 +20,7 @@ std::unique_ptr<SerialLinePort> makeSerialLinePort(const QString &name, SerialLi
     const std::optional<NetworkPortAddress> address = parseNetworkPortName(name, refusal);
     if (!address)
         return nullptr;
-    return std::make_unique<SerialLineNetwork>(*address, std::move(events), parent);
+    return std::make_unique<SerialLineNetwork>(*address, std::move(events));
 }
 
 SerialLine::SerialLine()

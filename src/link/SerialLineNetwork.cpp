@@ -4,45 +4,47 @@
 #include "base/RunLog.h"
 
 #include <QElapsedTimer>
-#include <QTcpSocket>
 
-SerialLineNetwork::SerialLineNetwork(const NetworkPortAddress &address, Events events, QObject *parent)
+SerialLineNetwork::SerialLineNetwork(const NetworkPortAddress &address, Events events)
     : m_address(address)
     , m_events(std::move(events))
-    , m_socket(new QTcpSocket(parent))
 {
-    QObject::connect(m_socket, &QTcpSocket::readyRead, m_socket, [this] { readArrived(); });
-    QObject::connect(m_socket, &QTcpSocket::disconnected, m_socket, [this] {
+    TcpStream::Events streamEvents;
+    streamEvents.readyRead = [this] { readArrived(); };
+    streamEvents.disconnected = [this] {
         reportLost(QStringLiteral("the connection to %1 was closed").arg(m_address.hostAndPort()));
-    });
-    QObject::connect(m_socket, &QTcpSocket::errorOccurred, m_socket, [this] {
-        if (m_socket->state() != QAbstractSocket::ConnectedState)
+    };
+    streamEvents.errorOccurred = [this] {
+        if (!m_stream->isConnected())
             reportLost(QStringLiteral("the connection to %1 failed: %2")
-                           .arg(m_address.hostAndPort(), m_socket->errorString()));
-    });
+                           .arg(m_address.hostAndPort(), m_stream->errorString()));
+    };
+    m_stream = createTcpStream(std::move(streamEvents), &m_streamMissing);
 }
 
 SerialLineNetwork::~SerialLineNetwork()
 {
     m_connected = false;  // a close of our own is no lost line
-    m_socket->abort();
-    delete m_socket;
+    m_stream.reset();
 }
 
 bool SerialLineNetwork::open(UiText *failure)
 {
-    m_socket->connectToHost(m_address.host, m_address.port);
-    if (!m_socket->waitForConnected(timing::NETWORK_CONNECT_TIMEOUT_MS)) {
-        *failure = UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Could not connect to %1: %2"))
-                       .arg(m_address.hostAndPort())
-                       .arg(m_socket->errorString());
-        m_socket->abort();
+    if (!m_stream) {
+        *failure = UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Ports on a serial server cannot be opened: %1"))
+                       .arg(m_streamMissing);
         return false;
     }
-    // Frames are small and each waits for its answer: send them at once.
-    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    // Frames are small and each waits for its answer: the stream sends them at once.
+    if (!m_stream->connectTo(m_address.host, m_address.port, timing::NETWORK_CONNECT_TIMEOUT_MS)) {
+        *failure = UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Could not connect to %1: %2"))
+                       .arg(m_address.hostAndPort())
+                       .arg(m_stream->errorString());
+        m_stream->abort();
+        return false;
+    }
     if (isRfc2217() && !negotiate(failure)) {
-        m_socket->abort();
+        m_stream->abort();
         return false;
     }
     m_connected = true;
@@ -51,7 +53,7 @@ bool SerialLineNetwork::open(UiText *failure)
 
 bool SerialLineNetwork::negotiate(UiText *failure)
 {
-    m_socket->write(rfc2217::opening());
+    m_stream->write(rfc2217::opening());
     const int settings = rfc2217::lineSettings().size();
     const bool answered = waitFor([&] { return m_comPortRefused || m_settingReplies.size() == settings; },
                                   timing::RFC2217_NEGOTIATION_TIMEOUT_MS);
@@ -86,17 +88,17 @@ bool SerialLineNetwork::waitFor(const std::function<bool()> &done, int timeoutMs
     timer.start();
     while (!done()) {
         const qint64 left = timeoutMs - timer.elapsed();
-        if (left <= 0 || m_socket->state() != QAbstractSocket::ConnectedState)
+        if (left <= 0 || !m_stream->isConnected())
             return false;
         // Emits readyRead, which reads what came.
-        m_socket->waitForReadyRead(static_cast<int>(left));
+        m_stream->waitForReadyRead(static_cast<int>(left));
     }
     return true;
 }
 
 void SerialLineNetwork::readArrived()
 {
-    const QByteArray bytes = m_socket->readAll();
+    const QByteArray bytes = m_stream->readAll();
     if (!isRfc2217()) {
         m_events.arrived(bytes);
         return;
@@ -104,7 +106,7 @@ void SerialLineNetwork::readArrived()
     rfc2217::TelnetReader::Output output;
     m_reader.read(bytes, &output);
     if (!output.answers.isEmpty())
-        m_socket->write(output.answers);
+        m_stream->write(output.answers);
     m_comPortRefused = m_comPortRefused || output.comPortRefused;
     int kept = 0;
     for (const rfc2217::TelnetReader::Reply &reply : output.replies) {
@@ -135,15 +137,15 @@ void SerialLineNetwork::handleReply(const rfc2217::ComPortCommand &reply)
 bool SerialLineNetwork::write(const QByteArray &bytes, QString *problem)
 {
     const QByteArray wire = isRfc2217() ? rfc2217::escapeData(bytes) : bytes;
-    bool ok = m_socket->state() == QAbstractSocket::ConnectedState && m_socket->write(wire) == wire.size();
-    while (ok && m_socket->bytesToWrite() > 0)
-        ok = m_socket->waitForBytesWritten(timing::scaled(timing::SERIAL_WRITE_TIMEOUT_MS));
+    bool ok = m_stream->isConnected() && m_stream->write(wire) == wire.size();
+    while (ok && m_stream->bytesToWrite() > 0)
+        ok = m_stream->waitForBytesWritten(timing::scaled(timing::SERIAL_WRITE_TIMEOUT_MS));
     if (ok)
         return true;
     // Bytes handed to the connection cannot be called back: a connection
     // that takes no more is as good as lost.
     *problem = QStringLiteral("the connection to %1 takes no data: %2")
-                   .arg(m_address.hostAndPort(), m_socket->errorString());
+                   .arg(m_address.hostAndPort(), m_stream->errorString());
     reportLost(*problem);
     return false;
 }
@@ -151,13 +153,13 @@ bool SerialLineNetwork::write(const QByteArray &bytes, QString *problem)
 void SerialLineNetwork::discard()
 {
     if (!isRfc2217()) {
-        m_socket->readAll();
+        m_stream->readAll();
         return;
     }
     // Everything up to the server's reply was in its buffers before the purge.
     ++m_purgesPending;
     readArrived();
-    m_socket->write(rfc2217::purgeBothBuffers());
+    m_stream->write(rfc2217::purgeBothBuffers());
     if (!waitFor([this] { return m_purgesPending == 0; }, timing::RFC2217_NEGOTIATION_TIMEOUT_MS))
         reportLost(QStringLiteral("%1 did not answer the purge of its buffers").arg(m_address.hostAndPort()));
 }

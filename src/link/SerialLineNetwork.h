@@ -3,8 +3,7 @@
 #include "Rfc2217.h"
 #include "SerialLineAddress.h"
 #include "SerialLinePort.h"
-
-class QTcpSocket;
+#include "TcpStream.h"
 
 // A serial port on another machine, through a serial server: the bytes as
 // they are (tcp://), or Telnet with the COM-PORT-OPTION (rfc2217://), where
@@ -13,7 +12,7 @@ class QTcpSocket;
 // unplugged adapter.
 class SerialLineNetwork : public SerialLinePort {
 public:
-    SerialLineNetwork(const NetworkPortAddress &address, Events events, QObject *parent);
+    SerialLineNetwork(const NetworkPortAddress &address, Events events);
     ~SerialLineNetwork() override;
 
     bool open(UiText *failure) override;
@@ -34,7 +33,8 @@ private:
 
     NetworkPortAddress m_address;
     Events m_events;
-    QTcpSocket *m_socket;  // owned by the parent given, on the I/O thread
+    std::unique_ptr<TcpStream> m_stream;  // none when the module is missing
+    QString m_streamMissing;
     bool m_connected = false;  // open, so a closed connection is a lost line
     bool m_lost = false;
     rfc2217::TelnetReader m_reader;

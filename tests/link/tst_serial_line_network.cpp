@@ -4,7 +4,9 @@
 #include "base/ProtocolTiming.h"
 #include "link/Rfc2217.h"
 #include "link/SerialLine.h"
+#include "link/TcpStream.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QtTest>
@@ -126,6 +128,8 @@ class TestSerialLineNetwork : public QObject {
     }
 
 private slots:
+    void initTestCase() { useTcpStreamModule(QStringLiteral(MOVRANT_TCP_MODULE)); }
+
     void unknownNamesAreRefusedBeforeAnyConnection_data()
     {
         QTest::addColumn<QString>("name");
@@ -161,6 +165,26 @@ private slots:
         QVERIFY(timer.elapsed() < timing::NETWORK_CONNECT_TIMEOUT_MS + 2000);
         QCOMPARE(failure.source(), QStringLiteral("Could not connect to 127.0.0.1:%1: Connection refused").arg(port));
         QVERIFY(!line.isOpen());
+    }
+
+    // The connections' module is loaded with the first network line; one
+    // that cannot be loaded is named, and the next open tries again.
+    void aMissingModuleIsNamedAndTriedAgain()
+    {
+        const quint16 port = closedPort();
+        const QString name = QStringLiteral("tcp://127.0.0.1:%1").arg(port);
+        const QString missing = QDir::temp().filePath(QStringLiteral("no-such-folder/movrant-tcp.so"));
+        useTcpStreamModule(missing);
+        SerialLine line;
+        UiText failure;
+        QVERIFY(!line.open(name, &failure));
+        QVERIFY2(failure.source().startsWith("Ports on a serial server cannot be opened: " + missing),
+                 qPrintable(failure.source()));
+        QVERIFY(!line.isOpen());
+
+        useTcpStreamModule(QStringLiteral(MOVRANT_TCP_MODULE));
+        QVERIFY(!line.open(name, &failure));
+        QCOMPARE(failure.source(), QStringLiteral("Could not connect to 127.0.0.1:%1: Connection refused").arg(port));
     }
 
     // A server that takes the connection and says nothing.

@@ -6,6 +6,7 @@
 #include "base/RunLog.h"
 #include "link/PingThread.h"
 #include "link/SerialLine.h"
+#include "link/TcpStream.h"
 #include "ui/TabKey.h"
 
 #include <QElapsedTimer>
@@ -62,6 +63,7 @@ class TestConnection : public QObject {
     }
 
 private slots:
+    void initTestCase() { useTcpStreamModule(QStringLiteral(MOVRANT_TCP_MODULE)); }
     void init()
     {
         // Loads need answers in time, also under a thread checker.

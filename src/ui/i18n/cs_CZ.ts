@@ -937,5 +937,9 @@
         <source>Write without backup</source>
         <translation>Zapsat bez zálohy</translation>
     </message>
+    <message>
+        <source>Ports on a serial server cannot be opened: %1</source>
+        <translation>Porty na sériovém serveru nelze otevřít: %1</translation>
+    </message>
 </context>
 </TS>

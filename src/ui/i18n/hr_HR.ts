@@ -937,5 +937,9 @@
         <source>Write without backup</source>
         <translation>Zapiši bez sigurnosne kopije</translation>
     </message>
+    <message>
+        <source>Ports on a serial server cannot be opened: %1</source>
+        <translation>Priključci na serijskom poslužitelju ne mogu se otvoriti: %1</translation>
+    </message>
 </context>
 </TS>
