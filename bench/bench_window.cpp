@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <sched.h>
 #include <sys/resource.h>
 
 namespace {
@@ -168,6 +169,18 @@ double medianRatio(const std::vector<double> &tool, const std::vector<double> &f
     return bench::median(ratios);
 }
 
+// The processors of a virtual machine need not be alike, and which of them
+// the scheduler gives a new process can stay the same for seconds: one
+// program would then keep the slower one. Both are started on the processor
+// the benchmark runs on, which they inherit.
+void keepToThisProcessor()
+{
+    cpu_set_t thisOne;
+    CPU_ZERO(&thisOne);
+    CPU_SET(sched_getcpu(), &thisOne);
+    sched_setaffinity(0, sizeof thisOne, &thisOne);
+}
+
 // The tool and its form alone take turns, and the ratio is the median of
 // each pair's: the load of a shared machine changes from one second to the
 // next, and a pair of starts shares it. Which of a pair starts first
@@ -177,6 +190,7 @@ double medianRatio(const std::vector<double> &tool, const std::vector<double> &f
 bool reportStartUp(FILE *results, const QString &workDir, QString *why)
 {
     constexpr int RUNS = 32;
+    keepToThisProcessor();
     StartUpRuns tool;
     StartUpRuns form;
     for (int run = -1; run < RUNS; ++run) {
@@ -195,7 +209,8 @@ bool reportStartUp(FILE *results, const QString &workDir, QString *why)
         }
     }
     std::fprintf(results,
-                 "start-up to the first frame drawn, whole process (offscreen), %d starts of each, taking turns: "
+                 "start-up to the first frame drawn, whole process (offscreen), %d starts of each, taking turns "
+                 "on one processor: "
                  "movrant-config median %.1f ms (%.1f ms CPU), its form alone %.1f ms (%.1f ms CPU); "
                  "ratio, median of the pairs' ratios, %.3f (CPU %.3f) (load average %s)\n",
                  RUNS, bench::median(tool.wallMs), bench::median(tool.cpuMs), bench::median(form.wallMs),
