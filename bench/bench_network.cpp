@@ -7,10 +7,10 @@
 // machine falls on all of them alike.
 #include "BenchSupport.h"
 #include "Ser2netBridge.h"
+#include "base/Modules.h"
 #include "config/LoadFromDeviceThread.h"
 #include "config/PrepareConfig.h"
 #include "config/SaveToDeviceThread.h"
-#include "link/TcpStream.h"
 
 #include <QCoreApplication>
 
@@ -33,7 +33,7 @@ struct Transport {
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    useTcpStreamModule(QStringLiteral(MOVRANT_TCP_MODULE));
+    useModulesFrom(QStringLiteral(MOVRANT_MODULE_DIR));
     FILE *results = bench::figuresOnlyOnStdout();
 
     bench::SimulatedConverter rig;

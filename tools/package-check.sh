@@ -91,6 +91,14 @@ for line in "Loaded locale file for: cs_CZ" "Loaded device info: "; do
 done
 [ -z "$(ls -A "$HOME" | grep -v '^\.local$\|^\.config$')" ] || fail "a start from the menu left files in the home folder"
 
+# The frame script's writer is a module too: a configuration read from the
+# simulator, exported as a frame script.
+movrant-cli --log-dir "$work/log" --port "$work/tty" read -o read.cfg >read.txt 2>&1 ||
+    { cat read.txt >&2; fail "movrant-cli read from the installed simulator"; }
+movrant-cli --log-dir "$work/log" export-yaml read.cfg -o read.yml --mode MBUS >yaml.txt 2>&1 ||
+    { cat yaml.txt >&2; fail "movrant-cli export-yaml"; }
+grep -q "^reset:" read.yml || fail "the exported frame script has no reset frame"
+
 kill "$sim_pid" 2>/dev/null
 wait "$sim_pid" 2>/dev/null || true
 sim_pid=""

@@ -25,8 +25,11 @@ int runExportYaml(const CliRequest &request)
             return report::failure(exitcode::USAGE, report::reason(build.refusal->text, build.refusal->detail));
         luaItems = build.dryRunList;
     }
+    std::optional<FileFailure> writerFailure;
     const std::optional<QByteArray> text = frameScriptText(*prepared, *values, mode.busVariant.value_or(BusVariant::Mbus), mode.useOnlyLua,
-                                                             request.nbiot, luaItems);
+                                                             request.nbiot, luaItems, &writerFailure);
+    if (writerFailure)
+        return report::failure(exitcode::FAILED, report::reason(writerFailure->text, writerFailure->informativeText));
     if (!text)
         return report::failure(exitcode::USAGE, QStringLiteral("the configuration gives no frame script"));
     if (const std::optional<FileFailure> failure = saveFrameScript(request.output, *text))

@@ -3,11 +3,11 @@
 #include "AtomicWrite.h"
 #include "ConfigDocument.h"
 #include "FrameScriptComments.h"
+#include "YamlKeyWriter.h"
+#include "base/Modules.h"
 #include "config/LuaStatusRecord.h"
 #include "link/FrameCatalogue.h"
 #include "link/FrameExchange.h"
-
-#include <yaml-cpp/yaml.h>
 
 #include <QRegularExpression>
 
@@ -50,29 +50,29 @@ QStringList writtenRequestTexts(const QStringList &rows)
     return texts;
 }
 
-std::string yamlOf(const ScriptKey &key)
+std::string yamlOf(YamlOfKeyFunction *write, const ScriptKey &key)
 {
-    YAML::Emitter out;
-    out << YAML::BeginMap << YAML::Key << key.key << YAML::Value;
+    YamlKey yamlKey;
+    yamlKey.key = key.key;
     if (const auto *items = std::get_if<QStringList>(&key.value)) {
-        out << YAML::BeginSeq;
+        yamlKey.isList = true;
         for (const QString &item : *items)
-            out << item.toStdString();
-        out << YAML::EndSeq;
+            yamlKey.items.push_back(item.toStdString());
     } else {
-        out << std::get<QString>(key.value).toStdString();
+        yamlKey.items.push_back(std::get<QString>(key.value).toStdString());
     }
-    out << YAML::EndMap;
-    return out.c_str();
+    std::string yaml;
+    write(yamlKey, &yaml);
+    return yaml;
 }
 
-QString documentText(const QList<ScriptKey> &keys)
+QString documentText(YamlOfKeyFunction *write, const QList<ScriptKey> &keys)
 {
     QStringList lines;
     for (const ScriptKey &key : keys) {
         for (const CommentBlock &block : key.blocks)
             lines << commentLines(block);
-        lines << QString::fromStdString(yamlOf(key));
+        lines << QString::fromStdString(yamlOf(write, key));
     }
     QString text = lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
     // A comment item, written as a list item with or without quotes, becomes
@@ -89,8 +89,16 @@ bool usesLua(const PreparedConfig &prepared)
 }
 
 std::optional<QByteArray> frameScriptText(const PreparedConfig &prepared, const ConfigValues &values, BusVariant bus,
-                                          bool useOnlyLua, bool isNBIoT, const QStringList &luaItems)
+                                          bool useOnlyLua, bool isNBIoT, const QStringList &luaItems,
+                                          std::optional<FileFailure> *failure)
 {
+    QString writerMissing;
+    auto *write = reinterpret_cast<YamlOfKeyFunction *>(moduleEntry(YAML_MODULE, YAML_KEY_ENTRY, &writerMissing));
+    if (!write) {
+        *failure = FileFailure{UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Failed to save YAML file!")),
+                               UiText::plain(writerMissing)};
+        return std::nullopt;
+    }
     const std::optional<json> document = buildConfigDocument(values, isNBIoT);
     if (!document)
         return std::nullopt;
@@ -130,7 +138,7 @@ std::optional<QByteArray> frameScriptText(const PreparedConfig &prepared, const 
                           {listBlock(mode, QStringLiteral("responses"))}};
     }
     keys << ScriptKey{"reset", frameText(CFGMGR_FRAME_CMD_RESET, {}), {resetBlock()}};
-    return documentText(keys).toUtf8();
+    return documentText(write, keys).toUtf8();
 }
 
 std::optional<FileFailure> saveFrameScript(const QString &path, const QByteArray &text)

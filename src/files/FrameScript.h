@@ -22,9 +22,12 @@ bool usesLua(const PreparedConfig &prepared);
 // the configuration was prepared from: they give the comments' words;
 // `luaItems` is the Lua builder's dry-run list (comment items "CMT|..." and
 // frame texts, alternating), used when usesLua(prepared). Nothing when the
-// configuration document cannot be built from the values.
+// configuration document cannot be built from the values; nothing with
+// `failure` ("Failed to save YAML file!" and the loader's reason) when the
+// YAML writer cannot be loaded.
 std::optional<QByteArray> frameScriptText(const PreparedConfig &prepared, const ConfigValues &values, BusVariant bus,
-                                          bool useOnlyLua, bool isNBIoT, const QStringList &luaItems);
+                                          bool useOnlyLua, bool isNBIoT, const QStringList &luaItems,
+                                          std::optional<FileFailure> *failure);
 
 // Writes the text into `path`; the previous file stays as it was unless the
 // new one is complete. A failure carries "Failed to save YAML file!".

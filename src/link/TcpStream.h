@@ -7,11 +7,9 @@
 #include <memory>
 
 // A TCP connection to a serial server, with what a network serial line asks
-// of it. Its Qt Network implementation is a module (movrant-tcp.so) loaded
-// with the first connection: Qt Network and the libraries it brings would
-// otherwise be loaded at every start of the window, which rarely needs them.
-// Created, used and deleted on one thread, whose event loop or waits deliver
-// the events.
+// of it. Its Qt Network implementation is the module movrant-tcp.so, loaded
+// with the first connection (base/Modules.h). Created, used and deleted on
+// one thread, whose event loop or waits deliver the events.
 class TcpStream {
 public:
     struct Events {
@@ -36,13 +34,8 @@ public:
 };
 
 // A new, unconnected stream; none when the module cannot be loaded, with
-// why (the loader's own words). The module is looked for where the package
-// installs it, relative to the running program.
+// why (base/Modules.h).
 std::unique_ptr<TcpStream> createTcpStream(TcpStream::Events events, QString *why);
-
-// For programs that run outside that layout (tests and benchmarks in a build
-// tree): the module to load from now on.
-void useTcpStreamModule(const QString &path);
 
 // The module's entry point, by name and type.
 inline constexpr char TCP_STREAM_MODULE[] = "movrant-tcp.so";

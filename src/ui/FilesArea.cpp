@@ -179,14 +179,18 @@ void FilesArea::writeFrameScript(const PreparedConfig &prepared, const ConfigVal
                                  const QStringList &luaItems)
 {
     const ConverterSession &session = m_services.session();
+    std::optional<FileFailure> failure;
     const std::optional<QByteArray> text = frameScriptText(prepared, values, session.busVariant.load(),
-                                                           session.useOnlyLua.load(), session.isNBIoT.load(), luaItems);
+                                                           session.useOnlyLua.load(), session.isNBIoT.load(), luaItems,
+                                                           &failure);
+    if (failure)
+        showFailure(m_services, *failure);
     if (!text)
         return;
     const QString chosen = m_services.saveFileName(
         QCoreApplication::translate("MainWindow", "Export configuration to YAML"), YAML_FILTER);
     if (chosen.isEmpty())
         return;
-    if (const std::optional<FileFailure> failure = saveFrameScript(withSuffix(chosen, QStringLiteral("yml")), *text))
-        showFailure(m_services, *failure);
+    if (const std::optional<FileFailure> saveFailure = saveFrameScript(withSuffix(chosen, QStringLiteral("yml")), *text))
+        showFailure(m_services, *saveFailure);
 }

@@ -4,6 +4,7 @@
 #include "Ser2netBridge.h"
 #include "StandInCompiler.h"
 #include "base/Clock.h"
+#include "base/Modules.h"
 #include "base/ProtocolTiming.h"
 #include "config/ApplicationKey.h"
 #include "config/PrepareConfig.h"
@@ -146,6 +147,7 @@ private:
 private slots:
     void initTestCase()
     {
+        useModulesFrom(QStringLiteral(MOVRANT_MODULE_DIR));
         QVERIFY(m_dir.isValid());
         m_cli.workingDirectory = m_dir.path();
         m_cli.clock = CLOCK;
@@ -262,8 +264,9 @@ private slots:
         const ConverterMode mode = *converterModeOf(QStringLiteral("RS485"));
         const FileForSave file = preparedFile(QStringLiteral("plain.cfg"), mode.word, wallclock::now());
         QVERIFY(file.prepared);
+        std::optional<FileFailure> failure;
         const std::optional<QByteArray> expected =
-            frameScriptText(*file.prepared, file.values, *mode.busVariant, mode.useOnlyLua, false, {});
+            frameScriptText(*file.prepared, file.values, *mode.busVariant, mode.useOnlyLua, false, {}, &failure);
         wallclock::setForTests({});
         QVERIFY(expected);
         QCOMPARE(written.readAll(), *expected);

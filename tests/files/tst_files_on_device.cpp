@@ -2,6 +2,7 @@
 #include "SampleConverterState.h"
 #include "SimOnLine.h"
 #include "TestLog.h"
+#include "base/Modules.h"
 #include "base/ProtocolTiming.h"
 #include "config/LoadFromDeviceThread.h"
 #include "config/PrepareConfig.h"
@@ -103,6 +104,8 @@ class TestFilesOnDevice : public QObject {
     }
 
 private slots:
+    void initTestCase() { useModulesFrom(QStringLiteral(MOVRANT_MODULE_DIR)); }
+
     void init()
     {
         env = std::make_unique<CoreTestEnvironment>();
@@ -144,7 +147,9 @@ private slots:
 
         const PreparedConfig config = prepared(loaded.values, nbiot);
         save(config);
-        const std::optional<QByteArray> yaml = frameScriptText(config, loaded.values, env->session.busVariant.load(), false, nbiot, {});
+        std::optional<FileFailure> failure;
+        const std::optional<QByteArray> yaml =
+            frameScriptText(config, loaded.values, env->session.busVariant.load(), false, nbiot, {}, &failure);
         QVERIFY(yaml);
 
         QStringList sent;

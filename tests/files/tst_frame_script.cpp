@@ -1,4 +1,5 @@
 #include "FileFaults.h"
+#include "base/Modules.h"
 #include "config/PrepareConfig.h"
 #include "files/FrameScript.h"
 #include "link/FrameCatalogue.h"
@@ -6,6 +7,7 @@
 
 #include <yaml-cpp/yaml.h>
 
+#include <QDir>
 #include <QtTest>
 
 // The YAML frame script: its keys, frames and comment blocks, and that it
@@ -44,8 +46,9 @@ QStringList luaItems()
 
 QString script(const ConfigValues &values, bool useOnlyLua = false, bool isNBIoT = false, BusVariant bus = BusVariant::Mbus)
 {
+    std::optional<FileFailure> failure;
     const std::optional<QByteArray> text =
-        frameScriptText(prepared(values, isNBIoT), values, bus, useOnlyLua, isNBIoT, luaItems());
+        frameScriptText(prepared(values, isNBIoT), values, bus, useOnlyLua, isNBIoT, luaItems(), &failure);
     return text ? QString::fromUtf8(*text) : QString();
 }
 
@@ -64,6 +67,8 @@ class TestFrameScript : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { useModulesFrom(QStringLiteral(MOVRANT_MODULE_DIR)); }
+
     void mbusConverterWithOneRequest()
     {
         const QString yaml = script(mbusValues());
@@ -232,6 +237,26 @@ private slots:
         QVERIFY(!failure->informativeText.isEmpty());
         QVERIFY(old.open(QIODevice::ReadOnly));
         QCOMPARE(old.readAll(), QByteArray("reset: x\n"));
+    }
+
+    // The YAML writer is a module loaded with the first script: one that
+    // cannot be loaded gives no script and says why, and is tried again.
+    void aMissingWriterIsNamedAndTriedAgain()
+    {
+        const ConfigValues values = mbusValues();
+        const QString missing = QDir::temp().filePath(QStringLiteral("no-such-folder"));
+        useModulesFrom(missing);
+        std::optional<FileFailure> failure;
+        QVERIFY(!frameScriptText(prepared(values, false), values, BusVariant::Mbus, false, false, {}, &failure));
+        QVERIFY(failure);
+        QCOMPARE(failure->text.source(), "Failed to save YAML file!");
+        QVERIFY2(failure->informativeText.source().startsWith(missing + "/movrant-yaml.so"),
+                 qPrintable(failure->informativeText.source()));
+
+        useModulesFrom(QStringLiteral(MOVRANT_MODULE_DIR));
+        failure.reset();
+        QVERIFY(frameScriptText(prepared(values, false), values, BusVariant::Mbus, false, false, {}, &failure));
+        QVERIFY(!failure);
     }
 };
 

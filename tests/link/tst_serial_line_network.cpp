@@ -1,10 +1,10 @@
 #include "PtyPeer.h"
 #include "Ser2netBridge.h"
 #include "TestLog.h"
+#include "base/Modules.h"
 #include "base/ProtocolTiming.h"
 #include "link/Rfc2217.h"
 #include "link/SerialLine.h"
-#include "link/TcpStream.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -128,7 +128,7 @@ class TestSerialLineNetwork : public QObject {
     }
 
 private slots:
-    void initTestCase() { useTcpStreamModule(QStringLiteral(MOVRANT_TCP_MODULE)); }
+    void initTestCase() { useModulesFrom(QStringLiteral(MOVRANT_MODULE_DIR)); }
 
     void unknownNamesAreRefusedBeforeAnyConnection_data()
     {
@@ -173,16 +173,16 @@ private slots:
     {
         const quint16 port = closedPort();
         const QString name = QStringLiteral("tcp://127.0.0.1:%1").arg(port);
-        const QString missing = QDir::temp().filePath(QStringLiteral("no-such-folder/movrant-tcp.so"));
-        useTcpStreamModule(missing);
+        const QString missing = QDir::temp().filePath(QStringLiteral("no-such-folder"));
+        useModulesFrom(missing);
         SerialLine line;
         UiText failure;
         QVERIFY(!line.open(name, &failure));
-        QVERIFY2(failure.source().startsWith("Ports on a serial server cannot be opened: " + missing),
+        QVERIFY2(failure.source().startsWith("Ports on a serial server cannot be opened: " + missing + "/movrant-tcp.so"),
                  qPrintable(failure.source()));
         QVERIFY(!line.isOpen());
 
-        useTcpStreamModule(QStringLiteral(MOVRANT_TCP_MODULE));
+        useModulesFrom(QStringLiteral(MOVRANT_MODULE_DIR));
         QVERIFY(!line.open(name, &failure));
         QCOMPARE(failure.source(), QStringLiteral("Could not connect to 127.0.0.1:%1: Connection refused").arg(port));
     }

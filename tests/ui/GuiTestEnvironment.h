@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TestLog.h"
+#include "base/Modules.h"
 #include "link/FrameCatalogue.h"
 #include "base/ProtocolTiming.h"
 #include "link/ConverterSession.h"
@@ -13,7 +14,8 @@
 
 // One GUI test's surroundings: a temporary working directory with the run
 // log opened there and the tool's settings kept there, the start-up session
-// state, shortened protocol waits, and message boxes recorded instead of shown.
+// state, shortened protocol waits, message boxes recorded instead of shown,
+// and the build tree's modules.
 class GuiTestEnvironment {
 public:
     struct Message {
@@ -30,6 +32,7 @@ public:
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_workDir.path());
         log = std::make_unique<TestLog>();
         timing::setTimingScaleForTests(timingScale);
+        useModulesFrom(QStringLiteral(MOVRANT_MODULE_DIR));
         ConfigGuiApp::setMessageBoxHookForTests(
             [this](ConfigGuiApp::MessageKind kind, const QString &text, const QString &infoText) {
                 messages.append({kind, text, infoText});

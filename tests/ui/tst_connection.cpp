@@ -6,7 +6,6 @@
 #include "base/RunLog.h"
 #include "link/PingThread.h"
 #include "link/SerialLine.h"
-#include "link/TcpStream.h"
 #include "ui/TabKey.h"
 
 #include <QElapsedTimer>
@@ -63,7 +62,6 @@ class TestConnection : public QObject {
     }
 
 private slots:
-    void initTestCase() { useTcpStreamModule(QStringLiteral(MOVRANT_TCP_MODULE)); }
     void init()
     {
         // Loads need answers in time, also under a thread checker.
