@@ -9,6 +9,7 @@
 #include "link/ConsoleExit.h"
 #include "link/PingThread.h"
 #include "lua/ConsoleInput.h"
+#include "lua/ConsoleResetCheck.h"
 #include "lua/InteractiveModeThread.h"
 
 #include <QEventLoop>
@@ -25,8 +26,9 @@ const QString PROMPT = QStringLiteral("> ");
 constexpr int LINE_PACE_MS = 1000;  // next line without a prompt after this long
 
 // Lines typed (or piped) on standard input, handed to the console one at a
-// time: the console keeps only one waiting line. Once the converter says its
-// console has ended, no further line can reach it.
+// time: the console keeps only one waiting line. A restart of the converter
+// halts the console until the monitor resumes it; lines wait meanwhile.
+// Once the converter says its console has ended, no further line can reach it.
 class ConsoleSession : public QObject {
 public:
     ConsoleSession(InteractiveModeThread &console, QEventLoop &loop)
@@ -39,6 +41,7 @@ public:
         // The console's first line marks it ready; typed lines wait until then.
         connect(&console, &InteractiveModeThread::sendNewline, this, [this](const QString &text) {
             m_console.sendLuaCode(luaconsole::chunkToLine(text));
+            m_resetCheck.restart();
             m_ready = true;
             m_pace.start(timing::scaled(LINE_PACE_MS));
         });
@@ -83,6 +86,11 @@ private:
             m_loop.quit();
             return;
         }
+        if (m_resetCheck.bannerIn(text)) {
+            m_ready = false;
+            m_pace.stop();
+            return;
+        }
         if (text.endsWith(PROMPT) && m_pace.isActive()) {
             m_pace.stop();
             handNextLine();
@@ -114,6 +122,7 @@ private:
     QTimer m_pace;
     QString m_pending;
     QString m_recent;  // the end of the console's output, to spot its end
+    ConsoleResetCheck m_resetCheck;  // the converter's restart in what the console printed since it was ready
     bool m_consoleClosed = false;
     int m_unanswered = 0;
     bool m_inputEnded = false;

@@ -554,6 +554,27 @@ private slots:
         QVERIFY2(output().contains("54\r\n"), qPrintable(out));
     }
 
+    // Lines typed while the console is halted wait for it to come back.
+    void consoleKeepsWhatIsTypedWhileItIsHalted()
+    {
+        QProcess console;
+        start(console, {"--port", m_sim->slavePath(), "--quiet", "console"});
+        QString out;
+        const auto output = [&] {
+            out += QString::fromLocal8Bit(console.readAllStandardOutput());
+            return out;
+        };
+        console.write("print(6 * 7)\n");
+        QTRY_VERIFY_WITH_TIMEOUT(output().contains("42\r\n> "), 10000);
+        m_sim->restart();
+        QTRY_VERIFY_WITH_TIMEOUT(output().contains("BOOTLOADER"), 20000);
+        console.write("print(6 * 9)\nprint(6 * 8)\n");
+        console.closeWriteChannel();
+        QVERIFY(console.waitForFinished(30000));
+        QCOMPARE(console.exitCode(), 0);
+        QVERIFY2(output().contains("54\r\n") && output().contains("48\r\n"), qPrintable(out));
+    }
+
     // The timing block never arrives: the converter is taken for gone, the
     // write ends there and nothing restarts it.
     void writeEndsAtABlockNobodyAcknowledges()
