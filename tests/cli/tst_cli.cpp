@@ -532,31 +532,21 @@ private slots:
 
     // A restart of the converter halts its console; once the converter
     // answers again the monitor switches the console back on, and what is
-    // typed then reaches it.
+    // typed reaches it, also what was typed while it was halted.
+    void consoleComesBackAfterARestart_data()
+    {
+        QTest::addColumn<bool>("typedWhileHalted");
+        QTest::addColumn<QByteArray>("typed");
+        QTest::addColumn<QStringList>("answers");
+        QTest::newRow("typed once it is back") << false << QByteArray("print(6 * 9)\n") << QStringList{"54"};
+        QTest::newRow("typed while it is halted")
+            << true << QByteArray("print(6 * 9)\nprint(6 * 8)\n") << QStringList{"54", "48"};
+    }
     void consoleComesBackAfterARestart()
     {
-        QProcess console;
-        start(console, {"--port", m_sim->slavePath(), "--quiet", "console"});
-        QString out;
-        const auto output = [&] {
-            out += QString::fromLocal8Bit(console.readAllStandardOutput());
-            return out;
-        };
-        console.write("print(6 * 7)\n");
-        QTRY_VERIFY_WITH_TIMEOUT(output().contains("42\r\n> "), 10000);
-        m_sim->restart();
-        // The resumed console's first prompt, behind the bootloader's banner.
-        QTRY_VERIFY_WITH_TIMEOUT(output().indexOf("> ", output().indexOf("BOOTLOADER")) > 0, 20000);
-        console.write("print(6 * 9)\n");
-        console.closeWriteChannel();
-        QVERIFY(console.waitForFinished(30000));
-        QCOMPARE(console.exitCode(), 0);
-        QVERIFY2(output().contains("54\r\n"), qPrintable(out));
-    }
-
-    // Lines typed while the console is halted wait for it to come back.
-    void consoleKeepsWhatIsTypedWhileItIsHalted()
-    {
+        QFETCH(bool, typedWhileHalted);
+        QFETCH(QByteArray, typed);
+        QFETCH(QStringList, answers);
         QProcess console;
         start(console, {"--port", m_sim->slavePath(), "--quiet", "console"});
         QString out;
@@ -568,11 +558,15 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(output().contains("42\r\n> "), 10000);
         m_sim->restart();
         QTRY_VERIFY_WITH_TIMEOUT(output().contains("BOOTLOADER"), 20000);
-        console.write("print(6 * 9)\nprint(6 * 8)\n");
+        // The resumed console's first prompt, behind the bootloader's banner.
+        if (!typedWhileHalted)
+            QTRY_VERIFY_WITH_TIMEOUT(output().indexOf("> ", output().indexOf("BOOTLOADER")) > 0, 20000);
+        console.write(typed);
         console.closeWriteChannel();
         QVERIFY(console.waitForFinished(30000));
         QCOMPARE(console.exitCode(), 0);
-        QVERIFY2(output().contains("54\r\n") && output().contains("48\r\n"), qPrintable(out));
+        for (const QString &answer : answers)
+            QVERIFY2(output().contains(answer + "\r\n"), qPrintable(out));
     }
 
     // The timing block never arrives: the converter is taken for gone, the
