@@ -104,8 +104,11 @@ void InteractiveModeThread::stop()
     if (!isRunning() || isStopRequested())
         return;
     print("Stopping Interactive LUA Thread");
-    requestStop();
+    // The monitor learns that the console is to end before the run lets go
+    // of the bus: otherwise it could take the bus in between and ping into
+    // the converter's open console.
     m_session.askMonitorToEndConsole();
+    requestStop();
     emit enableGUI(true, false);
 }
 
@@ -132,7 +135,7 @@ void InteractiveModeThread::work()
                 return;
             }
         }
-        timing::sleepMs(timing::CONSOLE_POLL_MS);
+        timing::pollPause(timing::CONSOLE_POLL_MS);
     }
 }
 
@@ -157,7 +160,7 @@ bool InteractiveModeThread::dropStartupText()
                 return false;
             }
         }
-        timing::sleepMs(timing::CONSOLE_POLL_MS);
+        timing::pollPause(timing::CONSOLE_POLL_MS);
     }
     return !isStopRequested();
 }
@@ -213,5 +216,5 @@ void InteractiveModeThread::haltOnLineFailure(const QString &error)
 void InteractiveModeThread::waitForStop()
 {
     while (!isStopRequested())
-        timing::sleepMs(timing::CONSOLE_POLL_MS);
+        timing::pollPause(timing::CONSOLE_POLL_MS);
 }

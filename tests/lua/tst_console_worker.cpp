@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 // The console worker against the simulated converter through the real serial
 // line, wired as the window wires it: its blank line comes back through
@@ -117,6 +118,42 @@ private slots:
         QVERIFY(!env->session.interactiveModeActive.load());
         QVERIFY(idleMonitor.exitLuaRequested());
         QVERIFY(log->lines().contains(QStringLiteral("Stopping Interactive LUA Thread")));
+        verifyBusLockFree();
+    }
+
+    // The monitor is asked to end the console before the run lets go of the
+    // bus: the moment the stop request is set, this console waits for its run
+    // to end (the bus is free then) and looks whether the monitor was asked.
+    void theMonitorIsAskedBeforeTheBusIsFree()
+    {
+        class WatchedConsole : public InteractiveModeThread {
+        public:
+            WatchedConsole(ConverterSession &session, const PingThread &monitor)
+                : InteractiveModeThread(session)
+                , m_monitor(monitor)
+            {
+            }
+            std::optional<bool> askedWhenFree;
+
+        protected:
+            void onStopRequested() override
+            {
+                if (askedWhenFree)
+                    return;
+                wait();
+                askedWhenFree = m_monitor.exitLuaRequested();
+            }
+
+        private:
+            const PingThread &m_monitor;
+        };
+        // Never started; the member outlives the console (cleanup()).
+        monitor = std::make_unique<PingThread>(env->session);
+        worker = std::make_unique<WatchedConsole>(env->session, *monitor);
+        watchWorker();
+        switchOnUntilActive();
+        worker->switchOff();
+        QCOMPARE(static_cast<WatchedConsole *>(worker.get())->askedWhenFree, std::optional<bool>(true));
         verifyBusLockFree();
     }
 
