@@ -29,6 +29,8 @@ void sleepUs(int nominalUs)
         QThread::usleep(static_cast<unsigned long>(us));
 }
 
+void pollPause(int ms) { QThread::msleep(static_cast<unsigned long>(ms)); }
+
 void setTimingScaleForTests(double factor) { scaleFactor.store(factor); }
 
 } // namespace timing

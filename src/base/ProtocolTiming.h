@@ -13,7 +13,6 @@ constexpr int CONSOLE_ESCAPE_BYTE_MS = 50;     // after each byte of "cont\n"
 constexpr int RESTART_STEP_MS = 100;           // progress ramp after the reset frames
 constexpr int PING_PAUSE_MS = 2000;            // after a valid ping answer
 constexpr int INVALID_PING_PAUSE_MS = 500;     // after an invalid ping answer
-constexpr int LOCK_POLL_MS = 1;                // monitor's bus-lock polling
 constexpr int CONSOLE_RESUME_SETTLE_MS = 200;  // after re-activating the console on a resumed converter
 constexpr int BOOTLOADER_ANSWER_TIMEOUT_MS = 5000;  // first answer byte, counted from the end of the pause
 constexpr int ERASE_ANSWER_PAUSE_MS = 50;          // after a bootloader erase command
@@ -22,11 +21,7 @@ constexpr int ERASE_RETRY_PAUSE_MS = 50;           // before repeating a failed 
 constexpr int PROGRAM_RETRY_PAUSE_MS = 100;        // before repeating a failed program
 constexpr int BOOTLOADER_RESET_PAUSE_MS = 50;      // after the bootloader restart sequence
 constexpr int FLASH_END_PAUSE_MS = 500;            // after the closing restart of a flash
-// Polling the line for the bootloader's first answer byte: not a protocol
-// wait, so it is never scaled (a scaled 0 would spin).
-constexpr int BOOTLOADER_POLL_MS = 1;
 constexpr int BUS_LOCK_TRY_MS = 500;              // workers try the bus lock this long at a time
-constexpr int CONSOLE_POLL_MS = 1;                // the console worker's turn
 constexpr int CONSOLE_START_QUIET_MS = 10;        // silence that ends the console's start-up text
 constexpr int CONSOLE_CHAR_PAUSE_US = 500;        // after each character of code sent to the console
 constexpr int LATE_ANSWER_SETTLE_MS = 100;        // after an exchange that needed retries, for a late answer to come
@@ -37,6 +32,12 @@ constexpr int SERIAL_WRITE_TIMEOUT_MS = 2000;     // for a frame to leave the po
 constexpr int NETWORK_CONNECT_TIMEOUT_MS = 3000;
 constexpr int RFC2217_NEGOTIATION_TIMEOUT_MS = 3000;
 constexpr int CONVERTER_ANSWER_WAIT_MS = 20000;   // the command line waiting for a (restarting) converter to answer pings
+// Turns of polling rather than converter waits, so never scaled: a scaled
+// 0 would make the thread spin, and two spinning threads on idle cores hand
+// the bus to each other within microseconds, far sooner than on the line.
+constexpr int LOCK_POLL_MS = 1;                   // monitor's bus-lock polling
+constexpr int CONSOLE_POLL_MS = 1;                // the console worker's turn
+constexpr int BOOTLOADER_POLL_MS = 1;             // the bootloader's first answer byte
 
 constexpr int ACK_ATTEMPTS = 60;
 constexpr int CHECKSUMED_RETRIES = 20;
@@ -49,6 +50,8 @@ constexpr int BOOTLOADER_ATTEMPTS = 6;
 int scaled(int nominalMs);
 void sleepMs(int nominalMs);
 void sleepUs(int nominalUs);
+// One turn of a polling loop (the *_POLL_MS values): never scaled.
+void pollPause(int ms);
 
 // Test hook: multiplies every wait by factor (1.0 restores the real timing).
 void setTimingScaleForTests(double factor);

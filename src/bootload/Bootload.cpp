@@ -7,7 +7,6 @@
 #include "link/SerialLine.h"
 
 #include <QElapsedTimer>
-#include <QThread>
 
 namespace bootload {
 
@@ -40,7 +39,7 @@ Wait waitForAnswer(SerialLine &line, QString *lineFailure)
             return Wait::Stopped;
         if (waited.elapsed() >= timeoutMs)
             return Wait::Silent;
-        QThread::msleep(timing::BOOTLOADER_POLL_MS);
+        timing::pollPause(timing::BOOTLOADER_POLL_MS);
     }
 }
 

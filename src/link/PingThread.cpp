@@ -93,7 +93,7 @@ void PingThread::work()
             pause(timing::INVALID_PING_PAUSE_MS);
             break;
         }
-        timing::sleepMs(timing::LOCK_POLL_MS);
+        timing::pollPause(timing::LOCK_POLL_MS);
     }
 }
 
