@@ -163,6 +163,7 @@ private slots:
 
     void init()
     {
+        QDir(path(QStringLiteral("log"))).removeRecursively();
         m_sim = std::make_unique<sim::ConverterSim>();
         QString error;
         QVERIFY2(m_sim->start(&error), qPrintable(error));
@@ -181,7 +182,7 @@ private slots:
         QVERIFY2(m_sim->start(&error), qPrintable(error));
     }
 
-    // Every run log of the test so far.
+    // Every run log of the current test function (init() clears the folder).
     QByteArray runLogs() const
     {
         QByteArray logs;
