@@ -1,10 +1,11 @@
 #include "app/ConnectLoadClose.h"
 #include "app/FirstFrameReport.h"
+#include "app/GlIntegration.h"
 #include "app/StartUp.h"
+#include "base/Clock.h"
 #include "ui/ConfigGuiApp.h"
 
 #include <QApplication>
-#include "base/Clock.h"
 
 #include <cstdio>
 #include <memory>
@@ -19,6 +20,7 @@ int main(int argc, char *argv[])
     if (!start.proceed)
         return start.exitCode;
 
+    auto glLeftOut = std::make_unique<GlIntegrationLeftOut>();
     QApplication app(argc, argv);
     ConfigGuiApp window;
     if (!window.startUpError().isEmpty()) {
@@ -32,6 +34,7 @@ int main(int argc, char *argv[])
     if (FirstFrameReport::requested())
         firstFrame = std::make_unique<FirstFrameReport>(window);
     window.show();
+    glLeftOut.reset();
     const int exitCode = app.exec();
     return check ? check->exitCode() : exitCode;
 }

@@ -1,6 +1,7 @@
 #include "JourneyWindow.h"
 #include "XInput.h"
 
+#include "app/GlIntegration.h"
 #include "link/FrameCatalogue.h"
 
 #include <QApplication>
@@ -46,6 +47,8 @@ QJsonObject endlessScriptState()
 class TestWindowInput : public QObject {
     Q_OBJECT
 
+    // The test's own windows draw as the tool's do.
+    GlIntegrationLeftOut m_noGl;
     JourneyWindow j;
     std::unique_ptr<QTemporaryDir> m_toolDir;
     std::unique_ptr<QProcess> m_tool;
@@ -81,6 +84,8 @@ class TestWindowInput : public QObject {
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("MOVRANT_PORT"), j.converter->slavePath());
+        // The tool leaves GL out by itself.
+        environment.remove(QString::fromLatin1(GlIntegrationLeftOut::VARIABLE));
         m_toolDir = std::make_unique<QTemporaryDir>();
         m_tool = std::make_unique<QProcess>();
         m_tool->setProcessEnvironment(environment);
