@@ -136,33 +136,11 @@ package() {
     ls "$out"/movrant_*.deb
 }
 
-run_tool() {
-    local sim_pid="" stand_in=""
-    cd "$root"
-    if ! compgen -G "/dev/ttyUSB*" >/dev/null; then
-        local link=/tmp/movrant-sim-tty
-        "$plain_dir/tools/converter-sim/converter-sim" --mode MBUS --link "$link" \
-            --config "$root/tools/converter-sim/samples/mbus-sample.json" >/dev/null &
-        sim_pid=$!
-        # The simulator takes any bytecode: the stand-in compiler serves as the
-        # Lua cross compiler for this run only, unless a real one is installed.
-        if [ ! -e "$plain_dir/src/luac_linux.cross" ]; then
-            stand_in="$plain_dir/src/luac_linux.cross"
-            ln -s "$plain_dir/tools/luac-stand-in/luac-stand-in" "$stand_in"
-        fi
-        trap '[ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null; [ -n "$stand_in" ] && rm -f "$stand_in"' EXIT
-        for _ in $(seq 50); do [ -e "$link" ] && break; sleep 0.1; done
-        # The window offers this port first and has it chosen.
-        export MOVRANT_PORT=$link
-        echo "No converter attached: the simulator is running on $link (already chosen); press Connect."
-    fi
-    "$plain_dir/src/movrant-config" "$@"
-}
-
 case "${1:-}" in
     run) shift; install_missing
          build_plain --target movrant-config converter-sim luac-stand-in movrant_translations
-         run_tool "$@" ;;
+         cd "$root"
+         exec bash "$root/tools/run-tool.sh" "$plain_dir" "$@" ;;
     test) packages+=("${test_packages[@]}"); install_missing; build_tests; run_tests ;;
     build-tests) packages+=("${test_packages[@]}"); install_missing; build_tests ;;
     fuzz) packages+=("${test_packages[@]}"); install_missing; fuzz ;;
