@@ -354,6 +354,37 @@ private slots:
         QVERIFY(!lines.first().contains("0011223344"));
     }
 
+    // Requests the dialog now refuses still load and save as they stand; the
+    // run log says which and why.
+    void refusedModbusRequestsLoadWithAWarning()
+    {
+        const QStringList requests{"0003006B000375C6", "11030000007EC77A", "F80100000001E9A3",
+                                   "1103006B00037687", "105BFE5916", "1103006B00037688"};
+        QByteArray list;
+        for (const QString &request : requests)
+            list += (list.isEmpty() ? "\"" : ", \"") + request.toLatin1() + "\"";
+        const ConfigLoad load = loadText("{" + FULL_CONNECTION + R"(, "requests": [)" + list
+                                         + R"(], "responses": [], "period": 20})");
+        QVERIFY(!load.failure);
+        QCOMPARE(load.values.requests, requests);
+        const QStringList warnings = log->lines().filter("breaks the Modbus rules");
+        QCOMPARE(warnings.size(), 3);
+        QVERIFY2(warnings.at(0).contains("request 0 (0003006B000375C6)")
+                     && warnings.at(0).contains("Slave ID 0 is the broadcast address"),
+                 qPrintable(warnings.join('\n')));
+        QVERIFY2(warnings.at(1).contains("request 1 (11030000007EC77A)")
+                     && warnings.at(1).contains("Num of registers can be max 0x7D (125)!"),
+                 qPrintable(warnings.join('\n')));
+        QVERIFY2(warnings.at(2).contains("request 2 (F80100000001E9A3)") && warnings.at(2).contains("reserved"),
+                 qPrintable(warnings.join('\n')));
+
+        ConfigValues again = load.values;
+        again.connectedTo = QStringLiteral("RS485");
+        const QString path = dir->filePath(QStringLiteral("again.cfg"));
+        QVERIFY(!saveConfigFile(path, *buildConfigDocument(again, false)));
+        QCOMPARE(loadConfigFile(path, ConfigValues()).values.requests, requests);
+    }
+
     void unreadableFileIsNamed()
     {
         const ConfigLoad load = loadConfigFile(dir->filePath(QStringLiteral("missing.cfg")), mbusValues());
