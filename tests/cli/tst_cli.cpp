@@ -58,6 +58,8 @@ const QByteArray S0_LUA = "local s = \"\xC4\x8D\xC4\x87\xC5\xBE\"\nfunction onWa
 
 const QByteArray GOOD_LUA = "function onWake()\n  api.loraSend(1)\nend\nfunction onStartup()\nend\n";
 const QByteArray BAD_LUA = "function onWake()\n  api.loraSend(1)\nend\nfunction onStartup()\n  x = = 1\nend\n";
+// Lua skips a first line that starts with "#".
+const QByteArray SHEBANG_LUA = "#!/usr/bin/env lua\n" + GOOD_LUA;
 
 // A configuration file loaded and prepared as a save to a converter would.
 struct FileForSave {
@@ -157,6 +159,10 @@ private slots:
         writeFile(QStringLiteral("broken.cfg"), "{ \"period\": ");
         writeFile(QStringLiteral("good.lua"), GOOD_LUA);
         writeFile(QStringLiteral("bad.lua"), BAD_LUA);
+        writeFile(QStringLiteral("shebang.lua"), SHEBANG_LUA);
+        writeFile(QStringLiteral("shebang-bad.lua"), "#!/usr/bin/env lua\n" + BAD_LUA);
+        writeFile(QStringLiteral("lf-cr-bad.lua"), QByteArray(BAD_LUA).replace("\n", "\n\r"));
+        writeFile(QStringLiteral("latin1.lua"), "-- Gr\xFC\xDF" "e\n" + GOOD_LUA);
         writeFile(QStringLiteral("spaced.cfg"), SPACED_CFG);
         writeFile(QStringLiteral("s0.lua"), S0_LUA);
     }
@@ -240,6 +246,23 @@ private slots:
         const Run good = run({"lua", "check", "good.lua"});
         QCOMPARE(good.exitCode, 0);
         QCOMPARE(good.out, QStringLiteral("good.lua: OK\n"));
+
+        // The line numbers are Lua's: after a shebang, and with LF CR line ends.
+        QCOMPARE(run({"lua", "check", "shebang.lua"}).out, QStringLiteral("shebang.lua: OK\n"));
+        const Run shebangBad = run({"lua", "check", "shebang-bad.lua"});
+        QVERIFY2(shebangBad.errLines.value(0).startsWith("shebang-bad.lua:6: "), qPrintable(shebangBad.errLines.join('\n')));
+        const Run lfCr = run({"lua", "check", "lf-cr-bad.lua"});
+        QVERIFY2(lfCr.errLines.value(0).startsWith("lf-cr-bad.lua:5: "), qPrintable(lfCr.errLines.join('\n')));
+    }
+
+    // The command line names the reason, which the window shows as well.
+    void luaFileNotInTheSystemsEncoding()
+    {
+        const Run result = run({"lua", "check", "latin1.lua"});
+        QCOMPARE(result.exitCode, 2);
+        QCOMPARE(result.errLines.size(), 1);
+        QVERIFY2(result.errLines.first().contains("Could not load file latin1.lua: it is not text in the system's encoding ("),
+                 qPrintable(result.errLines.first()));
     }
 
     void processesOfOneSecondKeepTheirOwnRunLogs()
@@ -295,10 +318,11 @@ private slots:
         QCOMPARE(load.values.timing.minutes, 15);
         QCOMPARE(load.values.requests, QStringList{"105BFE5A16"});
 
-        const Run upload = runOnSim({"lua", "upload", "good.lua"});
+        // A shebang passes the check and goes to the converter as it stands.
+        const Run upload = runOnSim({"lua", "upload", "shebang.lua"});
         QVERIFY2(upload.exitCode == 0, qPrintable(upload.errLines.join('\n')));
         QVERIFY(runOnSim({"read", "-o", "lua.cfg"}).exitCode == 0);
-        QVERIFY(loadConfigFile(path(QStringLiteral("lua.cfg")), ConfigValues{}).values.luaCode == QString::fromUtf8(GOOD_LUA));
+        QCOMPARE(loadConfigFile(path(QStringLiteral("lua.cfg")), ConfigValues{}).values.luaCode, QString::fromUtf8(SHEBANG_LUA));
 
         const Run console = runOnSim({"console"}, "print(40 + 2)\n");
         QCOMPARE(console.exitCode, 0);

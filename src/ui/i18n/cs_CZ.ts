@@ -973,5 +973,9 @@
         <source>must be at least</source>
         <translation>musí být alespoň</translation>
     </message>
+    <message>
+        <source>it is not text in the system&apos;s encoding (%1); save it in that encoding</source>
+        <translation>není to text v kódování systému (%1); uložte jej v tomto kódování</translation>
+    </message>
 </context>
 </TS>

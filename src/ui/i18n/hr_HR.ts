@@ -973,5 +973,9 @@
         <source>must be at least</source>
         <translation>mora biti najmanje</translation>
     </message>
+    <message>
+        <source>it is not text in the system&apos;s encoding (%1); save it in that encoding</source>
+        <translation>to nije tekst u kodiranju sustava (%1); spremite je u tom kodiranju</translation>
+    </message>
 </context>
 </TS>
