@@ -40,7 +40,7 @@ const QByteArray PLAIN_CFG = R"({
     "connection": {"baudrate": 2400, "data_bits": 8, "parity": 2, "retry": 3, "stop_bits": 1, "timeout": 3000, "use_lua": 0},
     "lora": {"ADR": 1, "confirmed": 0, "data_rate": "SF7/125KHz", "tx_power": 14},
     "period": 15,
-    "requests": ["105BFE5A16"],
+    "requests": ["105BFE5916"],
     "responses": [[0, 1, 2]]
 })";
 
@@ -49,7 +49,7 @@ const QByteArray SPACED_CFG = R"({
     "connection": {"baudrate": 9600, "data_bits": 8, "parity": 0, "retry": 3, "stop_bits": 1, "timeout": 3000, "use_lua": 0},
     "lora": {"ADR": 1, "confirmed": 0, "data_rate": "SF7/125KHz", "tx_power": 14},
     "period": 15,
-    "requests": ["10 5b fe 5a 16", "", "01 03 00 00 00 02 C4 0B"],
+    "requests": ["10 5b fe 59 16", "", "01 03 00 00 00 02 C4 0B"],
     "responses": [[2, 0, 4]]
 })";
 
@@ -316,7 +316,7 @@ private slots:
         const ConfigLoad load = loadConfigFile(path(QStringLiteral("read.cfg")), ConfigValues{});
         QVERIFY(!load.failure);
         QCOMPARE(load.values.timing.minutes, 15);
-        QCOMPARE(load.values.requests, QStringList{"105BFE5A16"});
+        QCOMPARE(load.values.requests, QStringList{"105BFE5916"});
 
         // A shebang passes the check and goes to the converter as it stands.
         const Run upload = runOnSim({"lua", "upload", "shebang.lua"});
@@ -611,13 +611,13 @@ private slots:
     {
         QTest::addColumn<QString>("readBack");
         QTest::addColumn<QStringList>("differences");
-        QTest::newRow("as written") << R"({"requests": ["105BFE5A16", "010300000002C40B"], "responses": [[1, 0, 4]]})"
+        QTest::newRow("as written") << R"({"requests": ["105BFE5916", "010300000002C40B"], "responses": [[1, 0, 4]]})"
                                     << QStringList{};
         QTest::newRow("a request differs")
-            << R"({"requests": ["105BFE5A16", "010300000002C40C"], "responses": [[1, 0, 4]]})"
-            << QStringList{R"(requests: written ["105BFE5A16","010300000002C40B"], read back ["105BFE5A16","010300000002C40C"])"};
+            << R"({"requests": ["105BFE5916", "010300000002C40C"], "responses": [[1, 0, 4]]})"
+            << QStringList{R"(requests: written ["105BFE5916","010300000002C40B"], read back ["105BFE5916","010300000002C40C"])"};
         QTest::newRow("response of another request")
-            << R"({"requests": ["105BFE5A16", "010300000002C40B"], "responses": [[0, 0, 4]]})"
+            << R"({"requests": ["105BFE5916", "010300000002C40B"], "responses": [[0, 0, 4]]})"
             << QStringList{"responses: written [[1,0,4]], read back [[0,0,4]]"};
     }
     void readBackComparesTheBytes()

@@ -20,7 +20,7 @@ ConfigValues mbusValues()
     ConfigValues values;
     values.connectedTo = QStringLiteral("MBUS");
     values.connection = {"9600", 1, "2", 3000, 3, "8"};
-    values.requests = QStringList{"105BFE5A16"};
+    values.requests = QStringList{"105BFE5916"};
     values.responses = {{QStringLiteral("0"), "1", "2"}};
     values.timing = {10, 0};
     values.lora = {0, 1, 5, "14 dBm"};
@@ -141,11 +141,11 @@ private slots:
     void responsesFollowTheirRequestsPastRowsNotWritten()
     {
         ConfigValues values = mbusValues();
-        values.requests = QStringList{"105BFE5A16", "", "107B017C16", " "};
+        values.requests = QStringList{"105BFE5916", "", "107B017C16", " "};
         values.responses = {{QStringLiteral("2"), "3", "2"}, {QStringLiteral("1"), "0", "1"},
                             {QStringLiteral("3"), "0", "1"}, {QStringLiteral("7"), "0", "1"}};
         const nlohmann::json document = *buildConfigDocument(values, false);
-        QCOMPARE(document.at("requests").dump(), std::string(R"(["105BFE5A16","107B017C16"," "])"));
+        QCOMPARE(document.at("requests").dump(), std::string(R"(["105BFE5916","107B017C16"," "])"));
         QCOMPARE(document.at("responses").dump(), std::string("[[1,3,2],[-1,0,1],[2,0,1],[7,0,1]]"));
     }
 
@@ -242,7 +242,7 @@ private slots:
             << "{" + FULL_CONNECTION + R"(, "lua": "x = 1"})" << "'requests'"
             << CONNECTION_PARTS + QList<LoadedPart>{LoadedPart::LuaCode, LoadedPart::Requests};
         QTest::newRow("response of two numbers")
-            << "{" + FULL_CONNECTION + R"(, "requests": ["105BFE5A16"], "responses": [[0, 1]]})"
+            << "{" + FULL_CONNECTION + R"(, "requests": ["105BFE5916"], "responses": [[0, 1]]})"
             << "Member 'responses' has the wrong type"
             << CONNECTION_PARTS + QList<LoadedPart>{LoadedPart::Requests, LoadedPart::Responses};
         QTest::newRow("power as text")
@@ -408,7 +408,7 @@ private slots:
         const QByteArray old = "{\n    \"period\": 5\n}";
         writeFile(path, old);
         ConfigValues values = mbusValues();
-        values.requests = QStringList(QVector<QString>(30, QStringLiteral("105BFE5A16")).toList());
+        values.requests = QStringList(QVector<QString>(30, QStringLiteral("105BFE5916")).toList());
         const nlohmann::json document = *buildConfigDocument(values, false);
         std::optional<FileFailure> failure;
         if (readOnlyFolder) {
