@@ -295,6 +295,21 @@ private slots:
         QCOMPARE(written.readAll(), *expected);
     }
 
+    // S0 runs only its script: its file (no bus settings, so no "use_lua")
+    // gives the script's frames, as the window, which forces Lua on, does.
+    void exportYamlOfS0HasLuaForcedOn()
+    {
+        writeFile(QStringLiteral("s0-no-lua.cfg"), R"({"lora": {"ADR": 1, "confirmed": 0, "data_rate": "SF7/125KHz",
+            "tx_power": 14}, "period": 15, "lua": "function onWake()\n  api.loraSend(1)\nend\n"})");
+        const Run result = run({"--compiler-dir", m_compiler->directory.path(), "export-yaml", "s0-no-lua.cfg", "-o", "s0.yml", "--mode", "S0"});
+        QVERIFY2(result.exitCode == 0, qPrintable(result.errLines.join('\n')));
+        QFile written(path(QStringLiteral("s0.yml")));
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QByteArray yaml = written.readAll();
+        QVERIFY2(yaml.contains("\nlua:\n") && yaml.contains("# Lua is used (01, Byte 7)"), yaml.constData());
+        QVERIFY(!yaml.contains("requests:") && !yaml.contains("responses:") && !yaml.contains("settings:"));
+    }
+
     void deviceCommandsAgainstTheSimulator()
     {
         const TestLog log;  // for the checks that load files here

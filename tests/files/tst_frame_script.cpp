@@ -167,6 +167,9 @@ private slots:
                                         << QStringList{"time_and_date", "settings", "timing", "lora", "lua_status", "lua", "reset"};
         QTest::newRow("S0") << "S0" << true << false << 1
                             << QStringList{"time_and_date", "timing", "lora", "lua_status", "lua", "reset"};
+        // Lua is forced on for a Lua-only converter, whatever the file said.
+        QTest::newRow("S0, Lua off in the file") << "S0" << true << false << 0
+                                                 << QStringList{"time_and_date", "timing", "lora", "lua_status", "lua", "reset"};
     }
     void parsesBackToTheFrames()
     {
@@ -205,7 +208,7 @@ private slots:
                 items << text(item);
             return items;
         };
-        if (useLua == 1) {
+        if (keys.contains("lua")) {
             QCOMPARE(list("lua"), (QStringList{luaItems().at(1), luaItems().at(3)}));
             return;
         }
