@@ -25,7 +25,7 @@ const QByteArray SITE_CFG = R"({
     "connection": {"baudrate": 2400, "data_bits": 8, "parity": 2, "retry": 3, "stop_bits": 1, "timeout": 3000, "use_lua": 0},
     "lora": {"ADR": 1, "confirmed": 0, "data_rate": "SF7/125KHz", "tx_power": 14},
     "period": 25,
-    "requests": ["105BFE5A16", "01030000000AC5CD"],
+    "requests": ["105BFE5916", "01030000000AC5CD"],
     "responses": [[0, 1, 2], [1, 3, 4]]
 })";
 

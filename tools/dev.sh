@@ -36,7 +36,10 @@ packages=(g++ cmake ninja-build git qtbase5-dev qttools5-dev qttools5-dev-tools 
           qttranslations5-l10n dpkg-dev desktop-file-utils man-db bash-completion xdotool libxcb1-dev
           libqt5sql5-sqlite libqt5sql5-psql postgresql procps)
 
-test_packages=(clang libclang-rt-14-dev)
+# libmodbus and luac5.3 are the independent references the frame and Lua
+# tests compare against; lua-penlight and lua-json ship the real scripts the
+# Lua test reads.
+test_packages=(clang libclang-rt-14-dev libmodbus-dev lua5.3 lua-penlight lua-json)
 fuzz_targets=(fuzz_answer_text fuzz_pong fuzz_identity fuzz_block_records fuzz_table_walks)
 
 install_missing() {

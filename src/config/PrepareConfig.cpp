@@ -5,6 +5,7 @@
 #include "TableRecords.h"
 #include "TextRules.h"
 #include "base/RunLog.h"
+#include "link/ConverterMode.h"
 #include "link/FrameCodec.h"
 
 #include <QHash>
@@ -160,6 +161,10 @@ Preparation prepareDataForSaving(const ConfigValues &values, bool isNBIoT, const
         config.devaddr = *devaddr;
     }
 
-    config.luaStatus = encodeLuaStatus(values.useLuaIndex);
+    // A converter in a Lua-only mode (S0, DALI, WMBUS) runs its script
+    // whatever a loaded file says: the window shows Lua forced on, and the
+    // command line's write and frame script must say the same.
+    const std::optional<ConverterMode> mode = converterModeOf(values.connectedTo);
+    config.luaStatus = encodeLuaStatus(mode && mode->useOnlyLua ? USE_LUA_YES : values.useLuaIndex);
     return {config, {}};
 }

@@ -3,6 +3,7 @@
 #include "ConfigDocument.h"
 #include "base/RunLog.h"
 #include "config/ConnectionRecord.h"
+#include "config/RequestBuilder.h"
 #include "config/ItemIndex.h"
 #include "config/LoraRecord.h"
 #include "config/LuaStatusRecord.h"
@@ -169,7 +170,24 @@ private:
             if (!text.is_string())
                 wrongType(cfgkey::REQUESTS);
             m_values.requests << QString::fromStdString(text.get<std::string>());
+            warnOfRefusedModbus(m_values.requests.size() - 1, m_values.requests.last());
         }
+    }
+
+    // Stored files keep working: a Modbus request that the request dialog
+    // would refuse now (a read from slave 0, too many registers...) loads
+    // and is written as it stands, with a note in the run log.
+    static void warnOfRefusedModbus(int number, const QString &text)
+    {
+        if (!RequestBuilder::isHex(text) || text.size() % 2 != 0)
+            return;
+        const std::optional<RequestBuilder::ModbusRequest> request =
+            RequestBuilder::parseModbusFrame(QByteArray::fromHex(text.toLatin1()));
+        if (!request)
+            return;
+        if (const std::optional<UiText> problem = RequestBuilder::requestProblem(*request))
+            print("Warning: request ", number, " (", text, ") breaks the Modbus rules, kept as it is: ",
+                  problem->source());
     }
 
     void applyResponses(const json &document)

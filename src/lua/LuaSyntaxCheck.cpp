@@ -24,6 +24,17 @@ LuaFinding parserFinding(const QString &message)
     return {match.captured(1).toInt(), UiText::plain(match.captured(2))};
 }
 
+// What Lua's own file loader parses (luaL_loadfilex, also behind lua and
+// luac): a first line that starts with "#", such as a shebang, is skipped
+// and only its line end kept, so that the lines keep their numbers.
+QByteArray withoutFirstLineComment(const QByteArray &source)
+{
+    if (!source.startsWith('#'))
+        return source;
+    const int end = source.indexOf('\n');
+    return end < 0 ? QByteArray("\n") : source.mid(end);
+}
+
 } // namespace
 
 std::optional<LuaFinding> checkLuaSyntax(const QString &code)
@@ -31,7 +42,7 @@ std::optional<LuaFinding> checkLuaSyntax(const QString &code)
     const std::unique_ptr<lua_State, void (*)(lua_State *)> lua(luaL_newstate(), lua_close);
     if (!lua)
         return std::nullopt;
-    const QByteArray source = code.toUtf8();
+    const QByteArray source = withoutFirstLineComment(code.toUtf8());
     // Mode "t" parses text only; the chunk is compiled and dropped, never called.
     if (luaL_loadbufferx(lua.get(), source.constData(), static_cast<size_t>(source.size()), CHUNK_NAME, "t")
         == LUA_OK)

@@ -19,7 +19,8 @@ struct LuaFinding {
 Q_DECLARE_METATYPE(LuaFinding)
 
 // The parser's first complaint, e.g. line 3 and "'=' expected near 'x'";
-// none for a script that parses.
+// none for a script that parses. As with Lua's own loading of a file, a
+// first line starting with "#" (a shebang) is not part of the script.
 std::optional<LuaFinding> checkLuaSyntax(const QString &code);
 
 // The syntax finding, if any, then the missing required functions, if the

@@ -42,11 +42,14 @@ void AddRequestDialogMBUS::_doCheck()
         ui->lStatusText->clear();
     }
 
+    ui->lCFieldDecimal->setText(RequestBuilder::decimalHint(c));
+    ui->lAFieldDecimal->setText(RequestBuilder::decimalHint(a));
+
     const bool complete = RequestBuilder::isHex(c) && RequestBuilder::isHex(a);
-    if (complete) {
-        checksum = RequestBuilder::mbusChecksum(c, a);
-        ui->leCheckSum->setText(QStringLiteral("0x") + checksum);
+    // A checksum shown beside fields it was not computed from would be wrong.
+    checksum = complete ? RequestBuilder::mbusChecksum(c, a) : QString();
+    ui->leCheckSum->setText(complete ? QStringLiteral("0x") + checksum : QString());
+    if (complete)
         ui->lStatusText->clear();
-    }
     okButton->setEnabled(complete);
 }

@@ -4,29 +4,11 @@
 #include "base/RunLog.h"
 #include "ui_addRS485Dialog.h"
 
-#include <QCoreApplication>
 #include <QPushButton>
 
-#include <array>
+#include <optional>
 
 using RequestBuilder::_pad;
-
-namespace {
-
-// Modbus allows at most 2000 coils per read; the same bound is kept for all codes.
-constexpr uint MAX_QUANTITY = 0x7D0;
-
-// Label of the second data field, by item of the function-code list.
-constexpr std::array<const char *, 6> QUANTITY_LABELS{
-    QT_TRANSLATE_NOOP("MainWindow", "Num of coils"),
-    QT_TRANSLATE_NOOP("MainWindow", "Num of inputs"),
-    QT_TRANSLATE_NOOP("MainWindow", "Num of registers"),
-    QT_TRANSLATE_NOOP("MainWindow", "Num of registers"),
-    QT_TRANSLATE_NOOP("MainWindow", "Num of coils"),
-    QT_TRANSLATE_NOOP("MainWindow", "Num of registers"),
-};
-
-} // namespace
 
 AddRequestDialogRS485::AddRequestDialogRS485(QWidget *parent)
     : QDialog(parent)
@@ -37,8 +19,12 @@ AddRequestDialogRS485::AddRequestDialogRS485(QWidget *parent)
     okButton->setEnabled(false);
     connect(ui->cbFunctionCode, QOverload<int>::of(&QComboBox::currentIndexChanged),
             this, &AddRequestDialogRS485::_functionCodeChange);
+    connect(ui->cbCoilState, QOverload<int>::of(&QComboBox::currentIndexChanged),
+            this, &AddRequestDialogRS485::_doCheck);
     for (QLineEdit *field : {ui->leSlaveID, ui->leData1, ui->leData2})
         connect(field, &QLineEdit::textChanged, this, &AddRequestDialogRS485::_doCheck);
+    // The label and the field of the second value follow the selected code from the start.
+    _functionCodeChange(ui->cbFunctionCode->currentIndex());
 }
 
 AddRequestDialogRS485::~AddRequestDialogRS485() = default;
@@ -48,43 +34,66 @@ QString AddRequestDialogRS485::getRequest() const
     return _getPacket() + crc16;
 }
 
-void AddRequestDialogRS485::_functionCodeChange(int index)
+uint AddRequestDialogRS485::_function() const
 {
-    ui->lData2->setText(QCoreApplication::translate("MainWindow", QUANTITY_LABELS.at(static_cast<size_t>(index))));
+    return RequestBuilder::functionCode(ui->cbFunctionCode->currentText()).toUInt(nullptr, 16);
+}
+
+bool AddRequestDialogRS485::_writesCoil() const
+{
+    return _function() == RequestBuilder::WRITE_SINGLE_COIL;
+}
+
+QString AddRequestDialogRS485::_valueText() const
+{
+    if (!_writesCoil())
+        return ui->leData2->text();
+    // Function 05 writes only Off or On; any other value is refused by the slave.
+    const uint value = ui->cbCoilState->currentIndex() == 1 ? RequestBuilder::COIL_ON : RequestBuilder::COIL_OFF;
+    return QStringLiteral("%1").arg(value, 4, 16, QLatin1Char('0')).toUpper();
+}
+
+void AddRequestDialogRS485::_functionCodeChange(int)
+{
+    ui->lData2->setText(RequestBuilder::valueLabel(_function()).translated());
+    ui->leData2->setVisible(!_writesCoil());
+    ui->cbCoilState->setVisible(_writesCoil());
     _doCheck();
 }
 
 void AddRequestDialogRS485::_doCheck()
 {
-    okButton->setEnabled(_updateCrc());
+    const bool built = _updateCrc();
+    if (!built) {
+        // Never a CRC of other fields beside these.
+        crc16.clear();
+        ui->leCRC->clear();
+    }
+    okButton->setEnabled(built);
 }
 
 bool AddRequestDialogRS485::_updateCrc()
 {
+    const QString slave = ui->leSlaveID->text();
     const QString address = ui->leData1->text();
-    const QString quantity = ui->leData2->text();
+    const QString value = _valueText();
+    ui->lSlaveIDDecimal->setText(RequestBuilder::decimalHint(slave));
+    ui->lData1Decimal->setText(RequestBuilder::decimalHint(address));
+    ui->lData2Decimal->setText(_writesCoil() ? QString() : RequestBuilder::decimalHint(value));
 
-    if (!address.isEmpty() && !RequestBuilder::isHex(address)) {
-        // A bad address still lets the packet check below log its own line.
-        ui->lStatusText->setText(RequestBuilder::notHexStatus(QStringLiteral("leData1"), address).translated());
-    } else {
-        if (!address.isEmpty())
-            ui->lStatusText->clear();
-        if (!quantity.isEmpty()) {
-            if (!RequestBuilder::isHex(quantity)) {
-                ui->lStatusText->setText(RequestBuilder::notHexStatus(QStringLiteral("leData2"), quantity).translated());
-            } else if (quantity.toUInt(nullptr, 16) > MAX_QUANTITY) {
-                ui->lStatusText->setText(ui->lData2->text() + QLatin1Char(' ')
-                                         + QCoreApplication::translate("MainWindow", "can be max")
-                                         + QStringLiteral(" 0x7D0 (2000)!"));
-                return false;
-            } else {
-                ui->lStatusText->clear();
-            }
-        }
-    }
+    // The first refusal is shown; a slave ID that is not hex is only logged, below.
+    std::optional<UiText> problem;
+    if (!address.isEmpty() && !RequestBuilder::isHex(address))
+        problem = RequestBuilder::notHexStatus(QStringLiteral("leData1"), address);
+    else if (!value.isEmpty() && !RequestBuilder::isHex(value))
+        problem = RequestBuilder::notHexStatus(QStringLiteral("leData2"), value);
+    else if (slave.isEmpty() || RequestBuilder::isHex(slave))
+        problem = RequestBuilder::slaveProblem(_function(), slave.toUInt(nullptr, 16));
+    if (!problem && !value.isEmpty())
+        problem = RequestBuilder::valueProblem(_function(), value.toUInt(nullptr, 16));
+    ui->lStatusText->setText(problem ? problem->translated() : QString());
 
-    if (address.isEmpty() || quantity.isEmpty())
+    if (problem || address.isEmpty() || value.isEmpty())
         return false;
     const QString packet = _getPacket();
     if (!RequestBuilder::isHex(packet)) {
@@ -93,7 +102,6 @@ bool AddRequestDialogRS485::_updateCrc()
     }
     crc16 = _CRC16(QByteArray::fromHex(packet.toLatin1()));
     ui->leCRC->setText(QStringLiteral("0x") + crc16);
-    ui->lStatusText->clear();
     return true;
 }
 
@@ -101,7 +109,7 @@ QString AddRequestDialogRS485::_getPacket() const
 {
     return _pad(ui->leSlaveID->text(), 2)
         + _pad(RequestBuilder::functionCode(ui->cbFunctionCode->currentText()), 2)
-        + _pad(ui->leData1->text(), 4) + _pad(ui->leData2->text(), 4);
+        + _pad(ui->leData1->text(), 4) + _pad(_valueText(), 4);
 }
 
 QString AddRequestDialogRS485::_CRC16(const QByteArray &bytes) const

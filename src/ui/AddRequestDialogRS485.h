@@ -12,7 +12,9 @@ class AddRequestDialogRS485;
 }
 
 // Builds a Modbus RTU request: slave ID, function code, data address,
-// quantity (or value to write) and the CRC.
+// quantity (or value to write) and the CRC. Refuses what the Modbus
+// application protocol refuses, with its reason, and shows each hex field's
+// value in decimal beside it.
 class AddRequestDialogRS485 : public QDialog {
     Q_OBJECT
 public:
@@ -24,6 +26,11 @@ public:
 
 private:
     void _functionCodeChange(int index);
+    // The selected function code, e.g. 3.
+    uint _function() const;
+    bool _writesCoil() const;
+    // The second value as typed, or the coil state's four digits for function 05.
+    QString _valueText() const;
     void _doCheck();
     // True when the fields gave a new CRC.
     bool _updateCrc();

@@ -40,7 +40,7 @@ const QByteArray PLAIN_CFG = R"({
     "connection": {"baudrate": 2400, "data_bits": 8, "parity": 2, "retry": 3, "stop_bits": 1, "timeout": 3000, "use_lua": 0},
     "lora": {"ADR": 1, "confirmed": 0, "data_rate": "SF7/125KHz", "tx_power": 14},
     "period": 15,
-    "requests": ["105BFE5A16"],
+    "requests": ["105BFE5916"],
     "responses": [[0, 1, 2]]
 })";
 
@@ -49,7 +49,7 @@ const QByteArray SPACED_CFG = R"({
     "connection": {"baudrate": 9600, "data_bits": 8, "parity": 0, "retry": 3, "stop_bits": 1, "timeout": 3000, "use_lua": 0},
     "lora": {"ADR": 1, "confirmed": 0, "data_rate": "SF7/125KHz", "tx_power": 14},
     "period": 15,
-    "requests": ["10 5b fe 5a 16", "", "01 03 00 00 00 02 C4 0B"],
+    "requests": ["10 5b fe 59 16", "", "01 03 00 00 00 02 C4 0B"],
     "responses": [[2, 0, 4]]
 })";
 
@@ -58,6 +58,8 @@ const QByteArray S0_LUA = "local s = \"\xC4\x8D\xC4\x87\xC5\xBE\"\nfunction onWa
 
 const QByteArray GOOD_LUA = "function onWake()\n  api.loraSend(1)\nend\nfunction onStartup()\nend\n";
 const QByteArray BAD_LUA = "function onWake()\n  api.loraSend(1)\nend\nfunction onStartup()\n  x = = 1\nend\n";
+// Lua skips a first line that starts with "#".
+const QByteArray SHEBANG_LUA = "#!/usr/bin/env lua\n" + GOOD_LUA;
 
 // A configuration file loaded and prepared as a save to a converter would.
 struct FileForSave {
@@ -157,6 +159,10 @@ private slots:
         writeFile(QStringLiteral("broken.cfg"), "{ \"period\": ");
         writeFile(QStringLiteral("good.lua"), GOOD_LUA);
         writeFile(QStringLiteral("bad.lua"), BAD_LUA);
+        writeFile(QStringLiteral("shebang.lua"), SHEBANG_LUA);
+        writeFile(QStringLiteral("shebang-bad.lua"), "#!/usr/bin/env lua\n" + BAD_LUA);
+        writeFile(QStringLiteral("lf-cr-bad.lua"), QByteArray(BAD_LUA).replace("\n", "\n\r"));
+        writeFile(QStringLiteral("latin1.lua"), "-- Gr\xFC\xDF" "e\n" + GOOD_LUA);
         writeFile(QStringLiteral("spaced.cfg"), SPACED_CFG);
         writeFile(QStringLiteral("s0.lua"), S0_LUA);
     }
@@ -241,6 +247,23 @@ private slots:
         const Run good = run({"lua", "check", "good.lua"});
         QCOMPARE(good.exitCode, 0);
         QCOMPARE(good.out, QStringLiteral("good.lua: OK\n"));
+
+        // The line numbers are Lua's: after a shebang, and with LF CR line ends.
+        QCOMPARE(run({"lua", "check", "shebang.lua"}).out, QStringLiteral("shebang.lua: OK\n"));
+        const Run shebangBad = run({"lua", "check", "shebang-bad.lua"});
+        QVERIFY2(shebangBad.errLines.value(0).startsWith("shebang-bad.lua:6: "), qPrintable(shebangBad.errLines.join('\n')));
+        const Run lfCr = run({"lua", "check", "lf-cr-bad.lua"});
+        QVERIFY2(lfCr.errLines.value(0).startsWith("lf-cr-bad.lua:5: "), qPrintable(lfCr.errLines.join('\n')));
+    }
+
+    // The command line names the reason, which the window shows as well.
+    void luaFileNotInTheSystemsEncoding()
+    {
+        const Run result = run({"lua", "check", "latin1.lua"});
+        QCOMPARE(result.exitCode, 2);
+        QCOMPARE(result.errLines.size(), 1);
+        QVERIFY2(result.errLines.first().contains("Could not load file latin1.lua: it is not text in the system's encoding ("),
+                 qPrintable(result.errLines.first()));
     }
 
     void processesOfOneSecondKeepTheirOwnRunLogs()
@@ -273,6 +296,21 @@ private slots:
         QCOMPARE(written.readAll(), *expected);
     }
 
+    // S0 runs only its script: its file (no bus settings, so no "use_lua")
+    // gives the script's frames, as the window, which forces Lua on, does.
+    void exportYamlOfS0HasLuaForcedOn()
+    {
+        writeFile(QStringLiteral("s0-no-lua.cfg"), R"({"lora": {"ADR": 1, "confirmed": 0, "data_rate": "SF7/125KHz",
+            "tx_power": 14}, "period": 15, "lua": "function onWake()\n  api.loraSend(1)\nend\n"})");
+        const Run result = run({"--compiler-dir", m_compiler->directory.path(), "export-yaml", "s0-no-lua.cfg", "-o", "s0.yml", "--mode", "S0"});
+        QVERIFY2(result.exitCode == 0, qPrintable(result.errLines.join('\n')));
+        QFile written(path(QStringLiteral("s0.yml")));
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QByteArray yaml = written.readAll();
+        QVERIFY2(yaml.contains("\nlua:\n") && yaml.contains("# Lua is used (01, Byte 7)"), yaml.constData());
+        QVERIFY(!yaml.contains("requests:") && !yaml.contains("responses:") && !yaml.contains("settings:"));
+    }
+
     void deviceCommandsAgainstTheSimulator()
     {
         const TestLog log;  // for the checks that load files here
@@ -294,12 +332,13 @@ private slots:
         const ConfigLoad load = loadConfigFile(path(QStringLiteral("read.cfg")), ConfigValues{});
         QVERIFY(!load.failure);
         QCOMPARE(load.values.timing.minutes, 15);
-        QCOMPARE(load.values.requests, QStringList{"105BFE5A16"});
+        QCOMPARE(load.values.requests, QStringList{"105BFE5916"});
 
-        const Run upload = runOnSim({"lua", "upload", "good.lua"});
+        // A shebang passes the check and goes to the converter as it stands.
+        const Run upload = runOnSim({"lua", "upload", "shebang.lua"});
         QVERIFY2(upload.exitCode == 0, qPrintable(upload.errLines.join('\n')));
         QVERIFY(runOnSim({"read", "-o", "lua.cfg"}).exitCode == 0);
-        QVERIFY(loadConfigFile(path(QStringLiteral("lua.cfg")), ConfigValues{}).values.luaCode == QString::fromUtf8(GOOD_LUA));
+        QCOMPARE(loadConfigFile(path(QStringLiteral("lua.cfg")), ConfigValues{}).values.luaCode, QString::fromUtf8(SHEBANG_LUA));
 
         const Run console = runOnSim({"console"}, "print(40 + 2)\n");
         QCOMPARE(console.exitCode, 0);
@@ -588,13 +627,13 @@ private slots:
     {
         QTest::addColumn<QString>("readBack");
         QTest::addColumn<QStringList>("differences");
-        QTest::newRow("as written") << R"({"requests": ["105BFE5A16", "010300000002C40B"], "responses": [[1, 0, 4]]})"
+        QTest::newRow("as written") << R"({"requests": ["105BFE5916", "010300000002C40B"], "responses": [[1, 0, 4]]})"
                                     << QStringList{};
         QTest::newRow("a request differs")
-            << R"({"requests": ["105BFE5A16", "010300000002C40C"], "responses": [[1, 0, 4]]})"
-            << QStringList{R"(requests: written ["105BFE5A16","010300000002C40B"], read back ["105BFE5A16","010300000002C40C"])"};
+            << R"({"requests": ["105BFE5916", "010300000002C40C"], "responses": [[1, 0, 4]]})"
+            << QStringList{R"(requests: written ["105BFE5916","010300000002C40B"], read back ["105BFE5916","010300000002C40C"])"};
         QTest::newRow("response of another request")
-            << R"({"requests": ["105BFE5A16", "010300000002C40B"], "responses": [[0, 0, 4]]})"
+            << R"({"requests": ["105BFE5916", "010300000002C40B"], "responses": [[0, 0, 4]]})"
             << QStringList{"responses: written [[1,0,4]], read back [[0,0,4]]"};
     }
     void readBackComparesTheBytes()

@@ -50,7 +50,7 @@ QJsonObject siteBlocks(const QString &mode, bool nbiot, int site, bool lua)
         if (rs485)
             blocks["9"] = site == 0 ? "08010300000002C40B080104000A000111CA00" : "080203001000014A3B00";
         else
-            blocks["5"] = site == 0 ? "05105B015C1605107B017C1600" : "05105BFE5A1600";
+            blocks["5"] = site == 0 ? "05105B015C1605107B017C1600" : "05105BFE591600";
         blocks[rs485 ? "10" : "6"] = site == 0 ? "000304011304FF0000" : "000002FF0000";
     }
     blocks["2"] = site == 0 ? "0F00" : "3C00";

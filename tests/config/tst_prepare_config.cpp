@@ -213,6 +213,29 @@ private slots:
         values.useLuaIndex = -1;
         QCOMPARE(prepareDataForSaving(values, false, MOMENT).config->luaStatus.toHex(' '), QByteArray("ff 00"));
     }
+
+    // A converter that runs only its script has Lua on, whatever the values say.
+    void luaOnlyModesUseLua_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QByteArray>("status");
+        QTest::newRow("S0") << "S0" << QByteArray("01 00");
+        QTest::newRow("DALI") << "DALI" << QByteArray("01 00");
+        QTest::newRow("WMBUS") << "WMBUS" << QByteArray("01 00");
+        QTest::newRow("M-Bus keeps the choice") << "MBUS" << QByteArray("00 00");
+        QTest::newRow("no converter keeps the choice") << "" << QByteArray("00 00");
+    }
+    void luaOnlyModesUseLua()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QByteArray, status);
+        ConfigValues values = sampleMbusValues();
+        values.connectedTo = mode;
+        values.useLuaIndex = 0;
+        const Preparation prepared = prepareDataForSaving(values, false, MOMENT);
+        QVERIFY(prepared.config);
+        QCOMPARE(prepared.config->luaStatus.toHex(' '), status);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPrepareConfig)

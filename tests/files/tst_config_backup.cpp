@@ -19,7 +19,7 @@ LoadedSnapshot snapshot(const QByteArray &identity, const QString &mode)
 {
     LoadedSnapshot loaded{{}, identity, mode, false};
     loaded.info.connection = QByteArray::fromHex("802500000102B80B0308");
-    loaded.info.requests = {{0, QStringLiteral("105BFE5A16")}};
+    loaded.info.requests = {{0, QStringLiteral("105BFE5916")}};
     loaded.info.responses = {{0, QByteArray::fromHex("000102")}};
     loaded.info.timing = QByteArray::fromHex("0F00");
     loaded.info.lora = QByteArray::fromHex("0001050E");
@@ -87,7 +87,7 @@ private slots:
         const QByteArray text = readFile(first);
         QCOMPARE(readFile(second), text);
         for (const char *held : {"\"baudrate\": 9600", "\"timeout\": 3000", "\"period\": 15", "\"tx_power\": 14",
-                                 "\"data_rate\": \"SF7/125KHz\"", "\"105BFE5A16\"", "\"DEVADDR\": \"26011B2C\"",
+                                 "\"data_rate\": \"SF7/125KHz\"", "\"105BFE5916\"", "\"DEVADDR\": \"26011B2C\"",
                                  "\"DEVEUI\": \"70B3D57ED0001234\""})
             QVERIFY2(text.contains(held), held);
         QVERIFY(!text.contains("00112233"));

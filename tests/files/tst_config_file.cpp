@@ -20,7 +20,7 @@ ConfigValues mbusValues()
     ConfigValues values;
     values.connectedTo = QStringLiteral("MBUS");
     values.connection = {"9600", 1, "2", 3000, 3, "8"};
-    values.requests = QStringList{"105BFE5A16"};
+    values.requests = QStringList{"105BFE5916"};
     values.responses = {{QStringLiteral("0"), "1", "2"}};
     values.timing = {10, 0};
     values.lora = {0, 1, 5, "14 dBm"};
@@ -141,11 +141,11 @@ private slots:
     void responsesFollowTheirRequestsPastRowsNotWritten()
     {
         ConfigValues values = mbusValues();
-        values.requests = QStringList{"105BFE5A16", "", "107B017C16", " "};
+        values.requests = QStringList{"105BFE5916", "", "107B017C16", " "};
         values.responses = {{QStringLiteral("2"), "3", "2"}, {QStringLiteral("1"), "0", "1"},
                             {QStringLiteral("3"), "0", "1"}, {QStringLiteral("7"), "0", "1"}};
         const nlohmann::json document = *buildConfigDocument(values, false);
-        QCOMPARE(document.at("requests").dump(), std::string(R"(["105BFE5A16","107B017C16"," "])"));
+        QCOMPARE(document.at("requests").dump(), std::string(R"(["105BFE5916","107B017C16"," "])"));
         QCOMPARE(document.at("responses").dump(), std::string("[[1,3,2],[-1,0,1],[2,0,1],[7,0,1]]"));
     }
 
@@ -242,7 +242,7 @@ private slots:
             << "{" + FULL_CONNECTION + R"(, "lua": "x = 1"})" << "'requests'"
             << CONNECTION_PARTS + QList<LoadedPart>{LoadedPart::LuaCode, LoadedPart::Requests};
         QTest::newRow("response of two numbers")
-            << "{" + FULL_CONNECTION + R"(, "requests": ["105BFE5A16"], "responses": [[0, 1]]})"
+            << "{" + FULL_CONNECTION + R"(, "requests": ["105BFE5916"], "responses": [[0, 1]]})"
             << "Member 'responses' has the wrong type"
             << CONNECTION_PARTS + QList<LoadedPart>{LoadedPart::Requests, LoadedPart::Responses};
         QTest::newRow("power as text")
@@ -354,6 +354,37 @@ private slots:
         QVERIFY(!lines.first().contains("0011223344"));
     }
 
+    // Requests the dialog now refuses still load and save as they stand; the
+    // run log says which and why.
+    void refusedModbusRequestsLoadWithAWarning()
+    {
+        const QStringList requests{"0003006B000375C6", "11030000007EC77A", "F80100000001E9A3",
+                                   "1103006B00037687", "105BFE5916", "1103006B00037688"};
+        QByteArray list;
+        for (const QString &request : requests)
+            list += (list.isEmpty() ? "\"" : ", \"") + request.toLatin1() + "\"";
+        const ConfigLoad load = loadText("{" + FULL_CONNECTION + R"(, "requests": [)" + list
+                                         + R"(], "responses": [], "period": 20})");
+        QVERIFY(!load.failure);
+        QCOMPARE(load.values.requests, requests);
+        const QStringList warnings = log->lines().filter("breaks the Modbus rules");
+        QCOMPARE(warnings.size(), 3);
+        QVERIFY2(warnings.at(0).contains("request 0 (0003006B000375C6)")
+                     && warnings.at(0).contains("Slave ID 0 is the broadcast address"),
+                 qPrintable(warnings.join('\n')));
+        QVERIFY2(warnings.at(1).contains("request 1 (11030000007EC77A)")
+                     && warnings.at(1).contains("Num of registers can be max 0x7D (125)!"),
+                 qPrintable(warnings.join('\n')));
+        QVERIFY2(warnings.at(2).contains("request 2 (F80100000001E9A3)") && warnings.at(2).contains("reserved"),
+                 qPrintable(warnings.join('\n')));
+
+        ConfigValues again = load.values;
+        again.connectedTo = QStringLiteral("RS485");
+        const QString path = dir->filePath(QStringLiteral("again.cfg"));
+        QVERIFY(!saveConfigFile(path, *buildConfigDocument(again, false)));
+        QCOMPARE(loadConfigFile(path, ConfigValues()).values.requests, requests);
+    }
+
     void unreadableFileIsNamed()
     {
         const ConfigLoad load = loadConfigFile(dir->filePath(QStringLiteral("missing.cfg")), mbusValues());
@@ -377,7 +408,7 @@ private slots:
         const QByteArray old = "{\n    \"period\": 5\n}";
         writeFile(path, old);
         ConfigValues values = mbusValues();
-        values.requests = QStringList(QVector<QString>(30, QStringLiteral("105BFE5A16")).toList());
+        values.requests = QStringList(QVector<QString>(30, QStringLiteral("105BFE5916")).toList());
         const nlohmann::json document = *buildConfigDocument(values, false);
         std::optional<FileFailure> failure;
         if (readOnlyFolder) {

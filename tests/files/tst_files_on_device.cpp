@@ -31,7 +31,7 @@ ConfigValues sampleValues(const QString &mode)
     ConfigValues values;
     values.connectedTo = mode;
     values.connection = {"9600", 1, "2", 3000, 3, "8"};
-    values.requests = QStringList{"10 5b fe 5a 16", "", "1103006B00037687"};
+    values.requests = QStringList{"10 5b fe 59 16", "", "1103006B00037687"};
     values.responses = {{QStringLiteral("2"), "3", "2"}, {QStringLiteral("0"), "17", "8"}};
     values.timing = {15, 15};
     values.lora = {1, 1, 4, "10 dBm"};

@@ -22,7 +22,7 @@ ConfigValues mbusValues()
     ConfigValues values;
     values.connectedTo = QStringLiteral("MBUS");
     values.connection = {"9600", 1, "2", 3000, 3, "8"};
-    values.requests = QStringList{"105BFE5A16"};
+    values.requests = QStringList{"105BFE5916"};
     values.timing = {10, 0};
     values.lora = {0, 1, 5, "12 dBm"};
     values.nbiot = {"10.0.0.1", "5683", 1};
@@ -96,8 +96,8 @@ private slots:
         QCOMPARE(linesFrom(yaml, "# " + luaStatus, 2), (QStringList{"# " + luaStatus, luaStatusRule}));
         const QStringList requests = linesFrom(yaml, "# List of MBUS requests", 6);
         QCOMPARE(requests.mid(0, 3), (QStringList{"# List of MBUS requests", "# #####################", "requests:"}));
-        QCOMPARE(requests.at(3).trimmed(), "# MBUS 0. request 105BFE5A16 (Byte 9:13)");
-        QVERIFY(requests.at(4).trimmed().startsWith("- 434F4E464947050005105BFE5A16E3FF"));
+        QCOMPARE(requests.at(3).trimmed(), "# MBUS 0. request 105BFE5916 (Byte 9:13)");
+        QVERIFY(requests.at(4).trimmed().startsWith("- 434F4E464947050005105BFE5916E2FF"));
         QCOMPARE(requests.at(5).trimmed(), "# End frame");
         const QStringList responses = linesFrom(yaml, "responses:", 3);
         QCOMPARE(responses.at(1).trimmed(), "# End frame");
@@ -167,6 +167,9 @@ private slots:
                                         << QStringList{"time_and_date", "settings", "timing", "lora", "lua_status", "lua", "reset"};
         QTest::newRow("S0") << "S0" << true << false << 1
                             << QStringList{"time_and_date", "timing", "lora", "lua_status", "lua", "reset"};
+        // Lua is forced on for a Lua-only converter, whatever the file said.
+        QTest::newRow("S0, Lua off in the file") << "S0" << true << false << 0
+                                                 << QStringList{"time_and_date", "timing", "lora", "lua_status", "lua", "reset"};
     }
     void parsesBackToTheFrames()
     {
@@ -205,7 +208,7 @@ private slots:
                 items << text(item);
             return items;
         };
-        if (useLua == 1) {
+        if (keys.contains("lua")) {
             QCOMPARE(list("lua"), (QStringList{luaItems().at(1), luaItems().at(3)}));
             return;
         }

@@ -97,6 +97,8 @@ private slots:
         QVERIFY(result.bytecode);
         QVERIFY(result.bytecode->startsWith("\x1bLua"));
         QCOMPARE(compileLua(GOOD_SCRIPT.toUtf8(), compiler.setup()).bytecode, result.bytecode);
+        // As luac does, the compiler skips a first line that starts with "#".
+        QVERIFY(compileLua("#!/usr/bin/env lua\n" + GOOD_SCRIPT.toUtf8(), compiler.setup()).bytecode);
         verifyNothingLeftBehind(compiler);
         verifyBackInWorkDir();
         const QStringList lines = log->lines();

@@ -101,6 +101,11 @@ private slots:
         QTest::newRow("one end too many") << "if x then\n  y = 1\nelse\n  y = 2\nend end" << 5
                                           << "<eof> expected near 'end'";
         QTest::newRow("unfinished string") << "s = \"unfinished\nx = 1" << 1 << "unfinished string near '\"unfinished'";
+        // Skipped as Lua's own loader skips it; the lines keep their numbers.
+        QTest::newRow("shebang") << "#!/usr/bin/env lua\nx = 1\n" << 0 << "";
+        QTest::newRow("error after a shebang") << "#!/usr/bin/env lua\nx = = 1" << 2 << "unexpected symbol near '='";
+        QTest::newRow("nothing but a shebang") << "#!/usr/bin/lua" << 0 << "";
+        QTest::newRow("'#' on a later line") << "x = 1\n# x" << 2 << "unexpected symbol near '#'";
         QTest::newRow("bytecode is not a script") << "\x1bLua" << 0 << "attempt to load a binary chunk (mode is 't')";
     }
     void syntaxCheck()

@@ -87,6 +87,9 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("loaded");
         QTest::newRow("line ends become LF") << QByteArray("a\r\nb\rc\n") << "a\nb\nc\n";
+        // As Lua counts lines: LF CR is one line end, and CR LF CR LF two.
+        QTest::newRow("LF CR is one line end") << QByteArray("a\n\rb\n\r\n\rc") << "a\nb\n\nc";
+        QTest::newRow("CR LF twice, LF alone twice") << QByteArray("a\r\n\r\nb\n\nc\r\r") << "a\n\nb\n\nc\n\n";
         QTest::newRow("UTF-8") << QByteArray("s = '\xC3\xBC'") << "s = 'ü'";
         QTest::newRow("empty") << QByteArray() << "";
     }
@@ -114,21 +117,28 @@ private slots:
         QVERIFY(recorded.events.contains("status File loaded successfully (5 B)"));
     }
 
+    // The status says why, since the command line shows nothing more.
     void unreadable_data()
     {
         QTest::addColumn<QString>("fileName");
-        QTest::newRow("missing") << "gone.lua";
-        QTest::newRow("not text") << "binary.lua";
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << "gone.lua" << "No such file or directory";
+        QTest::newRow("not text") << "binary.lua"
+                                  << "it is not text in the system's encoding (UTF-8); save it in that encoding";
+        QTest::newRow("a Latin-1 byte in a comment") << "latin1.lua"
+                                                     << "it is not text in the system's encoding (UTF-8); save it in that encoding";
     }
     void unreadable()
     {
         QFETCH(QString, fileName);
+        QFETCH(QString, reason);
         writeFile("binary.lua", QByteArray("\xFF\xFE\x00\x81", 4));
+        writeFile("latin1.lua", QByteArray("-- Gr\xFC\xDF" "e\nfunction onWake()\nend\n"));
         load(fileName, LoadFromFileThread::Mode::Text);
         QVERIFY(!text && !bytes);
         QCOMPARE(recorded.events, (QStringList{"enable 0", "status Loading file " + fileName + "...", "progress 0",
-                                               "status Could not load file " + fileName + "!", "enable 1",
-                                               "progress 100"}));
+                                               "status Could not load file " + fileName + ": " + reason + "!",
+                                               "enable 1", "progress 100"}));
     }
 
     void saveAndLoadBack()

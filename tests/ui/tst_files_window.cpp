@@ -100,7 +100,7 @@ class TestFilesWindow : public QObject {
         w->cbParity->setCurrentIndex(1);
         w->cbStopBits->setCurrentIndex(1);
         w->sbTimeout->setValue(2500);
-        w->twRequests->item(0, 0)->setText("105BFE5A16");
+        w->twRequests->item(0, 0)->setText("105BFE5916");
         w->twResponses->setItem(1, 2, new QTableWidgetItem("8"));
         w->sbTiming->setValue(42);
         w->cbLORAPower->setCurrentText("10 dBm");

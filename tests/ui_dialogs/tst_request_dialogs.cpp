@@ -171,7 +171,8 @@ private slots:
         edit(dialog, "leAField")->setText(a);
         QVERIFY(!okEnabled(dialog));
         QCOMPARE(label(dialog, "lStatusText")->text(), status);
-        QCOMPARE(edit(dialog, "leCheckSum")->text(), QStringLiteral("0xFE"));
+        // The checksum of the earlier pair would not fit the fields now.
+        QCOMPARE(edit(dialog, "leCheckSum")->text(), QString());
     }
 
     void mbusTyping()
@@ -196,6 +197,9 @@ private slots:
 
     void modbus_data()
     {
+        const QString tooManyRegisters = "Num of registers can be max 0x7D (125)!";
+        const QString broadcast = "Slave ID 0 is the broadcast address: no slave answers a read sent to it!";
+        const QString reserved = "Slave IDs 0xF8 to 0xFF (248 to 255) are reserved!";
         QTest::addColumn<QString>("slave");
         QTest::addColumn<int>("function");
         QTest::addColumn<QString>("address");
@@ -205,12 +209,24 @@ private slots:
         QTest::newRow("read holding registers") << "11" << 2 << "6B" << "3" << "" << "1103006B00037687";
         QTest::newRow("lower case") << "11" << 2 << "6b" << "3" << "" << "1103006B00037687";
         QTest::newRow("write single register") << "1" << 5 << "1" << "3" << "" << "010600010003980B";
-        QTest::newRow("empty slave is 00") << "" << 2 << "6B" << "3" << "" << "0003006B000375C6";
-        QTest::newRow("largest quantity") << "11" << 2 << "0" << "7D0" << "" << "1103000007D044F6";
-        QTest::newRow("quantity past limit") << "11" << 2 << "0" << "7D1"
-                                             << "Num of registers can be max 0x7D0 (2000)!" << "";
-        QTest::newRow("coil value past limit") << "11" << 4 << "0" << "FF00"
-                                               << "Num of coils can be max 0x7D0 (2000)!" << "";
+        QTest::newRow("register value FFFF") << "1" << 5 << "0" << "FFFF" << "" << "01060000FFFF887A";
+        QTest::newRow("empty slave is a broadcast write") << "" << 5 << "6B" << "3" << "" << "0006006B0003B9C6";
+        QTest::newRow("empty slave refused for a read") << "" << 2 << "6B" << "3" << broadcast << "";
+        QTest::newRow("broadcast read refused") << "0" << 0 << "0" << "1" << broadcast << "";
+        QTest::newRow("highest slave") << "F7" << 3 << "0" << "1" << "" << "F70400000001255C";
+        QTest::newRow("reserved slave") << "F8" << 3 << "0" << "1" << reserved << "";
+        QTest::newRow("reserved slave for a write") << "FF" << 5 << "0" << "1" << reserved << "";
+        QTest::newRow("most coils") << "11" << 0 << "0" << "7D0" << "" << "1101000007D03D36";
+        QTest::newRow("coils past limit") << "11" << 0 << "0" << "7D1" << "Num of coils can be max 0x7D0 (2000)!"
+                                          << "";
+        QTest::newRow("inputs past limit") << "11" << 1 << "0" << "7D1" << "Num of inputs can be max 0x7D0 (2000)!"
+                                           << "";
+        QTest::newRow("most registers") << "11" << 2 << "0" << "7D" << "" << "11030000007D877B";
+        QTest::newRow("registers past limit") << "11" << 2 << "0" << "7E" << tooManyRegisters << "";
+        QTest::newRow("input registers past limit") << "11" << 3 << "0" << "7D0"
+                                                    << "Num of registers can be max 0x7D (125)!" << "";
+        QTest::newRow("no registers") << "11" << 2 << "0" << "0" << "Num of registers must be at least 1!" << "";
+        QTest::newRow("no coils") << "11" << 0 << "0" << "0" << "Num of coils must be at least 1!" << "";
         QTest::newRow("address missing") << "11" << 2 << "" << "5" << "" << "";
         QTest::newRow("quantity missing") << "11" << 2 << "6B" << "" << "" << "";
         QTest::newRow("slave not hex") << "G1" << 2 << "6B" << "3" << "" << "";
@@ -229,9 +245,63 @@ private slots:
         fillModbus(dialog, slave, function, address, quantity);
         QCOMPARE(label(dialog, "lStatusText")->text(), status);
         QCOMPARE(okEnabled(dialog), !request.isEmpty());
-        QCOMPARE(edit(dialog, "leCRC")->text(), "0x" + (request.isEmpty() ? "0000" : request.right(4)));
+        QCOMPARE(edit(dialog, "leCRC")->text(), request.isEmpty() ? QString() : "0x" + request.right(4));
         if (!request.isEmpty())
             QCOMPARE(dialog.getRequest(), request);
+    }
+
+    // Function 05 writes Off or On and nothing else: the value is chosen, not typed.
+    void modbusCoilState_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("request");
+        QTest::newRow("off") << 0 << "010500000000CDCA";
+        QTest::newRow("on") << 1 << "01050000FF008C3A";
+    }
+    void modbusCoilState()
+    {
+        QFETCH(int, state);
+        QFETCH(QString, request);
+        AddRequestDialogRS485 dialog;
+        dialog.show();
+        fillModbus(dialog, "1", 4, "0", "1");
+        auto *states = dialog.findChild<QComboBox *>("cbCoilState");
+        QVERIFY(states->isVisible());
+        QVERIFY(!edit(dialog, "leData2")->isVisible());
+        QCOMPARE(label(dialog, "lData2")->text(), QStringLiteral("Coil state"));
+        states->setCurrentIndex(state);
+        QVERIFY(okEnabled(dialog));
+        QCOMPARE(dialog.getRequest(), request);
+        QCOMPARE(label(dialog, "lData2Decimal")->text(), QString());
+
+        functionCodes(dialog)->setCurrentIndex(5);
+        QVERIFY(!states->isVisible());
+        QVERIFY(edit(dialog, "leData2")->isVisible());
+        QCOMPARE(dialog.getRequest(), QStringLiteral("010600000001480A"));
+    }
+
+    // A decimal typed into a hex field loses its last digit to the length
+    // limit; the decimal value beside the field shows it.
+    void decimalBesideHexFields()
+    {
+        AddRequestDialogRS485 rs485;
+        edit(rs485, "leSlaveID")->clear();
+        QTest::keyClicks(edit(rs485, "leSlaveID"), "247");
+        QTest::keyClicks(edit(rs485, "leData1"), "40001");
+        QTest::keyClicks(edit(rs485, "leData2"), "a");
+        QCOMPARE(label(rs485, "lSlaveIDDecimal")->text(), QStringLiteral("= 36"));
+        QCOMPARE(label(rs485, "lData1Decimal")->text(), QStringLiteral("= 16384"));
+        QCOMPARE(label(rs485, "lData2Decimal")->text(), QStringLiteral("= 10"));
+        edit(rs485, "leData1")->setText("4G");
+        QCOMPARE(label(rs485, "lData1Decimal")->text(), QString());
+
+        AddRequestDialogMBUS mbus;
+        QTest::keyClicks(edit(mbus, "leAField"), "100");
+        QTest::keyClicks(edit(mbus, "leCField"), "5b");
+        QCOMPARE(label(mbus, "lAFieldDecimal")->text(), QStringLiteral("= 16"));
+        QCOMPARE(label(mbus, "lCFieldDecimal")->text(), QStringLiteral("= 91"));
+        edit(mbus, "leCField")->clear();
+        QCOMPARE(label(mbus, "lCFieldDecimal")->text(), QString());
     }
 
     void modbusLosesOkAgain()
@@ -239,19 +309,24 @@ private slots:
         AddRequestDialogRS485 dialog;
         fillModbus(dialog, "11", 2, "6B", "3");
         QVERIFY(okEnabled(dialog));
-        edit(dialog, "leData2")->setText("7D1");
+        // Refused with FF00 typed, the field must not keep the CRC of 1103006B0003.
+        edit(dialog, "leData2")->setText("FF00");
         QVERIFY(!okEnabled(dialog));
-        QCOMPARE(edit(dialog, "leCRC")->text(), QStringLiteral("0x7687"));
+        QCOMPARE(edit(dialog, "leCRC")->text(), QString());
+        edit(dialog, "leData2")->setText("4");
+        QCOMPARE(edit(dialog, "leCRC")->text(), QStringLiteral("0x3745"));
+        edit(dialog, "leData1")->clear();
+        QCOMPARE(edit(dialog, "leCRC")->text(), QString());
     }
 
     void modbusQuantityLabel()
     {
         AddRequestDialogRS485 dialog;
         QCOMPARE(functionCodes(dialog)->currentIndex(), 0);
-        QCOMPARE(label(dialog, "lData2")->text(), QStringLiteral("Num of registers"));
+        QCOMPARE(label(dialog, "lData2")->text(), QStringLiteral("Num of coils"));
         const QVector<QPair<int, QString>> labels{{1, "Num of inputs"}, {2, "Num of registers"},
-                                                  {3, "Num of registers"}, {4, "Num of coils"},
-                                                  {5, "Num of registers"}, {0, "Num of coils"}};
+                                                  {3, "Num of registers"}, {4, "Coil state"},
+                                                  {5, "Value to write"}, {0, "Num of coils"}};
         for (const auto &[index, text] : labels) {
             functionCodes(dialog)->setCurrentIndex(index);
             QCOMPARE(label(dialog, "lData2")->text(), text);
@@ -296,10 +371,17 @@ private slots:
 
         AddRequestDialogRS485 rs485;
         QCOMPARE(label(rs485, "lSlaveID")->text(), QStringLiteral("AddRequestDialogRS485|Slave ID"));
-        fillModbus(rs485, "11", 4, "0", "FF00");
+        fillModbus(rs485, "11", 0, "0", "7D1");
         QCOMPARE(label(rs485, "lData2")->text(), QStringLiteral("MainWindow|Num of coils"));
         QCOMPARE(label(rs485, "lStatusText")->text(),
                  QStringLiteral("MainWindow|Num of coils MainWindow|can be max 0x7D0 (2000)!"));
+        edit(rs485, "leSlaveID")->setText("0");
+        QCOMPARE(label(rs485, "lStatusText")->text(),
+                 QStringLiteral("MainWindow|Slave ID 0 is the broadcast address: no slave answers a read sent to it!"));
+        functionCodes(rs485)->setCurrentIndex(4);
+        QCOMPARE(label(rs485, "lData2")->text(), QStringLiteral("MainWindow|Coil state"));
+        QCOMPARE(rs485.findChild<QComboBox *>("cbCoilState")->itemText(1),
+                 QStringLiteral("AddRequestDialogRS485|On (0xFF00)"));
     }
 
     void comboBoxAnnouncesPopup()

@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -75,20 +74,18 @@ int main(int argc, char **argv)
     if (const char *how = std::getenv("MOVRANT_LUAC_STAND_IN"); how && misbehave(how, &exitCode))
         return exitCode;
 
-    std::ifstream in(input, std::ios::binary);
-    if (!in) {
+    if (!std::ifstream(input, std::ios::binary)) {
         std::fprintf(stderr, "%s: cannot open %s\n", PROGRAM, input.c_str());
         return 1;
     }
-    const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 
     const std::unique_ptr<lua_State, void (*)(lua_State *)> lua(luaL_newstate(), lua_close);
     if (!lua) {
         std::fprintf(stderr, "%s: not enough memory\n", PROGRAM);
         return 1;
     }
-    const std::string chunkName = "@" + input;
-    if (luaL_loadbufferx(lua.get(), source.data(), source.size(), chunkName.c_str(), "t") != LUA_OK) {
+    // Loaded as luac loads a file: a first line starting with "#" is skipped.
+    if (luaL_loadfilex(lua.get(), input.c_str(), "t") != LUA_OK) {
         std::fprintf(stderr, "%s: %s\n", PROGRAM, lua_tolstring(lua.get(), -1, nullptr));
         return 1;
     }

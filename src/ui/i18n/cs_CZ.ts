@@ -42,6 +42,14 @@
         <source>Num of registers</source>
         <translation>Počet registrů</translation>
     </message>
+    <message>
+        <source>Off (0x0000)</source>
+        <translation>Vypnuto (0x0000)</translation>
+    </message>
+    <message>
+        <source>On (0xFF00)</source>
+        <translation>Zapnuto (0xFF00)</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -940,6 +948,34 @@
     <message>
         <source>Ports on a serial server cannot be opened: %1</source>
         <translation>Porty na sériovém serveru nelze otevřít: %1</translation>
+    </message>
+    <message>
+        <source>Coil state</source>
+        <translation>Stav cívky</translation>
+    </message>
+    <message>
+        <source>Value to write</source>
+        <translation>Zapisovaná hodnota</translation>
+    </message>
+    <message>
+        <source>Slave ID 0 is the broadcast address: no slave answers a read sent to it</source>
+        <translation>Adresa slave 0 je adresa všesměrového vysílání: na čtení poslané na ni žádný slave neodpoví</translation>
+    </message>
+    <message>
+        <source>Slave IDs 0xF8 to 0xFF (248 to 255) are reserved</source>
+        <translation>Adresy slave 0xF8 až 0xFF (248 až 255) jsou rezervované</translation>
+    </message>
+    <message>
+        <source>must be 0x0000 (Off) or 0xFF00 (On)</source>
+        <translation>musí být 0x0000 (vypnuto) nebo 0xFF00 (zapnuto)</translation>
+    </message>
+    <message>
+        <source>must be at least</source>
+        <translation>musí být alespoň</translation>
+    </message>
+    <message>
+        <source>it is not text in the system&apos;s encoding (%1); save it in that encoding</source>
+        <translation>není to text v kódování systému (%1); uložte jej v tomto kódování</translation>
     </message>
 </context>
 </TS>

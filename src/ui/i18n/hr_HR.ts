@@ -42,6 +42,14 @@
         <source>Num of registers</source>
         <translation>Broj registara</translation>
     </message>
+    <message>
+        <source>Off (0x0000)</source>
+        <translation>Isključeno (0x0000)</translation>
+    </message>
+    <message>
+        <source>On (0xFF00)</source>
+        <translation>Uključeno (0xFF00)</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -940,6 +948,34 @@
     <message>
         <source>Ports on a serial server cannot be opened: %1</source>
         <translation>Priključci na serijskom poslužitelju ne mogu se otvoriti: %1</translation>
+    </message>
+    <message>
+        <source>Coil state</source>
+        <translation>Stanje zavojnice</translation>
+    </message>
+    <message>
+        <source>Value to write</source>
+        <translation>Vrijednost za upis</translation>
+    </message>
+    <message>
+        <source>Slave ID 0 is the broadcast address: no slave answers a read sent to it</source>
+        <translation>Slave ID 0 je adresa za razašiljanje: nijedan slave ne odgovara na čitanje poslano na nju</translation>
+    </message>
+    <message>
+        <source>Slave IDs 0xF8 to 0xFF (248 to 255) are reserved</source>
+        <translation>Slave ID-ovi 0xF8 do 0xFF (248 do 255) su rezervirani</translation>
+    </message>
+    <message>
+        <source>must be 0x0000 (Off) or 0xFF00 (On)</source>
+        <translation>mora biti 0x0000 (isključeno) ili 0xFF00 (uključeno)</translation>
+    </message>
+    <message>
+        <source>must be at least</source>
+        <translation>mora biti najmanje</translation>
+    </message>
+    <message>
+        <source>it is not text in the system&apos;s encoding (%1); save it in that encoding</source>
+        <translation>to nije tekst u kodiranju sustava (%1); spremite je u tom kodiranju</translation>
     </message>
 </context>
 </TS>
