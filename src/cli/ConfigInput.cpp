@@ -2,6 +2,7 @@
 
 #include "CliOptions.h"
 #include "Report.h"
+#include "StandardStreams.h"
 #include "base/Clock.h"
 #include "config/PrepareConfig.h"
 #include "files/ConfigBackup.h"
@@ -19,9 +20,12 @@ ConfigValues startingValues(const QString &modeWord, bool isNBIoT)
 
 std::optional<ConfigValues> applyFile(const QString &path, const ConfigValues &shown, QString *error)
 {
-    const ConfigLoad load = loadConfigFile(path, shown);
+    const QString file = standardstreams::readablePath(path, error);
+    if (file.isEmpty())
+        return std::nullopt;
+    const ConfigLoad load = loadConfigFile(file, shown);
     if (load.failure) {
-        *error = report::reason(load.failure->text, load.failure->informativeText);
+        *error = standardstreams::named(report::reason(load.failure->text, load.failure->informativeText));
         return std::nullopt;
     }
     return load.values;
