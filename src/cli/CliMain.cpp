@@ -56,8 +56,8 @@ int runCli(const QStringList &arguments)
         return exitcode::USAGE;
     }
     const CliRequest &request = *parse.request;
-    if (request.help) {
-        writeOut(usageText());
+    if (!request.helpText.isEmpty()) {
+        writeOut(request.helpText);
         return exitcode::OK;
     }
     if (request.version) {
