@@ -41,8 +41,9 @@ std::optional<PreparedConfig> prepare(const ConfigValues &values, bool isNBIoT, 
 
 LuaCompilerSetup compilerSetup(const CliRequest &request)
 {
+    // The folder given is the one place looked in, and a missing compiler says so.
     if (!request.compilerDir.isEmpty())
-        return LuaCompilerSetup{request.compilerDir};
+        return LuaCompilerSetup{request.compilerDir, LUA_COMPILE_TIME_LIMIT_MS, {request.compilerDir}};
     return LuaCompilerSetup::find();
 }
 
