@@ -132,7 +132,10 @@ CliParse parseCommandLine(const QStringList &arguments)
     const bool helpCommand = positional.value(0) == QLatin1String("help");
     if (isSet("help") || helpCommand) {
         QString error;
-        request.helpText = helpFor(helpCommand ? QStringList(positional.mid(1)) : positional, &error);
+        QStringList words = helpCommand ? QStringList(positional.mid(1)) : positional;
+        if (words.isEmpty() && helpCommand && isSet("help"))
+            words = positional;  // help --help: the help command's own
+        request.helpText = helpFor(words, &error);
         if (request.helpText.isEmpty())
             return {std::nullopt, error};
         return {request, QString()};
