@@ -964,6 +964,22 @@ private slots:
             QVERIFY2(!elsewhere.contains(key.toLatin1()), qPrintable(key));
     }
 
+    // Two converters that carry the same identity: a network server would
+    // take only one of them, so the export says so (and still exports both).
+    void lorawanExportWarnsAboutADevEuiMetTwice()
+    {
+        sim::ConverterSim second;
+        QString error;
+        QVERIFY2(second.start(&error), qPrintable(error));
+        QVERIFY(m_sim->loadState({{"identity", SET_IDENTITY}}, &error));
+        QVERIFY(second.loadState({{"identity", SET_IDENTITY}}, &error));
+        const Run result = runOnSim({"--port", second.slavePath(), "lorawan-export", "-o", "twice.csv"});
+        QVERIFY2(result.exitCode == 0, qPrintable(result.transcript()));
+        QCOMPARE(result.errLines, QStringList{QStringLiteral("movrant-cli: warning: DEVEUI 70B3D57ED0001201 is on %1 and on "
+                                                             "%2: a network server takes only one of them")
+                                                  .arg(m_sim->slavePath(), second.slavePath())});
+    }
+
     void ctrlCEndsAWriteCleanly()
     {
         QProcess process;
