@@ -26,13 +26,17 @@ QDateTime parseSince(const QString &text)
 }
 
 // Checks the positional words against the command's description and fills the request.
-QString applyShape(const QStringList &positional, CliRequest &request)
+QString applyShape(const QStringList &positional, const QStringList &setOptions, CliRequest &request)
 {
     const CommandSpec *shape = findCommand(positional);
     if (!shape)
         return positional.isEmpty() ? QStringLiteral("no command given (see movrant-cli help)")
                                     : QStringLiteral("unknown command '%1' (see movrant-cli help)").arg(positional.join(' '));
     const QString name = commandName(*shape);
+    for (const OptionSpec &option : optionSpecs()) {
+        if (setOptions.contains(option.name) && !option.commands.isEmpty() && !option.commands.contains(name))
+            return QStringLiteral("'%1' does not take %2 (see movrant-cli help %1)").arg(name, optionSpelling(option));
+    }
     const int files = shape->fileArgument.isEmpty() ? 0 : 1;
     request.command = shape->words;
     request.files = positional.mid(shape->words.size());
@@ -156,7 +160,12 @@ CliParse parseCommandLine(const QStringList &arguments)
     }
     if (request.json && request.csv)
         return {std::nullopt, QStringLiteral("--json and --csv exclude each other")};
-    const QString problem = applyShape(positional, request);
+    QStringList setOptions;
+    for (const OptionSpec &spec : optionSpecs()) {
+        if (parser.isSet(spec.name))
+            setOptions << spec.name;
+    }
+    const QString problem = applyShape(positional, setOptions, request);
     if (!problem.isEmpty())
         return {std::nullopt, problem};
     return {request, QString()};

@@ -235,6 +235,7 @@ private slots:
         QTest::newRow("export, unknown format") << QStringList{"--port", "/dev/null", "lorawan-export", "-o", "x", "--format", "ttn"};
         QTest::newRow("console on two ports") << QStringList{"--port", "/a", "--port", "/b", "console"};
         QTest::newRow("the same port twice") << QStringList{"--port", "/a", "--port", "/a", "write", "plain.cfg"};
+        QTest::newRow("an option of another command") << QStringList{"-p", "/a", "write", "plain.cfg", "--json"};
     }
 
     void badUsageGivesExitTwoAndOneLine()
@@ -294,6 +295,9 @@ private slots:
         QTest::newRow("journal's header row")
             << none << QStringList{"--journal", "sqlite:empty.sqlite", "journal"} << QByteArray() << 0
             << "TIME\tOPERATION\tRESULT\tDEVEUI\tPORT\tSTATION\tUSER\tBACKUP\tREASON\n" << none << none << none;
+        QTest::newRow("an option of another command")
+            << none << QStringList{"lua", "check", "good.lua", "--force"} << QByteArray() << 2 << none
+            << "movrant-cli: 'lua check' does not take --force (see movrant-cli help lua check)" << none << none;
         QTest::newRow("- is no folder for several ports")
             << none << QStringList{"-p", "/a", "-p", "/b", "read", "-o", "-"} << QByteArray() << 2 << none
             << "-o names a folder, not -" << none << none;
