@@ -104,8 +104,10 @@ void InteractiveModeThread::stop()
     if (!isRunning() || isStopRequested())
         return;
     print("Stopping Interactive LUA Thread");
-    requestStop();
+    // The monitor first: once the worker lets the bus go, the monitor's next
+    // turn must end the converter's console, not ping into it.
     m_session.askMonitorToEndConsole();
+    requestStop();
     emit enableGUI(true, false);
 }
 
