@@ -29,6 +29,13 @@ QDateTime parseSince(const QString &text)
 QString applyShape(const QStringList &positional, const QStringList &setOptions, CliRequest &request)
 {
     const CommandSpec *shape = findCommand(positional);
+    const QList<const CommandSpec *> group = commandsStartingWith(positional.value(0));
+    if (!shape && !group.isEmpty()) {
+        QStringList second;
+        for (const CommandSpec *command : group)
+            second << command->words.value(1);
+        return QStringLiteral("'%1' takes %2 (see movrant-cli help %1)").arg(positional.first(), second.join(QStringLiteral(" or ")));
+    }
     if (!shape)
         return positional.isEmpty() ? QStringLiteral("no command given (see movrant-cli help)")
                                     : QStringLiteral("unknown command '%1' (see movrant-cli help)").arg(positional.join(' '));
@@ -65,8 +72,6 @@ QString applyShape(const QStringList &positional, const QStringList &setOptions,
     if (shape->needsOutput && isStandardStream(request.output) && request.ports.size() > 1
         && shape->ports == PortUse::SeveralAtOnce)
         return QStringLiteral("'%1' with several --port writes one file per converter: -o names a folder, not -").arg(name);
-    if (request.files.count(STANDARD_STREAM) > 1)
-        return QStringLiteral("standard input (-) can be read only once");
     if (name == QLatin1String("export-yaml") && !MODES.contains(request.mode))
         return QStringLiteral("'export-yaml' needs --mode %1").arg(MODES.join(QLatin1Char('|')));
     if (name == QLatin1String("lorawan-export") && !EXPORT_FORMATS.contains(request.format))

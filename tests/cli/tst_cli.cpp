@@ -216,6 +216,7 @@ private slots:
         const QString yml = QStringLiteral("out.yml");
         QTest::newRow("no command") << QStringList{};
         QTest::newRow("unknown command") << QStringList{"frobnicate"};
+        QTest::newRow("half a command") << QStringList{"lua", "good.lua"};
         QTest::newRow("unknown option") << QStringList{"--frob", "ports"};
         QTest::newRow("info without port") << QStringList{"info"};
         QTest::newRow("read without -o") << QStringList{"--port", "/dev/null", "read"};
