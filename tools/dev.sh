@@ -32,7 +32,7 @@ plain_dir=${BUILD_DIR:-$root/build}
 test_dir=${BUILD_DIR:-$root/build-test}
 sanitize=${SANITIZE-address,undefined}
 packages=(g++ cmake ninja-build git qtbase5-dev qttools5-dev qttools5-dev-tools libqt5serialport5-dev ser2net
-          nlohmann-json3-dev libyaml-cpp-dev liblua5.3-dev pkg-config xauth xvfb ccache
+          nlohmann-json3-dev libyaml-cpp-dev liblua5.3-dev libedit-dev pkg-config xauth xvfb ccache
           qttranslations5-l10n dpkg-dev desktop-file-utils man-db bash-completion xdotool libxcb1-dev
           libqt5sql5-sqlite libqt5sql5-psql postgresql procps)
 

@@ -8,6 +8,7 @@
 #include "PortFanOut.h"
 #include "ProgressOutput.h"
 #include "Report.h"
+#include "StandardStreams.h"
 #include "TestHooks.h"
 #include "base/BuildInfo.h"
 #include "base/Clock.h"
@@ -55,8 +56,8 @@ int runCli(const QStringList &arguments)
         return exitcode::USAGE;
     }
     const CliRequest &request = *parse.request;
-    if (request.help) {
-        writeOut(usageText());
+    if (!request.helpText.isEmpty()) {
+        writeOut(request.helpText);
         return exitcode::OK;
     }
     if (request.version) {
@@ -64,6 +65,8 @@ int runCli(const QStringList &arguments)
         return exitcode::OK;
     }
     testhooks::apply();
+    if (isStandardStream(request.output))
+        report::resultsToStandardError();
 
     runlog::setEcho(request.debug ? runlog::Echo::StandardError : runlog::Echo::None);
     QString error;

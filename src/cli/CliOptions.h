@@ -26,10 +26,10 @@ struct CliRequest {
     bool json = false;
     bool nbiot = false;
     bool force = false;
-    bool debug = false;
+    bool debug = false;   // -v: the run log echoed to standard error
     bool quiet = false;
-    bool help = false;
     bool version = false;
+    QString helpText;  // not empty: the help asked for, and nothing else
 };
 
 struct CliParse {
@@ -43,5 +43,3 @@ bool servesSeveralPorts(const QStringList &command);
 
 // `arguments` holds the program name first, as argv does.
 CliParse parseCommandLine(const QStringList &arguments);
-
-QString usageText();

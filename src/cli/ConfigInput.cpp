@@ -2,6 +2,7 @@
 
 #include "CliOptions.h"
 #include "Report.h"
+#include "StandardStreams.h"
 #include "base/Clock.h"
 #include "config/PrepareConfig.h"
 #include "files/ConfigBackup.h"
@@ -19,9 +20,12 @@ ConfigValues startingValues(const QString &modeWord, bool isNBIoT)
 
 std::optional<ConfigValues> applyFile(const QString &path, const ConfigValues &shown, QString *error)
 {
-    const ConfigLoad load = loadConfigFile(path, shown);
+    const QString file = standardstreams::readablePath(path, error);
+    if (file.isEmpty())
+        return std::nullopt;
+    const ConfigLoad load = loadConfigFile(file, shown);
     if (load.failure) {
-        *error = report::reason(load.failure->text, load.failure->informativeText);
+        *error = standardstreams::named(report::reason(load.failure->text, load.failure->informativeText));
         return std::nullopt;
     }
     return load.values;
@@ -37,8 +41,9 @@ std::optional<PreparedConfig> prepare(const ConfigValues &values, bool isNBIoT, 
 
 LuaCompilerSetup compilerSetup(const CliRequest &request)
 {
+    // The folder given is the one place looked in, and a missing compiler says so.
     if (!request.compilerDir.isEmpty())
-        return LuaCompilerSetup{request.compilerDir};
+        return LuaCompilerSetup{request.compilerDir, LUA_COMPILE_TIME_LIMIT_MS, {request.compilerDir}};
     return LuaCompilerSetup::find();
 }
 

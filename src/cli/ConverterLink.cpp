@@ -62,8 +62,19 @@ bool ConverterLink::waitForAnswer(QString *error)
     return false;
 }
 
+QString ConverterLink::inBootloaderText()
+{
+    return QStringLiteral("the converter is in its bootloader (it has no valid firmware) and must be flashed first: "
+                          "movrant-cli --port P flash FILE.fw");
+}
+
 std::optional<LoadedSnapshot> ConverterLink::readConfiguration(QString *error)
 {
+    // A bootloader answers pings but no configuration read.
+    if (isBoot()) {
+        *error = inBootloaderText();
+        return std::nullopt;
+    }
     LoadFromDeviceThread loader(m_session);
     m_progress.watch(loader);
     LoadedSnapshot snapshot;

@@ -31,7 +31,11 @@ public:
     // monitor learns its mode and leaves a Lua console that holds it.
     bool waitForAnswer(QString *error);
 
-    // The whole configuration, Lua source included. None, with the reason, when the load failed.
+    // Why a converter in its bootloader cannot be read or written.
+    static QString inBootloaderText();
+
+    // The whole configuration, Lua source included. None, with the reason,
+    // when the load failed or the converter is in its bootloader.
     std::optional<LoadedSnapshot> readConfiguration(QString *error);
 
     // Starts the connection monitor for good (the console needs it to leave the converter's console).

@@ -3,6 +3,7 @@
 #include "ConfigInput.h"
 #include "ExitCode.h"
 #include "Report.h"
+#include "StandardStreams.h"
 #include "files/FrameScript.h"
 #include "link/ConverterMode.h"
 #include "lua/LuaBuilder.h"
@@ -32,6 +33,11 @@ int runExportYaml(const CliRequest &request)
         return report::failure(exitcode::FAILED, report::reason(writerFailure->text, writerFailure->informativeText));
     if (!text)
         return report::failure(exitcode::USAGE, QStringLiteral("the configuration gives no frame script"));
+    if (isStandardStream(request.output)) {
+        if (const std::optional<QString> failure = standardstreams::writeToStandardOutput(*text))
+            return report::failure(exitcode::FAILED, *failure);
+        return exitcode::OK;
+    }
     if (const std::optional<FileFailure> failure = saveFrameScript(request.output, *text))
         return report::failure(exitcode::FAILED, report::reason(failure->text, failure->informativeText));
     report::result(QStringLiteral("Frame script written to ") + request.output);

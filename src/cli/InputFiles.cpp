@@ -1,6 +1,7 @@
 #include "InputFiles.h"
 
 #include "EventWait.h"
+#include "StandardStreams.h"
 #include "link/ConverterSession.h"
 #include "lua/LoadFromFileThread.h"
 
@@ -12,8 +13,11 @@ namespace {
 template <typename Result, typename Signal>
 std::optional<Result> load(const QString &path, LoadFromFileThread::Mode mode, Signal resultSignal, QString *error)
 {
+    const QString file = standardstreams::readablePath(path, error);
+    if (file.isEmpty())
+        return std::nullopt;
     ConverterSession noConverter;  // the loader works under a bus lock; no line is involved here
-    LoadFromFileThread loader(noConverter, path, mode);
+    LoadFromFileThread loader(noConverter, file, mode);
     std::optional<Result> result;
     UiText lastStatus;
     QObject::connect(&loader, resultSignal, &loader, [&result](const Result &value) { result = value; });
@@ -24,7 +28,7 @@ std::optional<Result> load(const QString &path, LoadFromFileThread::Mode mode, S
         return std::nullopt;
     }
     if (!result)
-        *error = lastStatus.source();
+        *error = standardstreams::named(lastStatus.source());
     return result;
 }
 

@@ -17,8 +17,11 @@ void writeOut(const QString &text)
     std::fflush(stdout);
 }
 
+// The text output's header row, naming textLine's columns.
+const QString TEXT_HEADER = QStringLiteral("TIME\tOPERATION\tRESULT\tDEVEUI\tPORT\tSTATION\tUSER\tBACKUP\tREASON\n");
+
 // One line a record: time, operation, result, DEVEUI, port, station, user,
-// backup, reason; blanks for what is unknown.
+// backup, reason; "-" for what is unknown.
 QString textLine(const JournalRecord &record)
 {
     const auto orDash = [](const QString &text) { return text.isEmpty() ? QStringLiteral("-") : text; };
@@ -46,7 +49,7 @@ int runJournal(const CliRequest &request)
         writeOut(QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Indented)));
         return exitcode::OK;
     }
-    QString text = request.csv ? journalCsvHeader() : QString();
+    QString text = request.csv ? journalCsvHeader() : TEXT_HEADER;
     for (const JournalRecord &record : *records)
         text += request.csv ? journalCsvLine(record) : textLine(record);
     writeOut(text);

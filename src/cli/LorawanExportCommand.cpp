@@ -3,6 +3,7 @@
 #include "ConverterLink.h"
 #include "ExitCode.h"
 #include "Report.h"
+#include "StandardStreams.h"
 #include "base/RunLog.h"
 #include "base/ToolSettings.h"
 #include "config/ApplicationKey.h"
@@ -11,7 +12,10 @@
 #include "config/LoraPanel.h"
 #include "files/AtomicWrite.h"
 
+#include <QHash>
 #include <QMutexLocker>
+
+#include <unistd.h>
 
 // The session keys read here go into the output file only: never into the
 // run log, the journal or standard output.
@@ -50,21 +54,45 @@ QByteArray exportText(const QList<LoraIdentityTexts> &converters, const QString 
     return text.toLatin1();
 }
 
+bool allFF(const QString &key) { return !key.isEmpty() && key.count(QLatin1Char('F')) + key.count(QLatin1Char('f')) == key.size(); }
+
 } // namespace
 
 // All or nothing: a converter that cannot be read leaves no file.
 int runLorawanExport(const CliRequest &request, ProgressOutput &progress)
 {
+    // The keys would stay on the screen and in its scrollback.
+    if (isStandardStream(request.output) && ::isatty(STDOUT_FILENO) == 1)
+        return report::failure(exitcode::USAGE, QStringLiteral("-o - does not print session keys on a terminal: "
+                                                                "pipe the output, or give -o FILE"));
     QList<LoraIdentityTexts> converters;
+    QHash<QString, QString> portOfDevEui;
     for (const QString &port : request.ports) {
         QString error;
         const std::optional<LoraIdentityTexts> ids = readAbpIdentity(port, progress, &error);
         if (!ids)
             return report::failure(exitcode::FAILED, port + QStringLiteral(": ") + error + QStringLiteral("; nothing exported"));
         print("Export: read DEVEUI ", ids->devEui, " on ", port);
+        if (allFF(ids->nwsKey) || allFF(ids->appsKey)) {
+            const QString problem = port + QStringLiteral(": the session keys are all FF (never set)");
+            if (!request.force)
+                return report::failure(exitcode::FAILED, problem + QStringLiteral("; nothing exported (--force exports them anyway)"));
+            report::warning(problem);
+        }
+        if (portOfDevEui.contains(ids->devEui))
+            report::warning(QStringLiteral("DEVEUI %1 is on %2 and on %3: a network server takes only one of them")
+                                .arg(ids->devEui, portOfDevEui.value(ids->devEui), port));
+        portOfDevEui.insert(ids->devEui, port);
         converters.append(*ids);
     }
-    if (const std::optional<QString> failure = writePrivateFileAtomically(request.output, exportText(converters, request.format)))
+    const QByteArray text = exportText(converters, request.format);
+    if (isStandardStream(request.output)) {
+        if (const std::optional<QString> failure = standardstreams::writeToStandardOutput(text))
+            return report::failure(exitcode::FAILED, *failure);
+        print("Exported ", converters.size(), " converter(s) to standard output");
+        return exitcode::OK;
+    }
+    if (const std::optional<QString> failure = writePrivateFileAtomically(request.output, text))
         return report::failure(exitcode::FAILED, request.output + QStringLiteral(": ") + *failure);
     report::result(QStringLiteral("Exported %1 converter(s) to %2").arg(converters.size()).arg(request.output));
     return exitcode::OK;

@@ -45,6 +45,8 @@ int runLuaUpload(const CliRequest &request, ProgressOutput &progress)
     if (!link.connect(request.port, &error))
         return report::failure(exitcode::FAILED, error);
     clijournal::identify(link);
+    if (link.isBoot())
+        return report::failure(exitcode::FAILED, ConverterLink::inBootloaderText());
     const QList<LuaFinding> findings = luaFindings(*code, link.isNBIoT());
     if (!findings.isEmpty())
         return report::failure(exitcode::USAGE, request.files.first() + QStringLiteral(": ") + findingText(findings.first()).source());

@@ -3,6 +3,7 @@
 #include "ConverterLink.h"
 #include "ExitCode.h"
 #include "Report.h"
+#include "StandardStreams.h"
 #include "files/ConfigDocument.h"
 #include "files/ConfigFileSave.h"
 #include "base/RunLog.h"
@@ -44,6 +45,12 @@ int runRead(const CliRequest &request, ProgressOutput &progress)
     const QString file = outputFile(request, *snapshot, &error);
     if (file.isEmpty())
         return report::failure(exitcode::FAILED, error);
+    if (isStandardStream(file)) {
+        print("Writing data ", configDocumentLogText(*document), " to standard output");
+        if (const std::optional<QString> failure = standardstreams::writeToStandardOutput(configDocumentText(*document)))
+            return report::failure(exitcode::FAILED, *failure);
+        return exitcode::OK;
+    }
     if (const std::optional<FileFailure> failure = saveConfigFile(file, *document))
         return report::failure(exitcode::FAILED, report::reason(failure->text, failure->informativeText));
     report::result(QStringLiteral("Configuration written to ") + file);

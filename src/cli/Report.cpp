@@ -10,6 +10,9 @@ namespace report {
 namespace {
 
 thread_local PortScope *currentPort = nullptr;
+std::FILE *resultStream = stdout;
+
+QString portPrefix() { return currentPort ? currentPort->port() + QStringLiteral(": ") : QString(); }
 
 void writeLine(std::FILE *stream, const QString &line)
 {
@@ -31,8 +34,16 @@ PortScope::~PortScope() { currentPort = m_previous; }
 void result(const QString &line)
 {
     print("Result: ", line);
-    writeLine(stdout, currentPort ? currentPort->m_port + QStringLiteral(": ") + line : line);
+    writeLine(resultStream, portPrefix() + line);
 }
+
+void warning(const QString &line)
+{
+    print("Warning: ", line);
+    writeLine(stderr, QStringLiteral("movrant-cli: ") + portPrefix() + QStringLiteral("warning: ") + line);
+}
+
+void resultsToStandardError() { resultStream = stderr; }
 
 QString reason(const UiText &text, const UiText &detail)
 {
@@ -46,8 +57,7 @@ int failure(int exitCode, const QString &reason)
     const QString oneLine = QString(reason).replace(QLatin1Char('\n'), QLatin1Char(' '));
     if (currentPort)
         currentPort->m_lastFailure = oneLine;
-    writeLine(stderr, QStringLiteral("movrant-cli: ") + (currentPort ? currentPort->m_port + QStringLiteral(": ") : QString())
-                          + oneLine);
+    writeLine(stderr, QStringLiteral("movrant-cli: ") + portPrefix() + oneLine);
     return exitCode;
 }
 

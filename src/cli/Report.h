@@ -11,6 +11,10 @@ namespace report {
 void result(const QString &line);
 // A message and its detail as one line, in English.
 QString reason(const UiText &text, const UiText &detail);
+// "movrant-cli: warning: <line>" on standard error; the run goes on.
+void warning(const QString &line);
+// Results go to standard error from now on: standard output carries the data (-o -).
+void resultsToStandardError();
 // Prints "movrant-cli: <reason>" and returns exitCode, for `return report::failure(...)`.
 int failure(int exitCode, const QString &reason);
 
@@ -25,6 +29,7 @@ public:
     PortScope &operator=(const PortScope &) = delete;
 
     QString lastFailure() const { return m_lastFailure; }
+    QString port() const { return m_port; }
 
 private:
     friend int failure(int exitCode, const QString &reason);

@@ -9,9 +9,11 @@
 #include "LuaUpload.h"
 #include "ProgressOutput.h"
 #include "Report.h"
+#include "config/RequestBus.h"
 #include "config/SaveToDeviceThread.h"
 #include "files/ConfigDocument.h"
 #include "files/FrameScript.h"
+#include "link/ConverterMode.h"
 
 #include <QDir>
 
@@ -40,12 +42,24 @@ int runWrite(const CliRequest &request, ProgressOutput &progress)
     const QString path = request.files.first();
     QString error;
     // A bad file is refused before the converter is touched.
-    if (!configinput::applyFile(path, configinput::startingValues(QString(), false), &error))
+    const std::optional<ConfigValues> fileValues =
+        configinput::applyFile(path, configinput::startingValues(QString(), false), &error);
+    if (!fileValues)
         return report::failure(exitcode::USAGE, error);
 
     ConverterLink link(progress);
     if (!link.connect(request.port, &error))
         return report::failure(exitcode::FAILED, error);
+    // The file does not say which bus it was made for; its requests do.
+    const std::optional<ConverterMode> mode = converterModeOf(link.mode());
+    if (mode && mode->busVariant) {
+        if (const std::optional<RequestBusMismatch> mismatch = firstRequestOfOtherBus(fileValues->requests, *mode->busVariant)) {
+            if (!request.force)
+                return report::failure(exitcode::USAGE, mismatch->reason.source()
+                                                            + QStringLiteral("; nothing written (--force writes it anyway)"));
+            report::warning(mismatch->reason.source() + QStringLiteral("; written anyway (--force)"));
+        }
+    }
     const std::optional<LoadedSnapshot> held = link.readConfiguration(&error);
     if (!held)
         return report::failure(exitcode::FAILED, QStringLiteral("loading failed: ") + error);

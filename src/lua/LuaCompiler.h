@@ -28,7 +28,7 @@ inline const QString LUAC_OUTPUT = QStringLiteral("luac.out");
 struct LuaCompilerSetup {
     QString directory;  // holds the compiler
     int timeLimitMs = LUA_COMPILE_TIME_LIMIT_MS;
-    // Where the compiler was looked for, in order; empty when its folder was given.
+    // Where the compiler was looked for, in order; empty when that is not told.
     QStringList searched = {};
 
     // The first of: the application's own directory, the user's data folder,

@@ -1,6 +1,8 @@
 #include "CliProcess.h"
 #include "ConverterSim.h"
+#include "cli/CommandTable.h"
 #include "cli/ConfigCompare.h"
+#include "cli/ConsoleDisplay.h"
 #include "Ser2netBridge.h"
 #include "StandInCompiler.h"
 #include "base/Clock.h"
@@ -55,6 +57,19 @@ const QByteArray SPACED_CFG = R"({
 
 // A script with letters outside ASCII, for a converter that runs only Lua.
 const QByteArray S0_LUA = "local s = \"\xC4\x8D\xC4\x87\xC5\xBE\"\nfunction onWake()\n  api.loraSend(1, s)\nend\n";
+
+// A Modbus RTU request (read two holding registers of unit 1, its CRC valid).
+const QByteArray MODBUS_CFG = R"({
+    "connection": {"baudrate": 9600, "data_bits": 8, "parity": 0, "retry": 3, "stop_bits": 1, "timeout": 3000, "use_lua": 0},
+    "lora": {"ADR": 1, "confirmed": 0, "data_rate": "SF7/125KHz", "tx_power": 14},
+    "period": 15,
+    "requests": ["01 03 00 00 00 02 C4 0B"],
+    "responses": [[0, 3, 4]]
+})";
+
+// DEVADDR, DEVEUI, NWSKEY, APPSKEY of a converter whose keys were set.
+const QString SET_IDENTITY = QStringLiteral("26011B2C" "70B3D57ED0001201" "C1A55E55104D3E7A1B2C3D4E5F607101"
+                                            "A5E5510C1D3E7A1B2C3D4E5F60718293");
 
 const QByteArray GOOD_LUA = "function onWake()\n  api.loraSend(1)\nend\nfunction onStartup()\nend\n";
 const QByteArray BAD_LUA = "function onWake()\n  api.loraSend(1)\nend\nfunction onStartup()\n  x = = 1\nend\n";
@@ -165,6 +180,8 @@ private slots:
         writeFile(QStringLiteral("latin1.lua"), "-- Gr\xFC\xDF" "e\n" + GOOD_LUA);
         writeFile(QStringLiteral("spaced.cfg"), SPACED_CFG);
         writeFile(QStringLiteral("s0.lua"), S0_LUA);
+        writeFile(QStringLiteral("modbus.cfg"), MODBUS_CFG);
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("no-compiler")));
     }
 
     void init()
@@ -206,6 +223,7 @@ private slots:
         const QString yml = QStringLiteral("out.yml");
         QTest::newRow("no command") << QStringList{};
         QTest::newRow("unknown command") << QStringList{"frobnicate"};
+        QTest::newRow("half a command") << QStringList{"lua", "good.lua"};
         QTest::newRow("unknown option") << QStringList{"--frob", "ports"};
         QTest::newRow("info without port") << QStringList{"info"};
         QTest::newRow("read without -o") << QStringList{"--port", "/dev/null", "read"};
@@ -225,6 +243,7 @@ private slots:
         QTest::newRow("export, unknown format") << QStringList{"--port", "/dev/null", "lorawan-export", "-o", "x", "--format", "ttn"};
         QTest::newRow("console on two ports") << QStringList{"--port", "/a", "--port", "/b", "console"};
         QTest::newRow("the same port twice") << QStringList{"--port", "/a", "--port", "/a", "write", "plain.cfg"};
+        QTest::newRow("an option of another command") << QStringList{"-p", "/a", "write", "plain.cfg", "--json"};
     }
 
     void badUsageGivesExitTwoAndOneLine()
@@ -236,6 +255,194 @@ private slots:
         QVERIFY2(result.errLines.first().startsWith("movrant-cli: "), qPrintable(result.errLines.first()));
         QVERIFY(!QFileInfo::exists(path(QStringLiteral("out.yml"))));
         QVERIFY2(!result.errLines.first().contains(QLatin1String("pw@")), qPrintable(result.errLines.first()));
+    }
+
+    // Command lines as a technician types them: the exit code, a piece of
+    // standard output and of standard error, and a file that must exist
+    // holding a text (or, with a leading "!", must not exist). Rows with a
+    // mode run against the simulator in that mode, with -p, -q and the
+    // stand-in compiler.
+    void commandLines_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("err");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("fileText");
+        const QString none;
+        QTest::newRow("help") << none << QStringList{"help"} << QByteArray() << 0
+                              << "Usage: movrant-cli [global options] COMMAND" << none << none << none;
+        QTest::newRow("help of a command") << none << QStringList{"help", "write"} << QByteArray() << 0
+                                           << "write FILE.cfg [--force]\n" << none << none << none;
+        QTest::newRow("a command's --help") << none << QStringList{"flash", "--help"} << QByteArray() << 0
+                                            << "flash FILE.fw [--force]\n" << none << none << none;
+        QTest::newRow("help of a group") << none << QStringList{"help", "lua"} << QByteArray() << 0
+                                         << "lua check FILE.lua" << none << none << none;
+        QTest::newRow("help of no command") << none << QStringList{"help", "frob"} << QByteArray() << 2 << none
+                                            << "movrant-cli: unknown command 'frob'" << none << none;
+        QTest::newRow("-V") << none << QStringList{"-V"} << QByteArray() << 0 << "Movrant Configuration Tool" << none
+                            << none << none;
+        QTest::newRow("frame script to standard output")
+            << none << QStringList{"export-yaml", "plain.cfg", "-o", "-", "--mode", "MBUS"} << QByteArray() << 0
+            << "\ntime_and_date: 434F4E464947" << none << "!-" << none;
+        QTest::newRow("configuration from standard input")
+            << none << QStringList{"export-yaml", "-", "-o", "stdin.yml", "--mode", "RS485"} << PLAIN_CFG << 0
+            << "Frame script written to stdin.yml" << none << "stdin.yml" << "time_and_date: ";
+        QTest::newRow("a missing file") << none << QStringList{"export-yaml", "nothere.cfg", "-o", "x.yml", "--mode", "MBUS"}
+                                        << QByteArray() << 2 << none
+                                        << "movrant-cli: cannot read nothere.cfg: No such file or directory" << "!x.yml"
+                                        << none;
+        QTest::newRow("standard input is named") << none << QStringList{"export-yaml", "-", "-o", "x.yml", "--mode", "MBUS"}
+                                                 << QByteArray("{") << 2 << none
+                                                 << "Wrong format of configuration file:standard input" << "!x.yml" << none;
+        QTest::newRow("script from standard input") << none << QStringList{"lua", "check", "-"} << GOOD_LUA << 0
+                                                    << "-: OK" << none << none << none;
+        QTest::newRow("journal's header row")
+            << none << QStringList{"--journal", "sqlite:empty.sqlite", "journal"} << QByteArray() << 0
+            << "TIME\tOPERATION\tRESULT\tDEVEUI\tPORT\tSTATION\tUSER\tBACKUP\tREASON\n" << none << none << none;
+        QTest::newRow("an option of another command")
+            << none << QStringList{"lua", "check", "good.lua", "--force"} << QByteArray() << 2 << none
+            << "movrant-cli: 'lua check' does not take --force (see movrant-cli help lua check)" << none << none;
+        QTest::newRow("- is no folder for several ports")
+            << none << QStringList{"-p", "/a", "-p", "/b", "read", "-o", "-"} << QByteArray() << 2 << none
+            << "-o names a folder, not -" << none << none;
+
+        const QString mbus = QStringLiteral("MBUS");
+        QTest::newRow("read to standard output") << mbus << QStringList{"read", "-o", "-"} << QByteArray() << 0
+                                                 << "\"connection\": {" << none << "!-" << none;
+        QTest::newRow("write from standard input") << mbus << QStringList{"write", "-"} << PLAIN_CFG << 0
+                                                   << "Configuration written and verified" << none << none << none;
+        QTest::newRow("Modbus requests for an M-Bus converter")
+            << mbus << QStringList{"write", "modbus.cfg"} << QByteArray() << 2 << none
+            << "Request 0 (01 03 00 00 00 02 C4 0B) is a Modbus RTU frame (its CRC-16 is valid), not an M-Bus frame"
+            << "!backup" << none;
+        QTest::newRow("forced onto the other bus") << mbus << QStringList{"write", "modbus.cfg", "--force"} << QByteArray()
+                                                   << 0 << "Configuration written and verified"
+                                                   << "movrant-cli: warning: Request 0 (" << none << none;
+        QTest::newRow("M-Bus requests for an RS485 converter")
+            << QStringLiteral("RS485") << QStringList{"write", "plain.cfg"} << QByteArray() << 2 << none
+            << "Request 0 (10 5B FE 5A 16) is an M-Bus frame, not a Modbus RTU frame" << none << none;
+        QTest::newRow("Modbus requests for an RS485 converter")
+            << QStringLiteral("RS485") << QStringList{"write", "modbus.cfg"} << QByteArray() << 0
+            << "Configuration written and verified" << none << none << none;
+        QTest::newRow("no compiler in the folder given")
+            << mbus << QStringList{"--compiler-dir", "no-compiler", "lua", "upload", "good.lua"} << QByteArray() << 1
+            << none << "Missing lua cross binary Looked for luac_linux.cross in: no-compiler" << none << none;
+        QTest::newRow("read in the bootloader")
+            << QStringLiteral("BOOT") << QStringList{"read", "-o", "boot.cfg"} << QByteArray() << 1 << none
+            << "in its bootloader (it has no valid firmware) and must be flashed first" << "!boot.cfg" << none;
+        QTest::newRow("keys never set") << mbus << QStringList{"lorawan-export", "-o", "ff.csv"} << QByteArray() << 1
+                                        << none << "the session keys are all FF (never set); nothing exported"
+                                        << "!ff.csv" << none;
+        QTest::newRow("keys never set, forced") << mbus << QStringList{"lorawan-export", "-o", "ff.csv", "--force"}
+                                                << QByteArray() << 0 << none << "warning: " << "ff.csv"
+                                                << "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF";
+        QTest::newRow("identities to a pipe") << QStringLiteral("MBUS+identity") << QStringList{"lorawan-export", "-o", "-"}
+                                              << QByteArray() << 0 << "DEVEUI,DEVADDR,NWSKEY,APPSKEY\n70B3D57ED0001201,"
+                                              << none << "!-" << none;
+    }
+
+    void commandLines()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, input);
+        QFETCH(int, exitCode);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        QFETCH(QString, file);
+        QFETCH(QString, fileText);
+        const TestLog log;
+        // Every row in a folder of its own, so that files and backups are the row's.
+        QTemporaryDir rowDir(path(QStringLiteral("row-XXXXXX")));
+        for (const QString &name : QDir(m_dir.path()).entryList({"*.cfg", "*.lua"}, QDir::Files))
+            QVERIFY(QFile::copy(path(name), rowDir.filePath(name)));
+        QVERIFY(QDir(rowDir.path()).mkpath(QStringLiteral("no-compiler")));
+        CliProcess cli = m_cli;
+        cli.workingDirectory = rowDir.path();
+        QStringList commandLine = arguments;
+        if (!mode.isEmpty()) {
+            const QStringList word = mode.split('+');
+            if (word.first() != QLatin1String("MBUS")) {
+                sim::SimOptions options;
+                options.mode = word.first();
+                restartSim(options);
+            }
+            if (word.contains(QLatin1String("identity"))) {
+                QString error;
+                QVERIFY2(m_sim->loadState({{"identity", SET_IDENTITY}}, &error), qPrintable(error));
+            }
+            commandLine = QStringList{"-p", m_sim->slavePath(), "-q", "--compiler-dir", m_compiler->directory.path()}
+                          + arguments;
+        }
+        const Run result = cli.run(commandLine, input);
+        const QString err_ = result.errLines.join('\n');
+        QVERIFY2(result.exitCode == exitCode, qPrintable(QStringLiteral("exit %1: ").arg(result.exitCode) + result.transcript()));
+        QVERIFY2(result.out.contains(out), qPrintable(result.out));
+        QVERIFY2(err_.contains(err), qPrintable(err_));
+        if (file.startsWith('!')) {
+            QVERIFY2(!QFileInfo::exists(QDir(rowDir.path()).filePath(file.mid(1))), qPrintable(file));
+        } else if (!file.isEmpty()) {
+            QFile written(QDir(rowDir.path()).filePath(file));
+            QVERIFY2(written.open(QIODevice::ReadOnly), qPrintable(file));
+            QVERIFY(QString::fromLatin1(written.readAll()).contains(fileText));
+        }
+    }
+
+    // Every command's own help, by both spellings, shows its usage line and an example.
+    void everyCommandHasItsHelp()
+    {
+        for (const CommandSpec &command : commandSpecs()) {
+            const QString name = commandName(command);
+            const Run asked = run(QStringList{"help"} + command.words);
+            const Run option = run(command.words + QStringList{"--help"});
+            QCOMPARE(asked.exitCode, 0);
+            QCOMPARE(option.out, asked.out);
+            QVERIFY2(asked.out.startsWith("Usage: movrant-cli [global options] " + commandSynopsis(command) + "\n"),
+                     qPrintable(asked.out));
+            QVERIFY2(asked.out.contains("\nExample:\n  " + command.example + "\n"), qPrintable(name));
+            QVERIFY2(run({"help"}).out.contains(commandSynopsis(command)), qPrintable(name));
+        }
+    }
+
+    // On a terminal the line editor shows each typed line: the converter's
+    // echo of it and its prompt are left out, also when they come in pieces.
+    void consoleShowsEachLineOnce_data()
+    {
+        QTest::addColumn<bool>("terminal");
+        QTest::addColumn<QStringList>("sent");
+        QTest::addColumn<QStringList>("pieces");
+        QTest::addColumn<QString>("shown");
+        const QStringList answer{"print(1+1)\r\n2\r\n> "};
+        QTest::newRow("piped: all of it, LF") << false << QStringList{"print(1+1)"} << answer
+                                              << "print(1+1)\n2\n> ";
+        QTest::newRow("terminal: the answer") << true << QStringList{"print(1+1)"} << answer << "2\n";
+        QTest::newRow("terminal: in pieces") << true << QStringList{"print(1+1)"}
+                                             << QStringList{"pri", "nt(1+1)\r", "\n2\r\n>", " "} << "2\n";
+        QTest::newRow("terminal: two lines behind a prompt")
+            << true << QStringList{"x = 1", "print(x)"} << QStringList{"x = 1\r\n> print(x)\r\n1\r\n> "} << "1\n";
+        QTest::newRow("terminal: output that is no echo at once")
+            << true << QStringList{} << QStringList{"BOOTLOADER v1.2"} << "BOOTLOADER v1.2";
+        QTest::newRow("terminal: an answer like the line") << true << QStringList{"print('a')"}
+                                                           << QStringList{"print('a')\r\na\r\n> "} << "a\n";
+    }
+
+    void consoleShowsEachLineOnce()
+    {
+        QFETCH(bool, terminal);
+        QFETCH(QStringList, sent);
+        QFETCH(QStringList, pieces);
+        QFETCH(QString, shown);
+        ConsoleDisplay display(terminal);
+        for (const QString &line : sent)
+            display.expectEcho(line);
+        QString all;
+        for (const QString &piece : pieces)
+            all += display.shown(piece);
+        QCOMPARE(all, shown);
     }
 
     void luaCheckPointsAtTheLine()
@@ -557,7 +764,7 @@ private slots:
         for (int run = 0; run < 3; ++run) {
             const Run console = runOnSim({"console"}, "print(\"hel\" .. \"lo\")\n");
             QCOMPARE(console.exitCode, 0);
-            QVERIFY2(console.out.contains("hello\r\n"), qPrintable(console.out));
+            QVERIFY2(console.out.contains("hello\n") && !console.out.contains('\r'), qPrintable(console.out));
         }
         QVERIFY(!runLogs().contains("Device is still in interactive mode!"));
     }
@@ -595,7 +802,7 @@ private slots:
             return out;
         };
         console.write("print(6 * 7)\n");
-        QTRY_VERIFY_WITH_TIMEOUT(output().contains("42\r\n> "), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(output().contains("42\n> "), 10000);
         m_sim->restart();
         QTRY_VERIFY_WITH_TIMEOUT(output().contains("BOOTLOADER"), 20000);
         // The resumed console's first prompt, behind the bootloader's banner.
@@ -606,7 +813,7 @@ private slots:
         QVERIFY(console.waitForFinished(30000));
         QCOMPARE(console.exitCode(), 0);
         for (const QString &answer : answers)
-            QVERIFY2(output().contains(answer + "\r\n"), qPrintable(out));
+            QVERIFY2(output().contains(answer + "\n"), qPrintable(out));
     }
 
     // The timing block never arrives: the converter is taken for gone, the
@@ -662,7 +869,8 @@ private slots:
 
     void writeVerifiesRequestsTypedWithSpaces()
     {
-        const Run write = runOnSim({"write", "spaced.cfg"});
+        // An M-Bus and a Modbus request: --force past the check of the bus.
+        const Run write = runOnSim({"write", "spaced.cfg", "--force"});
         QVERIFY2(write.exitCode == 0, qPrintable(write.out + write.errLines.join('\n')));
         QVERIFY(write.out.contains("Configuration written and verified"));
     }
@@ -799,6 +1007,22 @@ private slots:
         QVERIFY(elsewhere.contains("Exported 2 converter(s)"));
         for (const QString &key : {cells.at(2), cells.at(3), DEFAULT_APPLICATION_KEY})
             QVERIFY2(!elsewhere.contains(key.toLatin1()), qPrintable(key));
+    }
+
+    // Two converters that carry the same identity: a network server would
+    // take only one of them, so the export says so (and still exports both).
+    void lorawanExportWarnsAboutADevEuiMetTwice()
+    {
+        sim::ConverterSim second;
+        QString error;
+        QVERIFY2(second.start(&error), qPrintable(error));
+        QVERIFY(m_sim->loadState({{"identity", SET_IDENTITY}}, &error));
+        QVERIFY(second.loadState({{"identity", SET_IDENTITY}}, &error));
+        const Run result = runOnSim({"--port", second.slavePath(), "lorawan-export", "-o", "twice.csv"});
+        QVERIFY2(result.exitCode == 0, qPrintable(result.transcript()));
+        QCOMPARE(result.errLines, QStringList{QStringLiteral("movrant-cli: warning: DEVEUI 70B3D57ED0001201 is on %1 and on "
+                                                             "%2: a network server takes only one of them")
+                                                  .arg(m_sim->slavePath(), second.slavePath())});
     }
 
     void ctrlCEndsAWriteCleanly()

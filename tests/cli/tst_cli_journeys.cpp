@@ -183,7 +183,8 @@ private:
         if (hasBus(mode)) {
             document["connection"] = QJsonObject{{"baudrate", 2400}, {"data_bits", 8}, {"parity", 2}, {"retry", 3},
                                                  {"stop_bits", 1},    {"timeout", 3000}, {"use_lua", 1}};
-            document["requests"] = QJsonArray{"105B015C16"};
+            // A frame of the converter's own bus: the other bus's is refused.
+            document["requests"] = QJsonArray{mode == QLatin1String("RS485") ? "010300000002C40B" : "105B015C16"};
             // Braces around a lone QJsonArray copy it with some compilers: the row is a QJsonValue.
             document["responses"] = QJsonArray{QJsonValue(QJsonArray{0, 3, 4})};
         }

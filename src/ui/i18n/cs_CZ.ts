@@ -530,6 +530,14 @@
         <translation>Soubor nelze přečíst: %1</translation>
     </message>
     <message>
+        <source>Request %1 (%2) is a Modbus RTU frame (its CRC-16 is valid), not an M-Bus frame for this M-Bus converter</source>
+        <translation>Požadavek %1 (%2) je rámec Modbus RTU (jeho CRC-16 je platné), ne rámec M-Bus pro tento převodník M-Bus</translation>
+    </message>
+    <message>
+        <source>Request %1 (%2) is an M-Bus frame, not a Modbus RTU frame (its CRC-16 does not match) for this RS485 converter</source>
+        <translation>Požadavek %1 (%2) je rámec M-Bus, ne rámec Modbus RTU (jeho CRC-16 nesouhlasí) pro tento převodník RS485</translation>
+    </message>
+    <message>
         <source>The file is larger than %1 MiB, too large for a configuration</source>
         <translation>Soubor je větší než %1 MiB, na konfiguraci je příliš velký</translation>
     </message>

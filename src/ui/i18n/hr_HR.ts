@@ -530,6 +530,14 @@
         <translation>Datoteku nije moguće pročitati: %1</translation>
     </message>
     <message>
+        <source>Request %1 (%2) is a Modbus RTU frame (its CRC-16 is valid), not an M-Bus frame for this M-Bus converter</source>
+        <translation>Zahtjev %1 (%2) je Modbus RTU okvir (njegov CRC-16 je ispravan), a ne M-Bus okvir za ovaj M-Bus pretvarač</translation>
+    </message>
+    <message>
+        <source>Request %1 (%2) is an M-Bus frame, not a Modbus RTU frame (its CRC-16 does not match) for this RS485 converter</source>
+        <translation>Zahtjev %1 (%2) je M-Bus okvir, a ne Modbus RTU okvir (njegov CRC-16 se ne podudara) za ovaj RS485 pretvarač</translation>
+    </message>
+    <message>
         <source>The file is larger than %1 MiB, too large for a configuration</source>
         <translation>Datoteka je veća od %1 MiB, prevelika za konfiguraciju</translation>
     </message>

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// "-" as a file argument is standard input, as the output file of -o
+// standard output: the one rule every command follows.
+namespace standardstreams {
+
+inline const QString STANDARD_STREAM = QStringLiteral("-");
+inline const QString STANDARD_INPUT_NAME = QStringLiteral("standard input");
+
+bool isStandardStream(const QString &argument);
+
+// The file to open for a file argument, checked to open for reading. For
+// "-", standard input read once (whichever command or port asks first) into
+// a private temporary file that lives until the process ends. Empty, with
+// "cannot read FILE: reason", when it cannot be read.
+QString readablePath(const QString &argument, QString *error);
+
+// `text` with the temporary file of standard input named as such.
+QString named(const QString &text);
+
+// The bytes written to standard output as they are; the reason when that fails.
+std::optional<QString> writeToStandardOutput(const QByteArray &bytes);
+
+} // namespace standardstreams
+
+using standardstreams::isStandardStream;
+using standardstreams::STANDARD_STREAM;
