@@ -5,6 +5,7 @@
 #include "EventWait.h"
 #include "ExitCode.h"
 #include "InputFiles.h"
+#include "Interrupt.h"
 #include "ProgressOutput.h"
 #include "Report.h"
 #include "base/RunLog.h"
@@ -62,7 +63,7 @@ int runFlash(const CliRequest &request, ProgressOutput &progress)
     progress.endLine();
     if (!uninterrupted)
         return report::failure(exitcode::FAILED,
-                               QStringLiteral("stopped by Ctrl-C during the firmware update") + converterState);
+                               Interrupt::instance().stoppedBy() + QStringLiteral(" during the firmware update") + converterState);
     if (!flashed)
         return report::failure(exitcode::FAILED,
                                QStringLiteral("the firmware update failed (see the run log)") + converterState);

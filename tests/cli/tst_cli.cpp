@@ -577,7 +577,8 @@ private slots:
         const Run write = runOnSim({"write", "plain.cfg"});
         QCOMPARE(write.exitCode, 1);
         QCOMPARE(write.errLines, QStringList{"movrant-cli: The converter did not acknowledge \"Timing\" and answers no "
-                                             "more; it was not restarted."});
+                                             "more; it was not restarted; not written: Timing, LoRa, Set time and "
+                                             "date, Lua status"});
         for (const QByteArray &frame : m_sim->receivedFrames())
             QVERIFY(static_cast<quint8>(frame.at(6)) != CFGMGR_FRAME_CMD_RESET.id);
     }
@@ -693,7 +694,8 @@ private slots:
         QCOMPARE(failed.value("result").toString(), QStringLiteral("failed"));
         // A block nobody acknowledges ends the write there, before any read-back.
         QCOMPARE(failed.value("reason").toString(),
-                 QStringLiteral("The converter did not acknowledge \"Timing\" and answers no more; it was not restarted."));
+                 QStringLiteral("The converter did not acknowledge \"Timing\" and answers no more; it was not "
+                                "restarted; not written: Timing, LoRa, Set time and date, Lua status"));
         QCOMPARE(failed.value("differing_fields").toArray(), QJsonArray{});
 
         QCOMPARE(run(journal + QStringList{"journal", "--csv"}).out.count('\n'), 3);
@@ -774,8 +776,8 @@ private slots:
         QVERIFY(process.waitForFinished(30000));
         err += process.readAllStandardError();
         QVERIFY2(process.exitCode() == 1, err.constData());
-        QVERIFY2(err.trimmed().endsWith("movrant-cli: stopped by Ctrl-C during the write (the run log names the blocks not written)"),
-                 err.constData());
+        const QByteArray last = err.trimmed().split('\n').last();
+        QVERIFY2(last.startsWith("movrant-cli: stopped by Ctrl-C during the write; not written: "), err.constData());
 
         const QStringList logs = QDir(path(QStringLiteral("interrupted"))).entryList(QDir::Files);
         QCOMPARE(logs.size(), 1);

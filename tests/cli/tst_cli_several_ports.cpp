@@ -67,6 +67,17 @@ private:
         return logs;
     }
 
+    // A write on both ports, returned once both are saving.
+    void startWrite(QProcess &process, const QStringList &options) const
+    {
+        process.setReadChannel(QProcess::StandardError);
+        m_cli.start(process, bothPorts() + options + QStringList{"write", "site.cfg"});
+        QByteArray err;
+        while (err.count("Saving") < 2 && process.waitForReadyRead(30000))
+            err += process.readAllStandardError();
+        QVERIFY2(err.count("Saving") >= 2, err.constData());
+    }
+
     static QStringList lastLines(const Run &run, int count)
     {
         return run.out.split('\n', Qt::SkipEmptyParts).mid(qMax(0, run.out.count('\n') - count));
@@ -169,23 +180,84 @@ private slots:
             QVERIFY2(QFileInfo::exists(path("site/" + devEui + ".cfg")), qPrintable(read.out));
     }
 
-    void ctrlCStopsEveryPort()
+    // Ctrl-C, SIGTERM and SIGHUP (the terminal closed) alike: every port
+    // stops, names the blocks it did not write, keeps a "stopped" record,
+    // and every run log ends with its last line.
+    void stopSignalStopsEveryPort_data()
     {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("SIGINT") << int(SIGINT) << QStringLiteral("Ctrl-C");
+        QTest::newRow("SIGTERM") << int(SIGTERM) << QStringLiteral("SIGTERM");
+        QTest::newRow("SIGHUP") << int(SIGHUP) << QStringLiteral("SIGHUP");
+    }
+    void stopSignalStopsEveryPort()
+    {
+        QFETCH(int, signal);
+        QFETCH(QString, name);
+        const QString logDir = QStringLiteral("stopped-") + name;
+        const QStringList journal{"--journal", "sqlite:" + logDir + ".sqlite"};
         QProcess process;
-        process.setReadChannel(QProcess::StandardError);
-        m_cli.start(process, bothPorts() + QStringList{"--log-dir", "interrupted", "write", "site.cfg"});
-        QByteArray err;
-        while (err.count("Saving") < 2 && process.waitForReadyRead(30000))
-            err += process.readAllStandardError();
-        QVERIFY2(err.count("Saving") >= 2, err.constData());
-        QCOMPARE(::kill(static_cast<pid_t>(process.processId()), SIGINT), 0);
+        startWrite(process, journal + QStringList{"--log-dir", logDir});
+        QCOMPARE(::kill(static_cast<pid_t>(process.processId()), signal), 0);
         QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         const QString out = QString::fromLocal8Bit(process.readAllStandardOutput());
         QCOMPARE(process.exitCode(), 1);
         for (int i = 0; i < 2; ++i)
-            QVERIFY2(out.contains(port(i) + ": FAILED: stopped by Ctrl-C during the write"), qPrintable(out));
+            QVERIFY2(out.contains(port(i) + ": FAILED: stopped by " + name + " during the write; not written: "),
+                     qPrintable(out));
+
+        const Run listed = m_cli.run(journal + QStringList{"journal", "--json"});
+        const QJsonArray records = QJsonDocument::fromJson(listed.out.toUtf8()).array();
+        QCOMPARE(records.size(), 2);
+        for (const QJsonValue &value : records) {
+            QCOMPARE(value.toObject().value("result").toString(), QStringLiteral("stopped"));
+            QVERIFY2(value.toObject().value("reason").toString().startsWith("stopped by " + name + " during the write; not written: "),
+                     qPrintable(value.toObject().value("reason").toString()));
+        }
+        const QMap<QString, QByteArray> logs = runLogs(logDir);
+        QCOMPARE(logs.size(), 3);
+        for (auto log = logs.cbegin(); log != logs.cend(); ++log) {
+            const QByteArray last = log.value().trimmed().split('\n').last();
+            QVERIFY2(last.endsWith(" with exit code 1"), qPrintable(log.key() + ": " + last));
+            QVERIFY2(log.value().contains(name.toUtf8() + ": stopping") || log.key().contains('-'), qPrintable(log.key()));
+        }
         // Both converters answer again at once: nothing was left half-open.
         QCOMPARE(m_cli.run(bothPorts() + QStringList{"--quiet", "info"}).exitCode, 0);
+    }
+
+    // A second signal does not wait for the ports: the process ends by it.
+    void secondSignalEndsAtOnce()
+    {
+        QProcess process;
+        startWrite(process, {"--log-dir", "twice"});
+        const pid_t pid = static_cast<pid_t>(process.processId());
+        QCOMPARE(::kill(pid, SIGTERM), 0);
+        QCOMPARE(::kill(pid, SIGINT), 0);
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+    }
+
+    // The line lost in the middle of a write: the terminal and the journal
+    // name the blocks that did not get there, not the run log alone.
+    void lostLineNamesTheBlocksNotWritten()
+    {
+        m_sims.at(1)->setBreakdown({sim::Breakdown::Kind::Vanish, 2, 0});  // at the timing block
+        const QStringList journal{"--journal", "sqlite:lost.sqlite", "--quiet"};
+        const Run written = m_cli.run(bothPorts() + journal + QStringList{"write", "site.cfg"});
+        QCOMPARE(written.exitCode, 1);
+        const QString says = QStringLiteral("; not written: Timing, LoRa, Set time and date, Lua status");
+        const QString summary = lastLines(written, 1).value(0);
+        QVERIFY2(summary.startsWith(port(1) + ": FAILED: ") && summary.endsWith(says), qPrintable(written.transcript()));
+        QVERIFY(written.errLines.filter(says).size() == 1);
+        const QJsonArray records =
+            QJsonDocument::fromJson(m_cli.run(journal + QStringList{"journal", "--json"}).out.toUtf8()).array();
+        QCOMPARE(records.size(), 2);
+        QStringList reasons;
+        for (const QJsonValue &value : records)
+            reasons << value.toObject().value("reason").toString();
+        QCOMPARE(reasons.filter(says).size(), 1);
     }
 };
 
