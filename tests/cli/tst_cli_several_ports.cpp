@@ -180,6 +180,46 @@ private slots:
             QVERIFY2(QFileInfo::exists(path("site/" + devEui + ".cfg")), qPrintable(read.out));
     }
 
+    // Two blank converters tell the same DEVEUI, and the folder holds an
+    // earlier run's file of that name: each converter gets a file of its own,
+    // named on its line, and the earlier one stays.
+    void readNeverReplacesAFileOfTheSameName()
+    {
+        const QString blank = QStringLiteral("FFFFFFFFFFFFFFFF");
+        std::array<std::unique_ptr<sim::ConverterSim>, 2> twins;
+        QStringList ports;
+        for (std::unique_ptr<sim::ConverterSim> &twin : twins) {
+            twin = std::make_unique<sim::ConverterSim>();
+            QString error;
+            QVERIFY2(twin->loadState({{"identity", "26011B2E" + blank + QString(64, 'F')}}, &error), qPrintable(error));
+            QVERIFY2(twin->start(&error), qPrintable(error));
+            ports << "--port" << twin->slavePath();
+        }
+        QVERIFY(QDir(m_dir.path()).mkpath("twins"));
+        QFile earlier(path("twins/" + blank + ".cfg"));
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier run");
+        earlier.close();
+
+        const Run read = m_cli.run(ports + QStringList{"--quiet", "read", "-o", "twins"});
+        QVERIFY2(read.exitCode == 0, qPrintable(read.transcript()));
+        QStringList written;
+        for (const std::unique_ptr<sim::ConverterSim> &twin : twins) {
+            const QStringList lines = read.out.split('\n').filter(twin->slavePath() + ": Configuration written to ");
+            QCOMPARE(lines.size(), 1);
+            written << lines.first().section(QStringLiteral(" written to "), 1);
+        }
+        written.sort();
+        QCOMPARE(written, (QStringList{"twins/" + blank + "-2.cfg", "twins/" + blank + "-3.cfg"}));
+        for (const QString &file : written) {
+            QFile cfg(path(file));
+            QVERIFY(cfg.open(QIODevice::ReadOnly));
+            QVERIFY(cfg.readAll().contains("\"requests\""));
+        }
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        QCOMPARE(earlier.readAll(), QByteArray("earlier run"));
+    }
+
     // Ctrl-C, SIGTERM and SIGHUP (the terminal closed) alike: every port
     // stops, names the blocks it did not write, keeps a "stopped" record,
     // and every run log ends with its last line.
