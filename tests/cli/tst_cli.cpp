@@ -703,6 +703,50 @@ private slots:
                  QStringLiteral("[\n]"));
     }
 
+    // The keys file never goes through a link: not to a file elsewhere, not
+    // to a target a dangling link names, not through /dev/stdout into the
+    // file the shell redirected to.
+    void lorawanExportRefusesALink_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("linkTo");
+        QTest::newRow("symlink to a file") << QStringLiteral("abp-link.csv") << QStringLiteral("elsewhere.csv");
+        QTest::newRow("dangling symlink") << QStringLiteral("abp-dangling.csv") << QStringLiteral("nothing-yet.csv");
+        QTest::newRow("/dev/stdout into a file") << QStringLiteral("/dev/stdout") << QString();
+    }
+    void lorawanExportRefusesALink()
+    {
+        QFETCH(QString, output);
+        QFETCH(QString, linkTo);
+        const QByteArray before("kept as it was\n");
+        const QString kept = path(linkTo.isEmpty() ? QStringLiteral("shell-out.txt") : linkTo);
+        if (linkTo != QLatin1String("nothing-yet.csv")) {
+            QFile file(kept);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(before);
+        }
+        if (!linkTo.isEmpty())
+            QVERIFY(QFile::link(linkTo, path(output)));
+
+        QProcess process;
+        process.setStandardOutputFile(linkTo.isEmpty() ? kept : path(QStringLiteral("stdout.txt")), QIODevice::Append);
+        process.setReadChannel(QProcess::StandardError);
+        start(process, {"--port", m_sim->slavePath(), "--quiet", "lorawan-export", "-o", output});
+        QVERIFY(process.waitForFinished(60000));
+        const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+        QCOMPARE(process.exitCode(), 1);
+        QVERIFY2(err.contains(output + ": " + output + " is a symbolic link"), qPrintable(err));
+        if (linkTo == QLatin1String("nothing-yet.csv")) {
+            QVERIFY(!QFileInfo::exists(kept));
+        } else {
+            QFile file(kept);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), before);
+        }
+        if (!linkTo.isEmpty())
+            QVERIFY(QFileInfo(path(output)).isSymLink());
+    }
+
     // Defaults in place of a block that went unanswered would pass for what
     // the converter holds: the read ends without a file, naming the block.
     void readRefusesWhatWentUnanswered()
