@@ -411,7 +411,7 @@ private slots:
         QByteArray firmware(4096, '\x5A');
         writeFile(QStringLiteral("other.bin"), firmware + QByteArray::fromHex("00010000"));
         const Run refused = runOnSim({"flash", "other.bin"});
-        QCOMPARE(refused.exitCode, 2);
+        QCOMPARE(refused.exitCode, 1);
         QCOMPARE(refused.errLines.size(), 1);
         QVERIFY(m_sim->bootloaderCommands().isEmpty());
 
@@ -458,8 +458,9 @@ private slots:
         restartSim(options);
         writeFile(QStringLiteral("refused.fw"), file);
 
+        // A file that cannot be firmware is bad usage; a converter that refuses it, that converter's failure.
         const Run refused = runOnSim({"flash", "refused.fw"});
-        QCOMPARE(refused.exitCode, 2);
+        QCOMPARE(refused.exitCode, forceable ? 1 : 2);
         QCOMPARE(refused.errLines.size(), 1);
         QVERIFY2(refused.errLines.first().contains(reason), qPrintable(refused.errLines.first()));
         QVERIFY(m_sim->bootloaderCommands().isEmpty());

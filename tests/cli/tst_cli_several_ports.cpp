@@ -180,6 +180,35 @@ private slots:
             QVERIFY2(QFileInfo::exists(path("site/" + devEui + ".cfg")), qPrintable(read.out));
     }
 
+    // One converter's unreadable compatibility value is its own refusal
+    // (exit 1), not bad usage for all: the other takes the file.
+    void oneConvertersRefusalIsItsOwnFailure()
+    {
+        sim::SimOptions unreadable;
+        unreadable.compatibilityAnswer = "garbage";
+        sim::ConverterSim refusing(unreadable);
+        QString error;
+        QVERIFY2(refusing.start(&error), qPrintable(error));
+        const quint32 compat = static_cast<quint32>(m_sims.at(0)->state().value("compatibility").toDouble());
+        QByteArray trailer(4, '\0');
+        for (int i = 0; i < 4; ++i)
+            trailer[i] = static_cast<char>(compat >> (8 * i));
+        QFile file(path(QStringLiteral("fits.bin")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(2 * 2048, '\x5A') + trailer);
+        file.close();
+
+        const Run flashed =
+            m_cli.run({"--port", port(0), "--port", refusing.slavePath(), "--quiet", "flash", "fits.bin"});
+        QCOMPARE(flashed.exitCode, 1);
+        const QStringList summary = lastLines(flashed, 2);
+        QCOMPARE(summary.value(0), port(0) + ": OK");
+        QVERIFY2(summary.value(1).startsWith(refusing.slavePath() + ": FAILED: ")
+                     && summary.value(1).contains("compatibility value could not be read"),
+                 qPrintable(flashed.transcript()));
+        QVERIFY(refusing.bootloaderCommands().isEmpty());
+    }
+
     // Two blank converters tell the same DEVEUI, and the folder holds an
     // earlier run's file of that name: each converter gets a file of its own,
     // named on its line, and the earlier one stays.
