@@ -132,7 +132,7 @@ void finish(int exitCode)
                   : Interrupt::instance().requested() ? journalresult::STOPPED
                                                       : journalresult::FAILED;
     const JournalAppend appended = appendToJournal(pending()->place, done);
-    if (appended.outcome != JournalAppend::Outcome::Stored)
+    if (!appended.message().isEmpty())
         std::fprintf(stderr, "movrant-cli: journal: %s\n", qPrintable(appended.message().source()));
     pending().reset();
 }

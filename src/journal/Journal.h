@@ -22,7 +22,10 @@ struct JournalAppend {
     enum class Outcome { Stored, Waiting, Failed };
     Outcome outcome = Outcome::Failed;
     QString detail;  // why the record was not stored, in English
-    // For the user: nothing when stored, else what became of the record.
+    int setAside = 0;  // waiting records that could never be sent, moved out of the spool
+    QString spoolPath;
+    // For the user: what became of the record unless it was stored, and
+    // the records set aside. Empty when there is nothing to say.
     UiText message() const;
 };
 Q_DECLARE_METATYPE(JournalAppend)

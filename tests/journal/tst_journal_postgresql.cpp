@@ -1,4 +1,5 @@
 #include "ConverterSim.h"
+#include "PoisonedSpool.h"
 #include "PostgresCluster.h"
 #include "TestLog.h"
 #include "journal/Journal.h"
@@ -153,6 +154,54 @@ private slots:
         QCOMPARE(appendToJournal(m_place, back).outcome, JournalAppend::Outcome::Stored);
         QCOMPARE(idsOf(recordsOf(device)), (QStringList{back.recordId, away2.recordId, away1.recordId, before.recordId}));
         QCOMPARE(spool.pending(m_place.target.url(), &error)->size(), 0);
+    }
+
+    // Rows that no server could take no longer hold up those behind them:
+    // they are moved aside, the user is told where, and the others arrive
+    // in order, once; the server never holds a blank record.
+    void poisonedSpoolDrains()
+    {
+        const TestLog log;
+        const QString device = QStringLiteral("70B3D57ED0005150");
+        const JournalPlace place{m_place.target, m_dir.filePath(QStringLiteral("poisoned.sqlite"))};
+        const JournalRecord first = recordAt(device, 2);
+        const JournalRecord second = recordAt(device, 2);
+        JournalSpool spool;
+        QString error;
+        QVERIFY2(spool.open(place.spoolPath, &error), qPrintable(error));
+        QVERIFY(spool.add(place.target.url(), first, &error));
+        QVERIFY(addRawSpoolRows(place.spoolPath, place.target.url(), poisonRows()));
+        QVERIFY(spool.add(place.target.url(), second, &error));
+
+        const JournalRecord now = recordAt(device, 2);
+        const JournalAppend appended = appendToJournal(place, now);
+        QCOMPARE(appended.outcome, JournalAppend::Outcome::Stored);
+        QCOMPARE(appended.setAside, int(poisonRows().size()));
+        QVERIFY2(appended.message().source().contains(QStringLiteral("moved to the table journal_spool_rejected of ")
+                                                      + place.spoolPath),
+                 qPrintable(appended.message().source()));
+        QCOMPARE(idsOf(recordsOf(device)), (QStringList{now.recordId, second.recordId, first.recordId}));
+        QCOMPARE(spool.pending(place.target.url(), &error)->size(), 0);
+        QCOMPARE(setAsideReasons(place.spoolPath), reasonsOf(poisonRows()));
+
+        // Sent once: the next record comes alone.
+        QCOMPARE(appendToJournal(place, recordAt(device, 2)).setAside, 0);
+        QCOMPARE(recordsOf(device).size(), 4);
+        QVERIFY(execute(QStringLiteral("DO $$ BEGIN IF EXISTS (SELECT 1 FROM journal_records WHERE record_id = '' "
+                                       "OR time = '') THEN RAISE EXCEPTION 'blank record'; END IF; END $$")));
+    }
+
+    // The server side too refuses a record without its id.
+    void serverRefusesARecordWithoutId()
+    {
+        JournalRecord blank = recordAt(QStringLiteral("70B3D57ED0005151"), 3);
+        blank.recordId.clear();
+        JournalDatabase database;
+        QString error;
+        QVERIFY2(database.open(m_place.target, &error), qPrintable(error));
+        QVERIFY(!database.insert(blank, &error));
+        QVERIFY2(error.contains(QStringLiteral("it has no record id")), qPrintable(error));
+        QCOMPARE(recordsOf(QStringLiteral("70B3D57ED0005151")).size(), 0);
     }
 
     // Two writes at once from two processes, then one while the server is
