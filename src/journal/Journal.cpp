@@ -63,6 +63,7 @@ UiText JournalAppend::message() const
 
 JournalAppend appendToJournal(const JournalPlace &place, const JournalRecord &record)
 {
+    print("Journal: storing record ", record.recordId, " in ", place.target.url());
     QString error;
     JournalDatabase database;
     const bool opened = database.open(place.target, &error);
@@ -82,6 +83,14 @@ JournalAppend appendToJournal(const JournalPlace &place, const JournalRecord &re
         return {JournalAppend::Outcome::Stored, QString(), setAside, place.spoolPath};
     return spoolRecord(spool, spoolOpen, place, record, spoolOpen ? error : error + QStringLiteral("; ") + spoolError,
                        setAside);
+}
+
+JournalAppend spoolForServer(const JournalPlace &place, const JournalRecord &record, const QString &why)
+{
+    JournalSpool spool;
+    QString spoolError;
+    const bool spoolOpen = spool.open(place.spoolPath, &spoolError);
+    return spoolRecord(spool, spoolOpen, place, record, spoolOpen ? why : why + QStringLiteral("; ") + spoolError, 0);
 }
 
 std::optional<QList<JournalRecord>> readJournal(const JournalPlace &place, const JournalFilter &filter, QString *error)
