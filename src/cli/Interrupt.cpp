@@ -66,6 +66,9 @@ Interrupt::Interrupt()
         if (number != SIGHUP || !inheritedIgnored(number))
             ::sigaction(number, &action, nullptr);
     }
+    // A reader of the output gone with the terminal (a pipe into tee) would
+    // otherwise kill the process at its next line, before it has stopped.
+    ::signal(SIGPIPE, SIG_IGN);
     // A parent may hand the signals down blocked; threads started later inherit this mask.
     ::pthread_sigmask(SIG_UNBLOCK, &stopSignals, nullptr);
 }

@@ -256,24 +256,37 @@ private slots:
     {
         QTest::addColumn<int>("signal");
         QTest::addColumn<QString>("name");
-        QTest::newRow("SIGINT") << int(SIGINT) << QStringLiteral("Ctrl-C");
-        QTest::newRow("SIGTERM") << int(SIGTERM) << QStringLiteral("SIGTERM");
-        QTest::newRow("SIGHUP") << int(SIGHUP) << QStringLiteral("SIGHUP");
+        QTest::addColumn<bool>("outputGone");
+        QTest::newRow("SIGINT") << int(SIGINT) << QStringLiteral("Ctrl-C") << false;
+        QTest::newRow("SIGTERM") << int(SIGTERM) << QStringLiteral("SIGTERM") << false;
+        QTest::newRow("SIGHUP") << int(SIGHUP) << QStringLiteral("SIGHUP") << false;
+        // The terminal took the reader of the output with it (a pipe into tee).
+        QTest::newRow("SIGHUP, standard output gone") << int(SIGHUP) << QStringLiteral("SIGHUP") << true;
     }
     void stopSignalStopsEveryPort()
     {
         QFETCH(int, signal);
         QFETCH(QString, name);
-        const QString logDir = QStringLiteral("stopped-") + name;
+        QFETCH(bool, outputGone);
+        const QString logDir = QStringLiteral("stopped-%1-%2").arg(name).arg(outputGone);
         const QStringList journal{"--journal", "sqlite:" + logDir + ".sqlite"};
         QProcess process;
+        QProcess reader;
+        if (outputGone) {
+            process.setStandardOutputProcess(&reader);
+            reader.start(QStringLiteral("cat"), QStringList{});
+        }
         startWrite(process, journal + QStringList{"--log-dir", logDir});
+        if (outputGone) {
+            reader.kill();
+            QVERIFY(reader.waitForFinished(30000));
+        }
         QCOMPARE(::kill(static_cast<pid_t>(process.processId()), signal), 0);
         QVERIFY(process.waitForFinished(30000));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-        const QString out = QString::fromLocal8Bit(process.readAllStandardOutput());
         QCOMPARE(process.exitCode(), 1);
-        for (int i = 0; i < 2; ++i)
+        const QString out = QString::fromLocal8Bit(process.readAllStandardOutput());
+        for (int i = 0; i < 2 && !outputGone; ++i)
             QVERIFY2(out.contains(port(i) + ": FAILED: stopped by " + name + " during the write; not written: "),
                      qPrintable(out));
 
