@@ -137,8 +137,9 @@ void finish(int exitCode)
     // The journal waits on a thread of its own, so that a signal is served
     // meanwhile: a record for a server goes to the spool at once (the server
     // stores an id once, should it take the record too), and the wait ends
-    // within the journal's statement limit. After the first signal a second one ends
-    // the process at once: a record made after it is in the spool before.
+    // within the journal's statement limit. After a first signal a second
+    // one ends the process at once: a record made after the first is in the
+    // spool before the wait.
     const bool stoppedBefore = interrupt.requested();
     const auto spoolNow = [&place, &done, &interrupt, stoppedBefore] {
         if (!place.target.isServer())
@@ -146,7 +147,9 @@ void finish(int exitCode)
         const JournalAppend waiting =
             spoolForServer(place, done, interrupt.stoppedBy() + QStringLiteral(" before the server answered"));
         if (!stoppedBefore && waiting.outcome == JournalAppend::Outcome::Waiting)
-            std::fprintf(stderr, "movrant-cli: journal: %s before the server answered: the record waits in %s and is sent later\n",
+            std::fprintf(stderr,
+                         "movrant-cli: journal: %s before the server answered: the record waits in %s and is sent "
+                         "later\n",
                          qPrintable(interrupt.stoppedBy()), qPrintable(place.spoolPath));
     };
     JournalAppend appended;

@@ -54,7 +54,8 @@ bool JournalSpool::add(const QString &targetUrl, const JournalRecord &record, QS
         .has_value();
 }
 
-std::optional<QList<JournalSpool::Entry>> JournalSpool::pending(const QString &targetUrl, QString *error, int *setAsideCount)
+std::optional<QList<JournalSpool::Entry>> JournalSpool::pending(const QString &targetUrl, QString *error,
+                                                                int *setAsideCount)
 {
     std::optional<QSqlQuery> query = m_connection.exec(
         QStringLiteral("SELECT seq, record FROM journal_spool WHERE target = ? ORDER BY seq"), {targetUrl}, error);
