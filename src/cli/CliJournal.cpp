@@ -2,6 +2,7 @@
 
 #include "CliOptions.h"
 #include "ConverterLink.h"
+#include "EventWait.h"
 #include "ExitCode.h"
 #include "Interrupt.h"
 #include "config/DeviceReads.h"
@@ -127,12 +128,33 @@ void finish(int exitCode)
 {
     if (!pending() || !pending()->lineOpened)
         return;
+    const JournalPlace place = pending()->place;
     JournalRecord &done = pending()->record;
-    done.result = exitCode == exitcode::OK                ? journalresult::OK
-                  : Interrupt::instance().requested() ? journalresult::STOPPED
-                                                      : journalresult::FAILED;
-    const JournalAppend appended = appendToJournal(pending()->place, done);
-    if (appended.outcome != JournalAppend::Outcome::Stored)
+    Interrupt &interrupt = Interrupt::instance();
+    done.result = exitCode == exitcode::OK ? journalresult::OK
+                  : interrupt.requested()  ? journalresult::STOPPED
+                                           : journalresult::FAILED;
+    // The journal waits on a thread of its own, so that a signal is served
+    // meanwhile: a record for a server goes to the spool at once (the server
+    // stores an id once, should it take the record too), and the wait ends
+    // within the journal's statement limit. After a first signal a second
+    // one ends the process at once: a record made after the first is in the
+    // spool before the wait.
+    const bool stoppedBefore = interrupt.requested();
+    const auto spoolNow = [&place, &done, &interrupt, stoppedBefore] {
+        if (!place.target.isServer())
+            return;
+        const JournalAppend waiting =
+            spoolForServer(place, done, interrupt.stoppedBy() + QStringLiteral(" before the server answered"));
+        if (!stoppedBefore && waiting.outcome == JournalAppend::Outcome::Waiting)
+            std::fprintf(stderr,
+                         "movrant-cli: journal: %s before the server answered: the record waits in %s and is sent "
+                         "later\n",
+                         qPrintable(interrupt.stoppedBy()), qPrintable(place.spoolPath));
+    };
+    JournalAppend appended;
+    eventwait::runBlocking([&] { appended = appendToJournal(place, done); }, spoolNow);
+    if (!appended.message().isEmpty())
         std::fprintf(stderr, "movrant-cli: journal: %s\n", qPrintable(appended.message().source()));
     pending().reset();
 }

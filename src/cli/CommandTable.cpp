@@ -8,7 +8,8 @@ const QString PORTS_ARE = QStringLiteral(
 const QString DASH_IS = QStringLiteral("A FILE of - is standard input; -o - is standard output.\n");
 
 const QString EXIT_CODES = QStringLiteral(
-    "Exit codes: 0 success; 1 the converter or the line failed, the read-back differs, or Ctrl-C;\n"
+    "Exit codes: 0 success; 1 the converter or the line failed, the read-back differs, or a stop\n"
+    "signal (Ctrl-C, SIGTERM, SIGHUP);\n"
     "2 bad usage or a bad input file.\n");
 
 QString indented(const QString &text, int width)
@@ -86,7 +87,8 @@ const QList<CommandSpec> &commandSpecs()
          QStringLiteral("FILE.fw [--force]"), QStringLiteral("firmware update"),
          QStringLiteral("Flashes a firmware file (the firmware followed by its 4-byte compatibility value)\n"
                         "through the converter's bootloader. A file built for other hardware, or for a\n"
-                        "converter whose compatibility value cannot be read, is refused unless --force."),
+                        "converter whose compatibility value cannot be read, is refused unless --force\n"
+                        "(exit 1: that converter's failure, not bad usage)."),
          QStringLiteral("movrant-cli -p /dev/ttyUSB0 flash converter-2019.12.fw")},
         {{QStringLiteral("console")}, QString(), QString(), PortUse::One, false, QString(),
          QStringLiteral("the converter's Lua console until Ctrl-D"),
@@ -106,9 +108,10 @@ const QList<CommandSpec> &commandSpecs()
          QStringLiteral("the converters' ABP identities for a network server"),
          QStringLiteral("Reads DEVADDR, DEVEUI and the session keys of each converter (--port given once per\n"
                         "converter, read one after another) into a file a network server imports for ABP\n"
-                        "devices, readable by its owner only; -o - writes to standard output when that is\n"
-                        "not a terminal. A DEVEUI met twice is warned about; keys that are all FF (never\n"
-                        "set) are refused unless --force."),
+                        "devices, readable by its owner only and renamed into place; a symbolic link or\n"
+                        "anything but a regular file as FILE is refused. -o - writes to standard output\n"
+                        "when that is not a terminal. A DEVEUI met twice is warned about; keys that are all\n"
+                        "FF (never set) are refused unless --force."),
          QStringLiteral("movrant-cli -p /dev/ttyUSB0 -p /dev/ttyUSB1 lorawan-export -o abp.csv")},
         {{QStringLiteral("help")}, QString(), QString(), PortUse::None, false, QStringLiteral("[COMMAND]"),
          QStringLiteral("this help, or a command's own"),

@@ -212,7 +212,7 @@ int runConsole(const CliRequest &request, ProgressOutput &progress)
     // Stopping the monitor lets it finish the exit sequence first.
     link.stopMonitor();
     if (Interrupt::instance().requested())
-        return report::failure(exitcode::FAILED, QStringLiteral("console ended by Ctrl-C"));
+        return report::failure(exitcode::FAILED, QStringLiteral("console ended: ") + Interrupt::instance().stoppedBy());
     if (lineLost)
         return report::failure(exitcode::FAILED, QStringLiteral("UART disconnected!"));
     if (const int undelivered = session.undeliveredLines())

@@ -54,7 +54,7 @@ bool ConverterLink::waitForAnswer(QString *error)
     if (answered && !m_lineLost)
         return true;
     if (Interrupt::instance().requested())
-        *error = QStringLiteral("stopped by Ctrl-C while waiting for the converter");
+        *error = Interrupt::instance().stoppedBy() + QStringLiteral(" while waiting for the converter");
     else if (m_lineLost)
         *error = QStringLiteral("UART disconnected!");
     else
@@ -92,7 +92,7 @@ std::optional<LoadedSnapshot> ConverterLink::readConfiguration(QString *error)
     const bool uninterrupted = eventwait::runWorker(loader);
     m_progress.endLine();
     if (!uninterrupted) {
-        *error = QStringLiteral("stopped by Ctrl-C while loading the configuration");
+        *error = Interrupt::instance().stoppedBy() + QStringLiteral(" while loading the configuration");
         return std::nullopt;
     }
     if (!loaded)

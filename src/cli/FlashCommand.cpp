@@ -5,6 +5,7 @@
 #include "EventWait.h"
 #include "ExitCode.h"
 #include "InputFiles.h"
+#include "Interrupt.h"
 #include "ProgressOutput.h"
 #include "Report.h"
 #include "base/RunLog.h"
@@ -39,9 +40,10 @@ int runFlash(const CliRequest &request, ProgressOutput &progress)
     case bootload::FirmwareCheck::Verdict::Refused:
         return report::failure(exitcode::USAGE, report::reason(check.message.text, check.message.informativeText));
     case bootload::FirmwareCheck::Verdict::AskToForce:
+        // This converter's refusal, not bad usage: beside it, others may well take the file.
         print(check.logLine);
         if (!request.force)
-            return report::failure(exitcode::USAGE, report::reason(check.message.text, check.message.informativeText) + QStringLiteral(" (--force flashes anyway)"));
+            return report::failure(exitcode::FAILED, report::reason(check.message.text, check.message.informativeText) + QStringLiteral(" (--force flashes anyway)"));
         print("Flashing without a matching compatibility value (--force)");
         break;
     case bootload::FirmwareCheck::Verdict::Flash:
@@ -62,7 +64,7 @@ int runFlash(const CliRequest &request, ProgressOutput &progress)
     progress.endLine();
     if (!uninterrupted)
         return report::failure(exitcode::FAILED,
-                               QStringLiteral("stopped by Ctrl-C during the firmware update") + converterState);
+                               Interrupt::instance().stoppedBy() + QStringLiteral(" during the firmware update") + converterState);
     if (!flashed)
         return report::failure(exitcode::FAILED,
                                QStringLiteral("the firmware update failed (see the run log)") + converterState);

@@ -1,6 +1,7 @@
 #include "InputFiles.h"
 
 #include "EventWait.h"
+#include "Interrupt.h"
 #include "StandardStreams.h"
 #include "link/ConverterSession.h"
 #include "lua/LoadFromFileThread.h"
@@ -24,7 +25,7 @@ std::optional<Result> load(const QString &path, LoadFromFileThread::Mode mode, S
     QObject::connect(&loader, &LoadFromFileThread::setStatusLabel, &loader,
                      [&lastStatus](const UiText &text) { lastStatus = text; });
     if (!eventwait::runWorker(loader)) {
-        *error = QStringLiteral("stopped by Ctrl-C");
+        *error = Interrupt::instance().stoppedBy();
         return std::nullopt;
     }
     if (!result)

@@ -12,12 +12,29 @@
 namespace {
 
 int pipeEnds[2] = {-1, -1};
+volatile std::sig_atomic_t firstSignal = 0;
 
-void onSigint(int)
+void onStopSignal(int number)
 {
-    const char byte = 1;
-    // Nothing else is safe here; a full pipe already holds a pending interrupt.
+    // The operations did not stop on the first signal yet: the second one
+    // ends the process, as if there were no handler. The signal stays
+    // blocked until this returns, then kills.
+    if (firstSignal != 0) {
+        ::signal(number, SIG_DFL);
+        ::raise(number);
+        return;
+    }
+    firstSignal = number;
+    const char byte = static_cast<char>(number);
+    // Nothing else is safe here.
     [[maybe_unused]] const ssize_t written = ::write(pipeEnds[1], &byte, 1);
+}
+
+// SIGHUP stays ignored when the parent ignores it (nohup).
+bool inheritedIgnored(int number)
+{
+    struct sigaction current = {};
+    return ::sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
 }
 
 } // namespace
@@ -36,25 +53,50 @@ Interrupt::Interrupt()
     ::fcntl(pipeEnds[1], F_SETFL, O_NONBLOCK);
     m_notifier = new QSocketNotifier(pipeEnds[0], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &Interrupt::onPipeReadable);
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    for (const int number : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&stopSignals, number);
     struct sigaction action = {};
-    action.sa_handler = onSigint;
-    sigemptyset(&action.sa_mask);
+    action.sa_handler = onStopSignal;
+    // One handler at a time: the second signal always sees the first.
+    action.sa_mask = stopSignals;
     action.sa_flags = SA_RESTART;
-    ::sigaction(SIGINT, &action, nullptr);
-    // A parent may hand down SIGINT blocked; threads started later inherit this mask.
-    sigset_t interruptOnly;
-    sigemptyset(&interruptOnly);
-    sigaddset(&interruptOnly, SIGINT);
-    ::pthread_sigmask(SIG_UNBLOCK, &interruptOnly, nullptr);
+    for (const int number : {SIGINT, SIGTERM, SIGHUP}) {
+        if (number != SIGHUP || !inheritedIgnored(number))
+            ::sigaction(number, &action, nullptr);
+    }
+    // A reader of the output gone with the terminal (a pipe into tee) would
+    // otherwise kill the process at its next line, before it has stopped.
+    ::signal(SIGPIPE, SIG_IGN);
+    // A parent may hand the signals down blocked; threads started later inherit this mask.
+    ::pthread_sigmask(SIG_UNBLOCK, &stopSignals, nullptr);
 }
+
+QString Interrupt::signalName() const
+{
+    switch (m_signal.load()) {
+    case SIGTERM:
+        return QStringLiteral("SIGTERM");
+    case SIGHUP:
+        return QStringLiteral("SIGHUP");
+    default:
+        return QStringLiteral("Ctrl-C");
+    }
+}
+
+QString Interrupt::stoppedBy() const { return QStringLiteral("stopped by ") + signalName(); }
 
 void Interrupt::onPipeReadable()
 {
     char bytes[16];
-    while (::read(pipeEnds[0], bytes, sizeof bytes) > 0) {
-    }
-    if (m_requested.exchange(true))
+    ssize_t count = 0;
+    int number = 0;
+    while ((count = ::read(pipeEnds[0], bytes, sizeof bytes)) > 0)
+        number = bytes[0];
+    if (number == 0 || m_signal.load() != 0)
         return;
-    print("Ctrl-C: stopping");
+    m_signal.store(number);
+    print(signalName(), ": stopping");
     emit interrupted();
 }

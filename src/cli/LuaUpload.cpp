@@ -25,7 +25,7 @@ std::optional<QString> uploadLuaScript(ConverterLink &link, ProgressOutput &prog
         [] {});
     progress.endLine();
     if (!uninterrupted || outcome.cancelled) {
-        *error = QStringLiteral("stopped by Ctrl-C during the Lua upload");
+        *error = Interrupt::instance().stoppedBy() + QStringLiteral(" during the Lua upload");
         return std::nullopt;
     }
     if (outcome.refusal) {

@@ -6,14 +6,19 @@
 #include "StandardStreams.h"
 #include "files/ConfigDocument.h"
 #include "files/ConfigFileSave.h"
+#include "files/NewFileClaim.h"
 #include "base/RunLog.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace {
 
 // One port: -o names the file. Several: -o names a folder, and the file is
-// named by the converter's DEVEUI (by its port when it holds none, as NB-IoT).
+// named by the converter's DEVEUI (by its port when it holds none, as
+// NB-IoT). Two converters may well tell the same DEVEUI (blank ones all tell
+// FFFFFFFFFFFFFFFF), and the folder may hold an earlier run's files: the
+// name is claimed, and a taken one gets "-2", "-3"...
 QString outputFile(const CliRequest &request, const LoadedSnapshot &snapshot, QString *error)
 {
     if (request.ports.size() < 2)
@@ -24,7 +29,7 @@ QString outputFile(const CliRequest &request, const LoadedSnapshot &snapshot, QS
     }
     const QString devEui = completeDevEui(snapshot);
     const QString name = !devEui.isEmpty() ? devEui : runlog::portFileNamePart(request.port);
-    return QDir(request.output).filePath(name + QStringLiteral(".cfg"));
+    return claimNewFile(QDir(request.output), name, error).value_or(QString());
 }
 
 } // namespace
@@ -51,8 +56,11 @@ int runRead(const CliRequest &request, ProgressOutput &progress)
             return report::failure(exitcode::FAILED, *failure);
         return exitcode::OK;
     }
-    if (const std::optional<FileFailure> failure = saveConfigFile(file, *document))
+    if (const std::optional<FileFailure> failure = saveConfigFile(file, *document)) {
+        if (request.ports.size() > 1)
+            QFile::remove(file);  // the empty file claimed above
         return report::failure(exitcode::FAILED, report::reason(failure->text, failure->informativeText));
+    }
     report::result(QStringLiteral("Configuration written to ") + file);
     return exitcode::OK;
 }

@@ -6,6 +6,7 @@
 #include "ConverterLink.h"
 #include "EventWait.h"
 #include "ExitCode.h"
+#include "Interrupt.h"
 #include "LuaUpload.h"
 #include "ProgressOutput.h"
 #include "Report.h"
@@ -24,15 +25,22 @@ bool saveBlocks(ConverterLink &link, ProgressOutput &progress, const PreparedCon
 {
     SaveToDeviceThread saver(link.session(), prepared);
     progress.watch(saver);
+    QString whatWasNot;
     QObject::connect(&saver, &SaveToDeviceThread::saveFailed, &saver,
                      [error](const UiText &reason) { *error = reason.source(); });
+    QObject::connect(&saver, &SaveToDeviceThread::notWritten, &saver,
+                     [&whatWasNot](const QString &text) { whatWasNot = text; });
     const bool uninterrupted = eventwait::runWorker(saver);
     progress.endLine();
-    if (!uninterrupted) {
-        *error = QStringLiteral("stopped by Ctrl-C during the write (the run log names the blocks not written)");
+    if (!uninterrupted)
+        *error = Interrupt::instance().stoppedBy() + QStringLiteral(" during the write");
+    if (!whatWasNot.isEmpty()) {
+        if (error->endsWith(QLatin1Char('.')))
+            error->chop(1);
+        *error += QStringLiteral("; ") + whatWasNot;
         return false;
     }
-    return error->isEmpty() && link.waitForAnswer(error);
+    return uninterrupted && error->isEmpty() && link.waitForAnswer(error);
 }
 
 } // namespace

@@ -66,13 +66,15 @@ void SaveToDeviceThread::work()
                  [this](int percent) { emit setProgress(percent); });
 }
 
-void SaveToDeviceThread::reportNotWritten(const QString &why, const QList<BlockWrite> &notWritten)
+void SaveToDeviceThread::reportNotWritten(const QString &why, const QList<BlockWrite> &remaining)
 {
     QStringList names;
-    for (const BlockWrite &block : notWritten) {
+    for (const BlockWrite &block : remaining) {
         if (!names.contains(block.entry.name))
             names << block.entry.name;
     }
-    print(why, "; not written: ", names.join(QStringLiteral(", ")), "; the converter was not restarted");
+    const QString whatWasNot = QStringLiteral("not written: ") + names.join(QStringLiteral(", "));
+    print(why, "; ", whatWasNot, "; the converter was not restarted");
+    emit notWritten(whatWasNot);
     emit setStatusLabel(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Configuration not saved completely!")));
 }

@@ -12,7 +12,7 @@ class ConverterSession;
 // Writes a prepared configuration block by block under the bus lock, then
 // restarts the converter. A frame that is not acknowledged after every
 // attempt means the converter (or the line) is gone: the write ends there,
-// without a restart, names in the run log what was not written and reports
+// without a restart, names what was not written (run log, notWritten) and reports
 // through saveFailed ("UART disconnected!" when the line is lost). Asked to
 // stop, it ends the same way before the next frame, without saveFailed.
 // Never touches widgets.
@@ -25,12 +25,16 @@ public:
 signals:
     // The write ended early, without a restart, for this reason.
     void saveFailed(const UiText &reason);
+    // The write ended early (failed or stopped), without a restart:
+    // "not written: BLOCK, ...", as the run log names them. Emitted before
+    // saveFailed.
+    void notWritten(const QString &whatWasNot);
 
 protected:
     void work() override;
 
 private:
-    void reportNotWritten(const QString &why, const QList<BlockWrite> &notWritten);
+    void reportNotWritten(const QString &why, const QList<BlockWrite> &remaining);
 
     ConverterSession &m_session;
     const PreparedConfig m_configuration;

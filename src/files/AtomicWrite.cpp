@@ -12,6 +12,11 @@ std::optional<QString> writeAtomically(const QString &path, const QByteArray &by
     const QFileInfo target(path);
     if (target.exists() && !target.isFile())
         return QStringLiteral("%1 is not a regular file").arg(path);
+    // The save would go to wherever the link leads (a dangling one creates
+    // its target; /dev/stdout leads into the shell's file): keys go only
+    // where they were sent.
+    if (ownerOnly && target.isSymLink())
+        return QStringLiteral("%1 is a symbolic link; the file is not written through one").arg(path);
     QSaveFile file(path);
     // Unbuffered: a buffered write that the disk cuts short would still be
     // committed, truncated; written directly, the short count shows.

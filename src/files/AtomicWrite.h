@@ -13,5 +13,6 @@
 std::optional<QString> writeFileAtomically(const QString &path, const QByteArray &bytes, bool textMode);
 
 // The same for a file only its owner may read and write (0600 on Unix), from
-// the first byte on: for files that hold keys.
+// the first byte on: for files that hold keys. A symbolic link is refused
+// too, also one to a regular file or to nothing.
 std::optional<QString> writePrivateFileAtomically(const QString &path, const QByteArray &bytes);

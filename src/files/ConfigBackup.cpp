@@ -2,6 +2,7 @@
 
 #include "AtomicWrite.h"
 #include "ConfigDocument.h"
+#include "NewFileClaim.h"
 #include "base/Clock.h"
 #include "base/RunLog.h"
 #include "config/IdentityRecord.h"
@@ -12,7 +13,6 @@
 #include "config/TimingRecord.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace {
@@ -33,30 +33,6 @@ QString backupBaseName(const LoadedSnapshot &snapshot)
     const QString devEui = completeDevEui(snapshot);
     const QString name = !devEui.isEmpty() ? devEui : fileNameWord(snapshot.modeWord);
     return name + QLatin1Char('-') + wallclock::now().toString(QStringLiteral("yyyyMMddHHmmss"));
-}
-
-// More backups of one converter within one second than any use makes.
-constexpr int MAX_SAME_SECOND_BACKUPS = 1000;
-
-// Claims a free name by creating the file: the system lets only one process
-// create it, so backups written at the same moment (several command-line
-// processes in one folder) never share a file. None, with the reason, when
-// no file can be created.
-std::optional<QString> claimBackupPath(const QDir &folder, const QString &baseName, QString *reason)
-{
-    for (int n = 1; n <= MAX_SAME_SECOND_BACKUPS; ++n) {
-        const QString path = folder.filePath(n == 1 ? baseName + QStringLiteral(".cfg")
-                                                    : QStringLiteral("%1-%2.cfg").arg(baseName).arg(n));
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            return path;
-        if (!QFileInfo::exists(path)) {
-            *reason = QStringLiteral("%1: %2").arg(path, file.errorString());
-            return std::nullopt;
-        }
-    }
-    *reason = QStringLiteral("every name for %1 in %2 is taken").arg(baseName, folder.path());
-    return std::nullopt;
 }
 
 BackupResult notWritten(const QString &reason)
@@ -115,7 +91,7 @@ BackupResult writeConfigBackup(const LoadedSnapshot &snapshot, const QDir &worki
         return notWritten(QStringLiteral("cannot create the folder ") + workingDir.filePath(BACKUP_FOLDER));
     QString problem;
     const std::optional<QString> path =
-        claimBackupPath(QDir(workingDir.filePath(BACKUP_FOLDER)), backupBaseName(snapshot), &problem);
+        claimNewFile(QDir(workingDir.filePath(BACKUP_FOLDER)), backupBaseName(snapshot), &problem);
     if (!path)
         return notWritten(problem);
     // The claimed, empty file is replaced whole, or removed again.

@@ -7,9 +7,9 @@ namespace {
 
 // Sends the spool's records for this server in order, each removed once
 // stored. False at the first one the server does not take.
-bool sendSpooled(JournalDatabase &database, JournalSpool &spool, const QString &url, QString *error)
+bool sendSpooled(JournalDatabase &database, JournalSpool &spool, const QString &url, int *setAside, QString *error)
 {
-    const std::optional<QList<JournalSpool::Entry>> entries = spool.pending(url, error);
+    const std::optional<QList<JournalSpool::Entry>> entries = spool.pending(url, error, setAside);
     if (!entries)
         return false;
     for (const JournalSpool::Entry &entry : *entries) {
@@ -21,54 +21,76 @@ bool sendSpooled(JournalDatabase &database, JournalSpool &spool, const QString &
 }
 
 JournalAppend spoolRecord(JournalSpool &spool, bool spoolOpen, const JournalPlace &place, const JournalRecord &record,
-                          const QString &why)
+                          const QString &why, int setAside)
 {
     QString spoolError;
     if (spoolOpen && spool.add(place.target.url(), record, &spoolError)) {
         print("Journal: record ", record.recordId, " waits in ", place.spoolPath, ": ", why);
-        return {JournalAppend::Outcome::Waiting, why};
+        return {JournalAppend::Outcome::Waiting, why, setAside, place.spoolPath};
     }
     const QString detail = why + QStringLiteral("; the spool: ") + spoolError;
     print("Journal: record ", record.recordId, " lost: ", detail);
-    return {JournalAppend::Outcome::Failed, detail};
+    return {JournalAppend::Outcome::Failed, detail, setAside, place.spoolPath};
 }
 
 } // namespace
 
 UiText JournalAppend::message() const
 {
+    UiText text;
     switch (outcome) {
     case Outcome::Stored:
-        return UiText();
+        break;
     case Outcome::Waiting:
-        return UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "The journal record waits and is sent later:"))
+        text = UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "The journal record waits and is sent later:"))
             + QStringLiteral(" ") + detail;
+        break;
     case Outcome::Failed:
+        text = UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "The journal record was not written:")) + QStringLiteral(" ")
+            + detail;
         break;
     }
-    return UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "The journal record was not written:")) + QStringLiteral(" ")
-        + detail;
+    if (setAside == 0)
+        return text;
+    const UiText warning =
+        UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "%1 waiting journal record(s) could never be sent and were moved "
+                                                   "to the table %2 of %3."))
+            .arg(setAside)
+            .arg(JournalSpool::REJECTED_TABLE)
+            .arg(spoolPath);
+    return text.isEmpty() ? warning : text + QStringLiteral(" ") + warning;
 }
 
 JournalAppend appendToJournal(const JournalPlace &place, const JournalRecord &record)
 {
+    print("Journal: storing record ", record.recordId, " in ", place.target.url());
     QString error;
     JournalDatabase database;
     const bool opened = database.open(place.target, &error);
     if (!place.target.isServer()) {
         if (opened && database.insert(record, &error))
-            return {JournalAppend::Outcome::Stored, QString()};
+            return {JournalAppend::Outcome::Stored, QString(), 0, QString()};
         print("Journal: record ", record.recordId, " not written: ", error);
-        return {JournalAppend::Outcome::Failed, error};
+        return {JournalAppend::Outcome::Failed, error, 0, QString()};
     }
     JournalSpool spool;
     QString spoolError;
     const bool spoolOpen = spool.open(place.spoolPath, &spoolError);
+    int setAside = 0;
     // A spool that cannot be opened has nothing to send first, nor room for this one.
-    if (opened && (!spoolOpen || sendSpooled(database, spool, place.target.url(), &error))
+    if (opened && (!spoolOpen || sendSpooled(database, spool, place.target.url(), &setAside, &error))
         && database.insert(record, &error))
-        return {JournalAppend::Outcome::Stored, QString()};
-    return spoolRecord(spool, spoolOpen, place, record, spoolOpen ? error : error + QStringLiteral("; ") + spoolError);
+        return {JournalAppend::Outcome::Stored, QString(), setAside, place.spoolPath};
+    return spoolRecord(spool, spoolOpen, place, record, spoolOpen ? error : error + QStringLiteral("; ") + spoolError,
+                       setAside);
+}
+
+JournalAppend spoolForServer(const JournalPlace &place, const JournalRecord &record, const QString &why)
+{
+    JournalSpool spool;
+    QString spoolError;
+    const bool spoolOpen = spool.open(place.spoolPath, &spoolError);
+    return spoolRecord(spool, spoolOpen, place, record, spoolOpen ? why : why + QStringLiteral("; ") + spoolError, 0);
 }
 
 std::optional<QList<JournalRecord>> readJournal(const JournalPlace &place, const JournalFilter &filter, QString *error)
@@ -79,8 +101,9 @@ std::optional<QList<JournalRecord>> readJournal(const JournalPlace &place, const
     if (place.target.isServer()) {
         JournalSpool spool;
         QString spoolError;
+        int setAside = 0;
         if (!(spool.open(place.spoolPath, &spoolError)
-              && sendSpooled(database, spool, place.target.url(), &spoolError)))
+              && sendSpooled(database, spool, place.target.url(), &setAside, &spoolError)))
             print("Journal: waiting records not sent: ", spoolError);
     }
     return database.select(filter, error);

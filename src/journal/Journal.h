@@ -22,7 +22,10 @@ struct JournalAppend {
     enum class Outcome { Stored, Waiting, Failed };
     Outcome outcome = Outcome::Failed;
     QString detail;  // why the record was not stored, in English
-    // For the user: nothing when stored, else what became of the record.
+    int setAside = 0;  // waiting records that could never be sent, moved out of the spool
+    QString spoolPath;
+    // For the user: what became of the record unless it was stored, and
+    // the records set aside. Empty when there is nothing to say.
     UiText message() const;
 };
 Q_DECLARE_METATYPE(JournalAppend)
@@ -30,8 +33,14 @@ Q_DECLARE_METATYPE(JournalAppend)
 // Stores the record. With a server, the records waiting in the spool go
 // first, oldest first; when the server does not take them all, this one
 // waits in the spool behind them. A record is never stored twice: a server
-// skips an id it holds. Blocks for at most the server's connect timeout.
+// skips an id it holds. Blocks for at most the server's connect timeout
+// and JOURNAL_STATEMENT_LIMIT_MS per statement.
 JournalAppend appendToJournal(const JournalPlace &place, const JournalRecord &record);
+
+// Puts the record into the spool at once, for when waiting for the server
+// is not wanted (the user is stopping the tool). Harmless when the server
+// takes it meanwhile: it stores an id once.
+JournalAppend spoolForServer(const JournalPlace &place, const JournalRecord &record, const QString &why);
 
 // The records matching the filter, newest first, after sending what waits
 // in the spool (when the server takes it).

@@ -104,6 +104,11 @@ bool JournalDatabase::ensureSchema(QString *error)
 
 bool JournalDatabase::insert(const JournalRecord &record, QString *error)
 {
+    // Stored, it would be a blank record that no later copy can correct.
+    if (const std::optional<QString> fault = journalRecordFault(record)) {
+        *error = QStringLiteral("%1: the record was refused: %2").arg(m_connection.description(), *fault);
+        return false;
+    }
     const QStringList columns = columnNames();
     QVariantList values{journalTimeText(record.time)};
     for (const JournalTextField &field : journalTextFields())

@@ -27,7 +27,8 @@ public:
     // do so at once. False with the reason, also for a newer schema.
     bool open(const JournalTarget &target, QString *error);
 
-    // A record whose id is already stored is skipped, so sending it again is harmless.
+    // A record whose id is already stored is skipped, so sending it again is
+    // harmless; one without an id or a valid time is refused.
     bool insert(const JournalRecord &record, QString *error);
 
     // Newest first.

@@ -106,6 +106,15 @@ QString journalTimeText(const QDateTime &time)
 
 QDateTime journalTimeFromText(const QString &text) { return QDateTime::fromString(text, Qt::ISODateWithMs).toUTC(); }
 
+std::optional<QString> journalRecordFault(const JournalRecord &record)
+{
+    if (record.recordId.trimmed().isEmpty())
+        return QStringLiteral("it has no record id");
+    if (!record.time.isValid())
+        return QStringLiteral("it has no valid time");
+    return std::nullopt;
+}
+
 QJsonObject journalRecordJson(const JournalRecord &record)
 {
     QJsonObject object;

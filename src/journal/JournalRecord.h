@@ -9,6 +9,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <optional>
+
 struct LoadedSnapshot;
 
 // One operation on one converter, as the provisioning journal keeps it.
@@ -78,6 +80,9 @@ QString configDocumentSha256(const nlohmann::json &document);
 // The time as stored and shown: "2026-03-04T05:06:07.000Z".
 QString journalTimeText(const QDateTime &time);
 QDateTime journalTimeFromText(const QString &text);
+
+// Why no journal may store the record (it has no id or no valid time), or none.
+std::optional<QString> journalRecordFault(const JournalRecord &record);
 
 QJsonObject journalRecordJson(const JournalRecord &record);
 JournalRecord journalRecordFromJson(const QJsonObject &object);

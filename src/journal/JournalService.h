@@ -16,7 +16,8 @@ class JournalService : public QObject {
 public:
     JournalService();
     // Waits for the records still being stored: at most the server's
-    // connect timeout each, since an absent server sends them to the spool.
+    // connect timeout and the statement limit each, since an absent or slow
+    // server sends them to the spool.
     ~JournalService() override;
 
     void append(const JournalPlace &place, const JournalRecord &record);

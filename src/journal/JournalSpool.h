@@ -19,10 +19,17 @@ public:
 
     bool open(const QString &path, QString *error);
     bool add(const QString &targetUrl, const JournalRecord &record, QString *error);
-    // Oldest first.
-    std::optional<QList<Entry>> pending(const QString &targetUrl, QString *error);
+    // Oldest first. A row that no server could ever take (not a record, no
+    // id, no valid time) would hold up every one behind it: it is moved to
+    // the table REJECTED_TABLE with its reason, counted in *setAside, and
+    // the others still come.
+    std::optional<QList<Entry>> pending(const QString &targetUrl, QString *error, int *setAside = nullptr);
     bool remove(qint64 seq, QString *error);
 
+    static inline const QString REJECTED_TABLE = QStringLiteral("journal_spool_rejected");
+
 private:
+    bool setAside(qint64 seq, const QString &reason, QString *error);
+
     SqlConnection m_connection;
 };

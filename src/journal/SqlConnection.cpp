@@ -10,9 +10,6 @@ namespace {
 // A server that does not answer within this is taken as away: the record
 // goes to the spool instead of holding the operation up.
 constexpr int SERVER_CONNECT_TIMEOUT_S = 3;
-// Another process writing the same SQLite file holds its lock for
-// milliseconds; this only guards against a hung one.
-constexpr int SQLITE_BUSY_WAIT_MS = 10000;
 
 } // namespace
 
@@ -50,12 +47,16 @@ bool SqlConnection::open(const JournalTarget &target, QString *error)
             QStringLiteral("connect_timeout=%1").arg(SERVER_CONNECT_TIMEOUT_S));
     } else {
         database.setDatabaseName(target.path);
-        database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(SQLITE_BUSY_WAIT_MS));
+        // Another process writing the same file holds its lock for milliseconds.
+        database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(JOURNAL_STATEMENT_LIMIT_MS));
     }
-    if (database.open())
-        return true;
-    *error = m_description + QStringLiteral(": ") + database.lastError().text().simplified();
-    return false;
+    if (!database.open()) {
+        *error = m_description + QStringLiteral(": ") + database.lastError().text().simplified();
+        return false;
+    }
+    // The server cancels a statement (a lock it waits for included) past the limit.
+    return !target.isServer()
+        || run(QStringLiteral("SET statement_timeout = %1").arg(JOURNAL_STATEMENT_LIMIT_MS), error);
 }
 
 std::optional<QSqlQuery> SqlConnection::exec(const QString &sql, const QVariantList &values, QString *error)

@@ -9,6 +9,11 @@
 
 struct JournalTarget;
 
+// How long one journal statement may take, waits for another's lock
+// included (SQLite's busy wait, PostgreSQL's statement_timeout): past it
+// the statement fails, and a record for a server waits in the spool.
+constexpr int JOURNAL_STATEMENT_LIMIT_MS = 4000;
+
 // One database connection of Qt SQL, used on the thread that opened it and
 // removed again when this goes.
 class SqlConnection {
@@ -19,7 +24,8 @@ public:
     SqlConnection &operator=(const SqlConnection &) = delete;
 
     // SQLite waits for another process's write lock instead of failing; a
-    // server that does not answer is given up after a few seconds.
+    // server that does not answer is given up after a few seconds. Every
+    // statement then has JOURNAL_STATEMENT_LIMIT_MS.
     bool open(const JournalTarget &target, QString *error);
 
     // The statement with its values bound in order; none with the reason.

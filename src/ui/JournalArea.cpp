@@ -145,7 +145,7 @@ void JournalArea::followLuaUpload(SendLuaCodeThread *sender)
 // The operation has ended already; a record that waits or was lost is only said.
 void JournalArea::reportAppend(const JournalAppend &result)
 {
-    if (result.outcome != JournalAppend::Outcome::Stored)
+    if (!result.message().isEmpty())
         m_services.setStatusLabel(result.message());
 }
 

@@ -658,7 +658,7 @@ private slots:
         QByteArray firmware(4096, '\x5A');
         writeFile(QStringLiteral("other.bin"), firmware + QByteArray::fromHex("00010000"));
         const Run refused = runOnSim({"flash", "other.bin"});
-        QCOMPARE(refused.exitCode, 2);
+        QCOMPARE(refused.exitCode, 1);
         QCOMPARE(refused.errLines.size(), 1);
         QVERIFY(m_sim->bootloaderCommands().isEmpty());
 
@@ -705,8 +705,9 @@ private slots:
         restartSim(options);
         writeFile(QStringLiteral("refused.fw"), file);
 
+        // A file that cannot be firmware is bad usage; a converter that refuses it, that converter's failure.
         const Run refused = runOnSim({"flash", "refused.fw"});
-        QCOMPARE(refused.exitCode, 2);
+        QCOMPARE(refused.exitCode, forceable ? 1 : 2);
         QCOMPARE(refused.errLines.size(), 1);
         QVERIFY2(refused.errLines.first().contains(reason), qPrintable(refused.errLines.first()));
         QVERIFY(m_sim->bootloaderCommands().isEmpty());
@@ -824,7 +825,8 @@ private slots:
         const Run write = runOnSim({"write", "plain.cfg"});
         QCOMPARE(write.exitCode, 1);
         QCOMPARE(write.errLines, QStringList{"movrant-cli: The converter did not acknowledge \"Timing\" and answers no "
-                                             "more; it was not restarted."});
+                                             "more; it was not restarted; not written: Timing, LoRa, Set time and "
+                                             "date, Lua status"});
         for (const QByteArray &frame : m_sim->receivedFrames())
             QVERIFY(static_cast<quint8>(frame.at(6)) != CFGMGR_FRAME_CMD_RESET.id);
     }
@@ -941,12 +943,57 @@ private slots:
         QCOMPARE(failed.value("result").toString(), QStringLiteral("failed"));
         // A block nobody acknowledges ends the write there, before any read-back.
         QCOMPARE(failed.value("reason").toString(),
-                 QStringLiteral("The converter did not acknowledge \"Timing\" and answers no more; it was not restarted."));
+                 QStringLiteral("The converter did not acknowledge \"Timing\" and answers no more; it was not "
+                                "restarted; not written: Timing, LoRa, Set time and date, Lua status"));
         QCOMPARE(failed.value("differing_fields").toArray(), QJsonArray{});
 
         QCOMPARE(run(journal + QStringList{"journal", "--csv"}).out.count('\n'), 3);
         QCOMPARE(run(journal + QStringList{"journal", "--json", "--device", "0000000000000000"}).out.trimmed(),
                  QStringLiteral("[\n]"));
+    }
+
+    // The keys file never goes through a link: not to a file elsewhere, not
+    // to a target a dangling link names, not through /dev/stdout into the
+    // file the shell redirected to.
+    void lorawanExportRefusesALink_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("linkTo");
+        QTest::newRow("symlink to a file") << QStringLiteral("abp-link.csv") << QStringLiteral("elsewhere.csv");
+        QTest::newRow("dangling symlink") << QStringLiteral("abp-dangling.csv") << QStringLiteral("nothing-yet.csv");
+        QTest::newRow("/dev/stdout into a file") << QStringLiteral("/dev/stdout") << QString();
+    }
+    void lorawanExportRefusesALink()
+    {
+        QFETCH(QString, output);
+        QFETCH(QString, linkTo);
+        const QByteArray before("kept as it was\n");
+        const QString kept = path(linkTo.isEmpty() ? QStringLiteral("shell-out.txt") : linkTo);
+        if (linkTo != QLatin1String("nothing-yet.csv")) {
+            QFile file(kept);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(before);
+        }
+        if (!linkTo.isEmpty())
+            QVERIFY(QFile::link(linkTo, path(output)));
+
+        QProcess process;
+        process.setStandardOutputFile(linkTo.isEmpty() ? kept : path(QStringLiteral("stdout.txt")), QIODevice::Append);
+        process.setReadChannel(QProcess::StandardError);
+        start(process, {"--port", m_sim->slavePath(), "--quiet", "lorawan-export", "-o", output});
+        QVERIFY(process.waitForFinished(60000));
+        const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+        QCOMPARE(process.exitCode(), 1);
+        QVERIFY2(err.contains(output + ": " + output + " is a symbolic link"), qPrintable(err));
+        if (linkTo == QLatin1String("nothing-yet.csv")) {
+            QVERIFY(!QFileInfo::exists(kept));
+        } else {
+            QFile file(kept);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), before);
+        }
+        if (!linkTo.isEmpty())
+            QVERIFY(QFileInfo(path(output)).isSymLink());
     }
 
     // Defaults in place of a block that went unanswered would pass for what
@@ -1038,8 +1085,8 @@ private slots:
         QVERIFY(process.waitForFinished(30000));
         err += process.readAllStandardError();
         QVERIFY2(process.exitCode() == 1, err.constData());
-        QVERIFY2(err.trimmed().endsWith("movrant-cli: stopped by Ctrl-C during the write (the run log names the blocks not written)"),
-                 err.constData());
+        const QByteArray last = err.trimmed().split('\n').last();
+        QVERIFY2(last.startsWith("movrant-cli: stopped by Ctrl-C during the write; not written: "), err.constData());
 
         const QStringList logs = QDir(path(QStringLiteral("interrupted"))).entryList(QDir::Files);
         QCOMPARE(logs.size(), 1);

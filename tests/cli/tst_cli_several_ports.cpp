@@ -67,6 +67,17 @@ private:
         return logs;
     }
 
+    // A write on both ports, returned once both are saving.
+    void startWrite(QProcess &process, const QStringList &options) const
+    {
+        process.setReadChannel(QProcess::StandardError);
+        m_cli.start(process, bothPorts() + options + QStringList{"write", "site.cfg"});
+        QByteArray err;
+        while (err.count("Saving") < 2 && process.waitForReadyRead(30000))
+            err += process.readAllStandardError();
+        QVERIFY2(err.count("Saving") >= 2, err.constData());
+    }
+
     static QStringList lastLines(const Run &run, int count)
     {
         return run.out.split('\n', Qt::SkipEmptyParts).mid(qMax(0, run.out.count('\n') - count));
@@ -169,23 +180,166 @@ private slots:
             QVERIFY2(QFileInfo::exists(path("site/" + devEui + ".cfg")), qPrintable(read.out));
     }
 
-    void ctrlCStopsEveryPort()
+    // One converter's unreadable compatibility value is its own refusal
+    // (exit 1), not bad usage for all: the other takes the file.
+    void oneConvertersRefusalIsItsOwnFailure()
     {
+        sim::SimOptions unreadable;
+        unreadable.compatibilityAnswer = "garbage";
+        sim::ConverterSim refusing(unreadable);
+        QString error;
+        QVERIFY2(refusing.start(&error), qPrintable(error));
+        const quint32 compat = static_cast<quint32>(m_sims.at(0)->state().value("compatibility").toDouble());
+        QByteArray trailer(4, '\0');
+        for (int i = 0; i < 4; ++i)
+            trailer[i] = static_cast<char>(compat >> (8 * i));
+        QFile file(path(QStringLiteral("fits.bin")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(2 * 2048, '\x5A') + trailer);
+        file.close();
+
+        const Run flashed =
+            m_cli.run({"--port", port(0), "--port", refusing.slavePath(), "--quiet", "flash", "fits.bin"});
+        QCOMPARE(flashed.exitCode, 1);
+        const QStringList summary = lastLines(flashed, 2);
+        QCOMPARE(summary.value(0), port(0) + ": OK");
+        QVERIFY2(summary.value(1).startsWith(refusing.slavePath() + ": FAILED: ")
+                     && summary.value(1).contains("compatibility value could not be read"),
+                 qPrintable(flashed.transcript()));
+        QVERIFY(refusing.bootloaderCommands().isEmpty());
+    }
+
+    // Two blank converters tell the same DEVEUI, and the folder holds an
+    // earlier run's file of that name: each converter gets a file of its own,
+    // named on its line, and the earlier one stays.
+    void readNeverReplacesAFileOfTheSameName()
+    {
+        const QString blank = QStringLiteral("FFFFFFFFFFFFFFFF");
+        std::array<std::unique_ptr<sim::ConverterSim>, 2> twins;
+        QStringList ports;
+        for (std::unique_ptr<sim::ConverterSim> &twin : twins) {
+            twin = std::make_unique<sim::ConverterSim>();
+            QString error;
+            QVERIFY2(twin->loadState({{"identity", "26011B2E" + blank + QString(64, 'F')}}, &error), qPrintable(error));
+            QVERIFY2(twin->start(&error), qPrintable(error));
+            ports << "--port" << twin->slavePath();
+        }
+        QVERIFY(QDir(m_dir.path()).mkpath("twins"));
+        QFile earlier(path("twins/" + blank + ".cfg"));
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier run");
+        earlier.close();
+
+        const Run read = m_cli.run(ports + QStringList{"--quiet", "read", "-o", "twins"});
+        QVERIFY2(read.exitCode == 0, qPrintable(read.transcript()));
+        QStringList written;
+        for (const std::unique_ptr<sim::ConverterSim> &twin : twins) {
+            const QStringList lines = read.out.split('\n').filter(twin->slavePath() + ": Configuration written to ");
+            QCOMPARE(lines.size(), 1);
+            written << lines.first().section(QStringLiteral(" written to "), 1);
+        }
+        written.sort();
+        QCOMPARE(written, (QStringList{"twins/" + blank + "-2.cfg", "twins/" + blank + "-3.cfg"}));
+        for (const QString &file : written) {
+            QFile cfg(path(file));
+            QVERIFY(cfg.open(QIODevice::ReadOnly));
+            QVERIFY(cfg.readAll().contains("\"requests\""));
+        }
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        QCOMPARE(earlier.readAll(), QByteArray("earlier run"));
+    }
+
+    // Ctrl-C, SIGTERM and SIGHUP (the terminal closed) alike: every port
+    // stops, names the blocks it did not write, keeps a "stopped" record,
+    // and every run log ends with its last line.
+    void stopSignalStopsEveryPort_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("outputGone");
+        QTest::newRow("SIGINT") << int(SIGINT) << QStringLiteral("Ctrl-C") << false;
+        QTest::newRow("SIGTERM") << int(SIGTERM) << QStringLiteral("SIGTERM") << false;
+        QTest::newRow("SIGHUP") << int(SIGHUP) << QStringLiteral("SIGHUP") << false;
+        // The terminal took the reader of the output with it (a pipe into tee).
+        QTest::newRow("SIGHUP, standard output gone") << int(SIGHUP) << QStringLiteral("SIGHUP") << true;
+    }
+    void stopSignalStopsEveryPort()
+    {
+        QFETCH(int, signal);
+        QFETCH(QString, name);
+        QFETCH(bool, outputGone);
+        const QString logDir = QStringLiteral("stopped-%1-%2").arg(name).arg(outputGone);
+        const QStringList journal{"--journal", "sqlite:" + logDir + ".sqlite"};
         QProcess process;
-        process.setReadChannel(QProcess::StandardError);
-        m_cli.start(process, bothPorts() + QStringList{"--log-dir", "interrupted", "write", "site.cfg"});
-        QByteArray err;
-        while (err.count("Saving") < 2 && process.waitForReadyRead(30000))
-            err += process.readAllStandardError();
-        QVERIFY2(err.count("Saving") >= 2, err.constData());
-        QCOMPARE(::kill(static_cast<pid_t>(process.processId()), SIGINT), 0);
+        QProcess reader;
+        if (outputGone) {
+            process.setStandardOutputProcess(&reader);
+            reader.start(QStringLiteral("cat"), QStringList{});
+        }
+        startWrite(process, journal + QStringList{"--log-dir", logDir});
+        if (outputGone) {
+            reader.kill();
+            QVERIFY(reader.waitForFinished(30000));
+        }
+        QCOMPARE(::kill(static_cast<pid_t>(process.processId()), signal), 0);
         QVERIFY(process.waitForFinished(30000));
-        const QString out = QString::fromLocal8Bit(process.readAllStandardOutput());
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 1);
-        for (int i = 0; i < 2; ++i)
-            QVERIFY2(out.contains(port(i) + ": FAILED: stopped by Ctrl-C during the write"), qPrintable(out));
+        const QString out = QString::fromLocal8Bit(process.readAllStandardOutput());
+        for (int i = 0; i < 2 && !outputGone; ++i)
+            QVERIFY2(out.contains(port(i) + ": FAILED: stopped by " + name + " during the write; not written: "),
+                     qPrintable(out));
+
+        const Run listed = m_cli.run(journal + QStringList{"journal", "--json"});
+        const QJsonArray records = QJsonDocument::fromJson(listed.out.toUtf8()).array();
+        QCOMPARE(records.size(), 2);
+        for (const QJsonValue &value : records) {
+            QCOMPARE(value.toObject().value("result").toString(), QStringLiteral("stopped"));
+            QVERIFY2(value.toObject().value("reason").toString().startsWith("stopped by " + name + " during the write; not written: "),
+                     qPrintable(value.toObject().value("reason").toString()));
+        }
+        const QMap<QString, QByteArray> logs = runLogs(logDir);
+        QCOMPARE(logs.size(), 3);
+        for (auto log = logs.cbegin(); log != logs.cend(); ++log) {
+            const QByteArray last = log.value().trimmed().split('\n').last();
+            QVERIFY2(last.endsWith(" with exit code 1"), qPrintable(log.key() + ": " + last));
+            QVERIFY2(log.value().contains(name.toUtf8() + ": stopping") || log.key().contains('-'), qPrintable(log.key()));
+        }
         // Both converters answer again at once: nothing was left half-open.
         QCOMPARE(m_cli.run(bothPorts() + QStringList{"--quiet", "info"}).exitCode, 0);
+    }
+
+    // A second signal does not wait for the ports: the process ends by it.
+    void secondSignalEndsAtOnce()
+    {
+        QProcess process;
+        startWrite(process, {"--log-dir", "twice"});
+        const pid_t pid = static_cast<pid_t>(process.processId());
+        QCOMPARE(::kill(pid, SIGTERM), 0);
+        QCOMPARE(::kill(pid, SIGINT), 0);
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+    }
+
+    // The line lost in the middle of a write: the terminal and the journal
+    // name the blocks that did not get there, not the run log alone.
+    void lostLineNamesTheBlocksNotWritten()
+    {
+        m_sims.at(1)->setBreakdown({sim::Breakdown::Kind::Vanish, 2, 0});  // at the timing block
+        const QStringList journal{"--journal", "sqlite:lost.sqlite", "--quiet"};
+        const Run written = m_cli.run(bothPorts() + journal + QStringList{"write", "site.cfg"});
+        QCOMPARE(written.exitCode, 1);
+        const QString says = QStringLiteral("; not written: Timing, LoRa, Set time and date, Lua status");
+        const QString summary = lastLines(written, 1).value(0);
+        QVERIFY2(summary.startsWith(port(1) + ": FAILED: ") && summary.endsWith(says), qPrintable(written.transcript()));
+        QVERIFY(written.errLines.filter(says).size() == 1);
+        const QJsonArray records =
+            QJsonDocument::fromJson(m_cli.run(journal + QStringList{"journal", "--json"}).out.toUtf8()).array();
+        QCOMPARE(records.size(), 2);
+        QStringList reasons;
+        for (const QJsonValue &value : records)
+            reasons << value.toObject().value("reason").toString();
+        QCOMPARE(reasons.filter(says).size(), 1);
     }
 };
 

@@ -1,3 +1,4 @@
+#include "PoisonedSpool.h"
 #include "TestLog.h"
 #include "config/IdentityRecord.h"
 #include "files/ConfigBackup.h"
@@ -188,6 +189,55 @@ private slots:
         QCOMPARE(journalRecordJson(pending->at(0).record), journalRecordJson(first));
         QCOMPARE(pending->at(1).record.recordId, second.recordId);
         QCOMPARE(spool.pending(QStringLiteral("postgresql://other@127.0.0.1:1/fleet"), &error)->size(), 0);
+    }
+
+    // Rows no server could take stand aside, with their reasons; the others
+    // still come, in order, and again until they are sent.
+    void poisonedSpoolRowsStandAside()
+    {
+        const TestLog log;
+        QTemporaryDir dir;
+        QString error;
+        const QString spoolPath = dir.filePath(QStringLiteral("spool.sqlite"));
+        const QString url = QStringLiteral("postgresql://nobody@127.0.0.1:1/fleet");
+        const JournalRecord first = sampleRecord(QStringLiteral("01"), QDateTime::currentDateTimeUtc());
+        const JournalRecord last = sampleRecord(QStringLiteral("02"), QDateTime::currentDateTimeUtc());
+        JournalSpool spool;
+        QVERIFY2(spool.open(spoolPath, &error), qPrintable(error));
+        QVERIFY(spool.add(url, first, &error));
+        QVERIFY(addRawSpoolRows(spoolPath, url, poisonRows()));
+        QVERIFY(spool.add(url, last, &error));
+
+        int setAside = 0;
+        const std::optional<QList<JournalSpool::Entry>> pending = spool.pending(url, &error, &setAside);
+        QVERIFY2(pending, qPrintable(error));
+        QCOMPARE(setAside, int(poisonRows().size()));
+        QCOMPARE(idsOf({pending->at(0).record, pending->at(1).record}), (QStringList{first.recordId, last.recordId}));
+        QCOMPARE(pending->size(), 2);
+        QCOMPARE(setAsideReasons(spoolPath), reasonsOf(poisonRows()));
+        QCOMPARE(log.lines().filter(QStringLiteral("moved to the table journal_spool_rejected")).size(), setAside);
+
+        setAside = 0;
+        QCOMPARE(spool.pending(url, &error, &setAside)->size(), 2);
+        QCOMPARE(setAside, 0);
+        QCOMPARE(setAsideReasons(spoolPath).size(), int(poisonRows().size()));
+    }
+
+    // A record without its id or time would be a blank one that no later copy corrects.
+    void journalRefusesARecordWithoutIdOrTime()
+    {
+        QTemporaryDir dir;
+        QString error;
+        JournalDatabase database;
+        QVERIFY2(database.open(sqliteTarget(dir.filePath(QStringLiteral("journal.sqlite"))), &error), qPrintable(error));
+        JournalRecord noId = sampleRecord(QStringLiteral("01"), QDateTime::currentDateTimeUtc());
+        noId.recordId.clear();
+        JournalRecord noTime = sampleRecord(QStringLiteral("02"), QDateTime());
+        for (const JournalRecord &record : {noId, noTime}) {
+            QVERIFY(!database.insert(record, &error));
+            QVERIFY2(error.contains(QStringLiteral("the record was refused: it has no")), qPrintable(error));
+        }
+        QCOMPARE(database.select({}, &error)->size(), 0);
     }
 };
 

@@ -1,4 +1,5 @@
 #include "ConverterSim.h"
+#include "PoisonedSpool.h"
 #include "PostgresCluster.h"
 #include "TestLog.h"
 #include "journal/Journal.h"
@@ -9,10 +10,15 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <memory>
+
+#include <csignal>
+#include <sys/types.h>
 
 namespace {
 
@@ -35,6 +41,49 @@ JournalRecord recordAt(const QString &devEui, int minute)
     record.result = journalresult::OK;
     return record;
 }
+
+QStringList lockJournal()
+{
+    return {QStringLiteral("BEGIN"), QStringLiteral("LOCK TABLE journal_records IN ACCESS EXCLUSIVE MODE")};
+}
+
+// A connection of the test's own that stays open, to hold a lock or a transaction.
+class HeldConnection {
+public:
+    explicit HeldConnection(int port)
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), NAME);
+        database.setHostName(QStringLiteral("127.0.0.1"));
+        database.setPort(port);
+        database.setUserName(QStringLiteral("journal"));
+        database.setDatabaseName(QStringLiteral("postgres"));
+        database.open();
+    }
+    ~HeldConnection()
+    {
+        QSqlDatabase::database(NAME, false).close();
+        QSqlDatabase::removeDatabase(NAME);
+    }
+    HeldConnection(const HeldConnection &) = delete;
+    HeldConnection &operator=(const HeldConnection &) = delete;
+
+    bool run(const QStringList &statements) const
+    {
+        for (const QString &sql : statements) {
+            QSqlQuery query(QSqlDatabase::database(NAME, false));
+            if (!query.exec(sql)) {
+                m_error = query.lastError().text();
+                return false;
+            }
+        }
+        return true;
+    }
+    QString error() const { return m_error; }
+
+private:
+    static inline const QString NAME = QStringLiteral("held");
+    mutable QString m_error;
+};
 
 } // namespace
 
@@ -153,6 +202,138 @@ private slots:
         QCOMPARE(appendToJournal(m_place, back).outcome, JournalAppend::Outcome::Stored);
         QCOMPARE(idsOf(recordsOf(device)), (QStringList{back.recordId, away2.recordId, away1.recordId, before.recordId}));
         QCOMPARE(spool.pending(m_place.target.url(), &error)->size(), 0);
+    }
+
+    // Rows that no server could take no longer hold up those behind them:
+    // they are moved aside, the user is told where, and the others arrive
+    // in order, once; the server never holds a blank record.
+    void poisonedSpoolDrains()
+    {
+        const TestLog log;
+        const QString device = QStringLiteral("70B3D57ED0005150");
+        const JournalPlace place{m_place.target, m_dir.filePath(QStringLiteral("poisoned.sqlite"))};
+        const JournalRecord first = recordAt(device, 2);
+        const JournalRecord second = recordAt(device, 2);
+        JournalSpool spool;
+        QString error;
+        QVERIFY2(spool.open(place.spoolPath, &error), qPrintable(error));
+        QVERIFY(spool.add(place.target.url(), first, &error));
+        QVERIFY(addRawSpoolRows(place.spoolPath, place.target.url(), poisonRows()));
+        QVERIFY(spool.add(place.target.url(), second, &error));
+
+        const JournalRecord now = recordAt(device, 2);
+        const JournalAppend appended = appendToJournal(place, now);
+        QCOMPARE(appended.outcome, JournalAppend::Outcome::Stored);
+        QCOMPARE(appended.setAside, int(poisonRows().size()));
+        QVERIFY2(appended.message().source().contains(QStringLiteral("moved to the table journal_spool_rejected of ")
+                                                      + place.spoolPath),
+                 qPrintable(appended.message().source()));
+        QCOMPARE(idsOf(recordsOf(device)), (QStringList{now.recordId, second.recordId, first.recordId}));
+        QCOMPARE(spool.pending(place.target.url(), &error)->size(), 0);
+        QCOMPARE(setAsideReasons(place.spoolPath), reasonsOf(poisonRows()));
+
+        // Sent once: the next record comes alone.
+        QCOMPARE(appendToJournal(place, recordAt(device, 2)).setAside, 0);
+        QCOMPARE(recordsOf(device).size(), 4);
+        QVERIFY(execute(QStringLiteral("DO $$ BEGIN IF EXISTS (SELECT 1 FROM journal_records WHERE record_id = '' "
+                                       "OR time = '') THEN RAISE EXCEPTION 'blank record'; END IF; END $$")));
+    }
+
+    // The server side too refuses a record without its id.
+    void serverRefusesARecordWithoutId()
+    {
+        JournalRecord blank = recordAt(QStringLiteral("70B3D57ED0005151"), 3);
+        blank.recordId.clear();
+        JournalDatabase database;
+        QString error;
+        QVERIFY2(database.open(m_place.target, &error), qPrintable(error));
+        QVERIFY(!database.insert(blank, &error));
+        QVERIFY2(error.contains(QStringLiteral("it has no record id")), qPrintable(error));
+        QCOMPARE(recordsOf(QStringLiteral("70B3D57ED0005151")).size(), 0);
+    }
+
+    // A statement the server is slow with (a trigger that sleeps, a lock
+    // another connection holds) is given up at the limit: the record waits
+    // in the spool, and the operation is held up no longer.
+    void slowStatementGivesUp_data()
+    {
+        QTest::addColumn<QStringList>("hold");
+        QTest::addColumn<QStringList>("release");
+        QTest::newRow("pg_sleep trigger")
+            << QStringList{QStringLiteral("CREATE OR REPLACE FUNCTION slow_insert() RETURNS trigger AS $$ BEGIN "
+                                          "PERFORM pg_sleep(30); RETURN NEW; END $$ LANGUAGE plpgsql"),
+                           QStringLiteral("CREATE TRIGGER slow BEFORE INSERT ON journal_records FOR EACH ROW "
+                                          "EXECUTE FUNCTION slow_insert()")}
+            << QStringList{QStringLiteral("DROP TRIGGER slow ON journal_records")};
+        QTest::newRow("lock held by another connection")
+            << lockJournal() << QStringList{QStringLiteral("ROLLBACK")};
+    }
+    void slowStatementGivesUp()
+    {
+        QFETCH(QStringList, hold);
+        QFETCH(QStringList, release);
+        const TestLog log;
+        JournalDatabase tables;
+        QString error;
+        QVERIFY2(tables.open(m_place.target, &error), qPrintable(error));
+        const HeldConnection other(m_cluster->port());
+        QVERIFY2(other.run(hold), qPrintable(other.error()));
+
+        const JournalPlace place{m_place.target, m_dir.filePath(QStringLiteral("slow.sqlite"))};
+        const JournalRecord record = recordAt(QStringLiteral("70B3D57ED0005160"), 4);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        const JournalAppend appended = appendToJournal(place, record);
+        const qint64 took = elapsed.elapsed();
+        qInfo("the journal gave up after %lld ms (limit %d ms)", took, JOURNAL_STATEMENT_LIMIT_MS);
+        QVERIFY2(other.run(release), qPrintable(other.error()));
+        QCOMPARE(appended.outcome, JournalAppend::Outcome::Waiting);
+        QVERIFY2(appended.detail.contains(QStringLiteral("statement timeout")), qPrintable(appended.detail));
+        QVERIFY2(took < 5000, qPrintable(QString::number(took)));
+        JournalSpool spool;
+        QVERIFY(spool.open(place.spoolPath, &error));
+        QCOMPARE(spool.pending(place.target.url(), &error)->constLast().record.recordId, record.recordId);
+    }
+
+    // Ctrl-C while the server is slow to store the record is served at
+    // once: the record waits in the spool and arrives later, once.
+    void ctrlCDuringASlowStatement()
+    {
+        sim::ConverterSim converter;
+        QString error;
+        QVERIFY2(converter.start(&error), qPrintable(error));
+        JournalDatabase tables;
+        QVERIFY2(tables.open(m_place.target, &error), qPrintable(error));
+        const HeldConnection other(m_cluster->port());
+        QVERIFY2(other.run(lockJournal()), qPrintable(other.error()));
+
+        const std::shared_ptr<QProcess> read =
+            startCli({QStringLiteral("--debug"), QStringLiteral("--port"), converter.slavePath(), QStringLiteral("read"),
+                      QStringLiteral("-o"), QStringLiteral("slow.cfg")});
+        read->setReadChannel(QProcess::StandardError);
+        QByteArray err;
+        while (!err.contains("Journal: storing record") && read->waitForReadyRead(30000))
+            err += read->readAllStandardError();
+        QVERIFY2(err.contains("Journal: storing record"), err.constData());
+        QCOMPARE(::kill(static_cast<pid_t>(read->processId()), SIGINT), 0);
+        QVERIFY(read->waitForFinished(30000));
+        err += read->readAllStandardError();
+        QVERIFY2(other.run({QStringLiteral("ROLLBACK")}), qPrintable(other.error()));
+        const QString said = QString::fromLocal8Bit(err);
+        const int served = said.indexOf(QStringLiteral("movrant-cli: journal: stopped by Ctrl-C before the server "
+                                                       "answered: the record waits in journal-spool.sqlite"));
+        QVERIFY2(served > 0, qPrintable(said.right(2000)));
+        // Served before the statement was given up, not after it.
+        QVERIFY2(said.indexOf(QStringLiteral("statement timeout")) > served, qPrintable(said.right(2000)));
+        QCOMPARE(read->exitCode(), 0);
+
+        const std::shared_ptr<QProcess> listing = startCli({QStringLiteral("journal"), QStringLiteral("--json")});
+        QVERIFY(listing->waitForFinished(60000));
+        const QJsonArray listed = QJsonDocument::fromJson(listing->readAllStandardOutput()).array();
+        int loads = 0;
+        for (const QJsonValue &value : listed)
+            loads += value.toObject().value("port").toString() == converter.slavePath() ? 1 : 0;
+        QCOMPARE(loads, 1);
     }
 
     // Two writes at once from two processes, then one while the server is

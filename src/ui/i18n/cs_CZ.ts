@@ -834,6 +834,10 @@
         <translation>Převodník nepotvrdil „%1“ a už neodpovídá. Skript uložený v převodníku je nyní neúplný a Lua se nepodařilo vypnout. Jakmile převodník znovu odpoví, nahrajte skript znovu, nebo obnovte zálohu (Načíst ze souboru, poté Uložit do zařízení).</translation>
     </message>
     <message>
+        <source>%1 waiting journal record(s) could never be sent and were moved to the table %2 of %3.</source>
+        <translation>Čekající záznamy deníku (%1) nebylo nikdy možné odeslat; byly přesunuty do tabulky %2 v %3.</translation>
+    </message>
+    <message>
         <source>The journal record waits and is sent later:</source>
         <translation>Záznam deníku čeká a bude odeslán později:</translation>
     </message>

@@ -834,6 +834,10 @@
         <translation>Pretvarač nije potvrdio „%1” i više ne odgovara. Skripta spremljena u pretvaraču sada je nepotpuna, a Lua se nije mogla isključiti. Čim pretvarač ponovno odgovori, ponovno učitajte skriptu u pretvarač ili vratite sigurnosnu kopiju (Učitaj iz datoteke, zatim Spremi u uređaj).</translation>
     </message>
     <message>
+        <source>%1 waiting journal record(s) could never be sent and were moved to the table %2 of %3.</source>
+        <translation>Zapisi dnevnika na čekanju (%1) nikad se nisu mogli poslati; premješteni su u tablicu %2 u %3.</translation>
+    </message>
+    <message>
         <source>The journal record waits and is sent later:</source>
         <translation>Zapis dnevnika čeka i bit će poslan kasnije:</translation>
     </message>
