@@ -324,7 +324,7 @@ private slots:
                                                    << "movrant-cli: warning: Request 0 (" << none << none;
         QTest::newRow("M-Bus requests for an RS485 converter")
             << QStringLiteral("RS485") << QStringList{"write", "plain.cfg"} << QByteArray() << 2 << none
-            << "Request 0 (10 5B FE 5A 16) is an M-Bus frame, not a Modbus RTU frame" << none << none;
+            << "Request 0 (10 5B FE 59 16) is an M-Bus frame, not a Modbus RTU frame" << none << none;
         QTest::newRow("Modbus requests for an RS485 converter")
             << QStringLiteral("RS485") << QStringList{"write", "modbus.cfg"} << QByteArray() << 0
             << "Configuration written and verified" << none << none << none;
@@ -980,7 +980,8 @@ private slots:
         QProcess process;
         process.setStandardOutputFile(linkTo.isEmpty() ? kept : path(QStringLiteral("stdout.txt")), QIODevice::Append);
         process.setReadChannel(QProcess::StandardError);
-        start(process, {"--port", m_sim->slavePath(), "--quiet", "lorawan-export", "-o", output});
+        // The simulator's keys were never set: --force, to reach the file.
+        start(process, {"--port", m_sim->slavePath(), "--quiet", "lorawan-export", "--force", "-o", output});
         QVERIFY(process.waitForFinished(60000));
         const QString err = QString::fromLocal8Bit(process.readAllStandardError());
         QCOMPARE(process.exitCode(), 1);
