@@ -34,7 +34,7 @@ sanitize=${SANITIZE-address,undefined}
 packages=(g++ cmake ninja-build git qtbase5-dev qttools5-dev qttools5-dev-tools libqt5serialport5-dev ser2net
           nlohmann-json3-dev libyaml-cpp-dev liblua5.3-dev pkg-config xauth xvfb ccache
           qttranslations5-l10n dpkg-dev desktop-file-utils man-db bash-completion xdotool libxcb1-dev
-          libqt5sql5-sqlite libqt5sql5-psql postgresql procps)
+          libqt5sql5-sqlite libqt5sql5-psql postgresql procps lintian appstream mandoc)
 
 test_packages=(clang libclang-rt-14-dev)
 fuzz_targets=(fuzz_answer_text fuzz_pong fuzz_identity fuzz_block_records fuzz_table_walks)
