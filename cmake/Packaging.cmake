@@ -4,7 +4,10 @@
 # a plugin that no library links (the PostgreSQL one is only for teams).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME movrant)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+# 2019.12+291-1 (cmake/SourceVersion.cmake): newer with every commit, so apt
+# upgrades an installed build; the tool's own version text stays 2019.12.
+set(CPACK_PACKAGE_VERSION ${MOVRANT_UPSTREAM_VERSION})
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${MOVRANT_DEBIAN_REVISION})
 set(CPACK_PACKAGE_VENDOR "Tessaly")
 set(CPACK_PACKAGE_CONTACT "Tessaly <support@tessaly.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "configuration tool for Movrant converters")
