@@ -17,6 +17,20 @@ works with its Lua script and console and flashes its firmware: movrant-config (
 movrant-cli (command line) and converter-sim (a simulated converter for training and demos).")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+# Stripping leaves the compilers' .comment notes in every binary; Debian's
+# own packages go without them (dh_strip).
+install(CODE [[
+  if(CMAKE_INSTALL_DO_STRIP)
+    file(GLOB_RECURSE binaries "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/bin/*"
+                               "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/lib/*.so")
+    foreach(binary ${binaries})
+      execute_process(COMMAND objcopy --remove-section=.comment ${binary} RESULT_VARIABLE failed)
+      if(failed)
+        message(FATAL_ERROR "objcopy could not remove .comment from ${binary}")
+      endif()
+    endforeach()
+  endif()
+]])
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
