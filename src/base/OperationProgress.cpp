@@ -43,12 +43,12 @@ void OperationProgress::stepStatus(const UiText &text)
 {
     if (!m_running)
         return;
-    for (int i = m_step + 1; i < m_steps.size(); ++i) {
-        if (!m_steps.at(i).startsOnStatus.isEmpty() && m_steps.at(i).startsOnStatus == text.source()) {
-            enter(m_steps.at(i).key);
-            break;
-        }
-    }
+    // Only the next step: the same status may begin a later one too (the
+    // load of a read-back), which comes after steps of its own.
+    const int next = m_step + 1;
+    if (next < m_steps.size() && !m_steps.at(next).startsOnStatus.isEmpty() &&
+        m_steps.at(next).startsOnStatus == text.source())
+        enter(m_steps.at(next).key);
     m_status = text;
 }
 

@@ -20,9 +20,9 @@ public:
         QString key;
         // The step's share of the bar, relative to the others'.
         int weight = 1;
-        // A worker status text (its source) that begins this step, for a
-        // worker that runs two steps (a write, then the restart); empty when
-        // the step is only entered by name.
+        // A worker status text (its source) that begins this step when it
+        // comes in the step before, for a worker that runs two steps (a
+        // write, then the restart); empty when the step is only entered by name.
         QString startsOnStatus;
     };
 

@@ -19,7 +19,7 @@ using Script = QList<Event>;
 const QList<OperationProgress::Step> SAVE_WITH_RELOAD{
     {QStringLiteral("write"), 6, QString()},
     {QStringLiteral("restart"), 1, QStringLiteral("Restarting...")},
-    {QStringLiteral("load"), 3, QString()},
+    {QStringLiteral("load"), 3, QStringLiteral("Loading")},
 };
 
 } // namespace
@@ -65,6 +65,12 @@ private slots:
             {0, 'p', QStringLiteral("40"), 24, -1},
             {7000, 'a', QString(), 24, -1},
             {8000, 'p', QStringLiteral("100"), 24, -1},
+        };
+        // A status begins the next step only, not one further on.
+        QTest::newRow("a status begins only the next step") << Script{
+            {0, 's', QStringLiteral("Loading"), 0, -1},
+            {100, 's', QStringLiteral("Restarting..."), 60, -1},
+            {200, 's', QStringLiteral("Loading"), 70, -1},
         };
         // A step passed or unknown is never entered again; a status that starts no step only names it.
         QTest::newRow("no way back to an earlier step") << Script{
