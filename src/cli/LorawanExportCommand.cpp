@@ -1,8 +1,10 @@
 #include "CliOptions.h"
 #include "Commands.h"
 #include "ConverterLink.h"
+#include "ProgressOutput.h"
 #include "ExitCode.h"
 #include "Report.h"
+#include "base/OperationProgress.h"
 #include "base/RunLog.h"
 #include "base/ToolSettings.h"
 #include "config/ApplicationKey.h"
@@ -26,8 +28,9 @@ std::optional<LoraIdentityTexts> readAbpIdentity(const QString &port, ProgressOu
         *error = QStringLiteral("the converter holds no LoRaWAN identity (bootloader or NB-IoT)");
         return std::nullopt;
     }
+    progress.enter(port + QStringLiteral(" read"));
     const QMutexLocker busLocker(link.busLock());
-    const DeviceIds ids = decodeDeviceIds(devicereads::readIdentity([](int) {}));
+    const DeviceIds ids = decodeDeviceIds(devicereads::readIdentity([&progress](int percent) { progress.setProgress(percent); }));
     if (!ids.appsKey || ids.appsKey->size() != 32) {
         *error = QStringLiteral("the identity was not read completely");
         return std::nullopt;
@@ -55,8 +58,14 @@ QByteArray exportText(const QList<LoraIdentityTexts> &converters, const QString 
 // All or nothing: a converter that cannot be read leaves no file.
 int runLorawanExport(const CliRequest &request, ProgressOutput &progress)
 {
+    // Each converter in turn: connecting, then its identity.
+    QList<OperationProgress::Step> steps;
+    for (const QString &port : request.ports)
+        steps << OperationProgress::Step{port, 1, {}} << OperationProgress::Step{port + QStringLiteral(" read"), 2, {}};
+    progress.begin(steps);
     QList<LoraIdentityTexts> converters;
     for (const QString &port : request.ports) {
+        progress.enter(port);
         QString error;
         const std::optional<LoraIdentityTexts> ids = readAbpIdentity(port, progress, &error);
         if (!ids)
@@ -67,5 +76,7 @@ int runLorawanExport(const CliRequest &request, ProgressOutput &progress)
     if (const std::optional<QString> failure = writePrivateFileAtomically(request.output, exportText(converters, request.format)))
         return report::failure(exitcode::FAILED, request.output + QStringLiteral(": ") + *failure);
     report::result(QStringLiteral("Exported %1 converter(s) to %2").arg(converters.size()).arg(request.output));
+    progress.finish(QStringLiteral("lorawan-export: %1 converter(s) to ").arg(converters.size()) + request.output +
+                    QStringLiteral(", "));
     return exitcode::OK;
 }
