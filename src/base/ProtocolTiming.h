@@ -37,6 +37,7 @@ constexpr int SERIAL_WRITE_TIMEOUT_MS = 2000;     // for a frame to leave the po
 constexpr int NETWORK_CONNECT_TIMEOUT_MS = 3000;
 constexpr int RFC2217_NEGOTIATION_TIMEOUT_MS = 3000;
 constexpr int CONVERTER_ANSWER_WAIT_MS = 20000;   // the command line waiting for a (restarting) converter to answer pings
+constexpr int RELOAD_AFTER_RESTART_WAIT_MS = 10000;  // the window's save bar waiting for the restarted converter's load
 
 constexpr int ACK_ATTEMPTS = 60;
 constexpr int CHECKSUMED_RETRIES = 20;

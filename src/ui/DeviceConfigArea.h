@@ -66,6 +66,7 @@ private:
     void showLoadedValues(const DeviceInfo &info);
     bool backUpLoadedConfiguration();
     void startWriter(const PreparedConfig &prepared);
+    void awaitReload();
 
     Ui_MainWindow &m_ui;
     WindowServices &m_services;
@@ -82,4 +83,6 @@ private:
     QByteArray m_loadedIdentity;
     // The window asked the running load to end: its end is no failure to report.
     bool m_loadStopRequested = false;
+    // What the status says when the running load's bar ends.
+    UiText m_operationSummary;
 };

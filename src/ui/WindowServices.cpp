@@ -166,10 +166,58 @@ QString WindowServices::saveFileName(const QString &caption, const QString &filt
 
 void WindowServices::setProgress(int progress, LineWhileRunning line)
 {
+    if (m_operation.running()) {
+        m_operation.stepProgress(progress);
+        showOperation(line);
+        return;
+    }
     m_ui.Progress->setValue(progress);
     const bool running = progress >= 0 && progress < 100;
     m_ui.Progress->setVisible(running);
     m_ui.pbConnect->setEnabled(!running || line == LineSwitchable);
+}
+
+void WindowServices::beginOperation(const QList<OperationProgress::Step> &steps)
+{
+    m_operation.begin(steps);
+    showOperation(LineLocked);
+}
+
+void WindowServices::showOperation(LineWhileRunning line)
+{
+    m_ui.Progress->setValue(m_operation.percent());
+    const std::optional<qint64> left = m_operation.remainingMs();
+    m_ui.Progress->setFormat(left ? QStringLiteral("%p% \u00b7 ") + timeLeftText(*left, QLocale()).translated()
+                                  : QStringLiteral("%p%"));
+    m_ui.Progress->setVisible(true);
+    m_ui.pbConnect->setEnabled(line == LineSwitchable);
+}
+
+void WindowServices::hideBar()
+{
+    m_ui.Progress->setFormat(QStringLiteral("%p%"));
+    m_ui.Progress->setVisible(false);
+    m_ui.pbConnect->setEnabled(true);
+}
+
+void WindowServices::completeOperation(const UiText &summary)
+{
+    if (!m_operation.running())
+        return;
+    m_operation.end(true);
+    m_ui.Progress->setValue(100);
+    hideBar();
+    setStatusLabel(summary.arg(durationText(m_operation.elapsedMs(), QLocale())));
+}
+
+void WindowServices::abandonOperation()
+{
+    if (!m_operation.running())
+        return;
+    m_operation.end(false);
+    print("Operation ended at ", QString::number(m_operation.percent()), " % after ",
+          durationText(m_operation.elapsedMs()));
+    hideBar();
 }
 
 // The monitor repeats its status with every answer: log a text once until another comes between.
@@ -185,6 +233,7 @@ void WindowServices::setStatusLabel(const QString &msg)
 
 void WindowServices::setStatusLabel(const UiText &msg)
 {
+    m_operation.stepStatus(msg);
     setStatusLabel(msg.translated());
     m_status = msg;
 }

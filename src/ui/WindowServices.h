@@ -1,6 +1,7 @@
 #pragma once
 
 #include "InterfaceState.h"
+#include "base/OperationProgress.h"
 #include "base/UiText.h"
 #include "link/ConverterSession.h"
 
@@ -61,7 +62,22 @@ public:
     // While an operation runs the line is not to be switched under it,
     // except where the operation ends cleanly on a disconnect.
     enum LineWhileRunning { LineLocked, LineSwitchable };
+    // A worker's progress. Within an operation begun below it is its step's,
+    // and the bar shows the whole operation's.
     void setProgress(int progress, LineWhileRunning line = LineLocked);
+
+    // An operation of several steps, perhaps of several workers (a save,
+    // the restart and the load that follows it), shown as one bar from 0 to
+    // 100 that never goes back, with the time left once it runs for more
+    // than five seconds. Statuses the workers send may begin its steps.
+    void beginOperation(const QList<OperationProgress::Step> &steps);
+    bool operationShown() const { return m_operation.running(); }
+    QString operationStep() const { return m_operation.stepKey(); }
+    // The operation is done: the bar ends, and the status says what was done
+    // and in how long (the duration fills the summary's last %n).
+    void completeOperation(const UiText &summary);
+    // It ended otherwise (failed, stopped): the bar ends where it was.
+    void abandonOperation();
     void setStatusLabel(const QString &msg);
     // A status text that follows a change of language while it shows.
     void setStatusLabel(const UiText &msg);
@@ -93,6 +109,10 @@ private:
     Ui_MainWindow &m_ui;
     ConverterSession m_session;
     InterfaceState m_interface;
+    void showOperation(LineWhileRunning line);
+    void hideBar();
+
+    OperationProgress m_operation;
     UiText m_status;
     QString m_loggedStatus;  // the status text last written to the run log
     QList<OperationCheck> m_operationChecks;

@@ -941,5 +941,41 @@
         <source>Ports on a serial server cannot be opened: %1</source>
         <translation>Porty na sériovém serveru nelze otevřít: %1</translation>
     </message>
+    <message>
+        <source>Stop the firmware update</source>
+        <translation>Zastavit aktualizaci firmwaru</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Zastavit</translation>
+    </message>
+    <message>
+        <source>about %1 left</source>
+        <translation>zbývá asi %1</translation>
+    </message>
+    <message>
+        <source>Configuration loaded in %1</source>
+        <translation>Konfigurace načtena za %1</translation>
+    </message>
+    <message>
+        <source>Configuration written and loaded again in %1</source>
+        <translation>Konfigurace zapsána a znovu načtena za %1</translation>
+    </message>
+    <message>
+        <source>Configuration written in %1</source>
+        <translation>Konfigurace zapsána za %1</translation>
+    </message>
+    <message>
+        <source>Stop the firmware update?</source>
+        <translation>Zastavit aktualizaci firmwaru?</translation>
+    </message>
+    <message>
+        <source>The converter stays in its bootloader without valid firmware until it is flashed again.</source>
+        <translation>Převodník zůstane ve svém zavaděči bez platného firmwaru, dokud nebude znovu naflashován.</translation>
+    </message>
+    <message>
+        <source>Firmware written: %1 bytes in %2</source>
+        <translation>Firmware zapsán: %1 bajtů za %2</translation>
+    </message>
 </context>
 </TS>

@@ -941,5 +941,41 @@
         <source>Ports on a serial server cannot be opened: %1</source>
         <translation>Priključci na serijskom poslužitelju ne mogu se otvoriti: %1</translation>
     </message>
+    <message>
+        <source>Stop the firmware update</source>
+        <translation>Zaustavi ažuriranje firmwarea</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Zaustavi</translation>
+    </message>
+    <message>
+        <source>about %1 left</source>
+        <translation>preostalo oko %1</translation>
+    </message>
+    <message>
+        <source>Configuration loaded in %1</source>
+        <translation>Konfiguracija učitana za %1</translation>
+    </message>
+    <message>
+        <source>Configuration written and loaded again in %1</source>
+        <translation>Konfiguracija zapisana i ponovno učitana za %1</translation>
+    </message>
+    <message>
+        <source>Configuration written in %1</source>
+        <translation>Konfiguracija zapisana za %1</translation>
+    </message>
+    <message>
+        <source>Stop the firmware update?</source>
+        <translation>Zaustaviti ažuriranje firmwarea?</translation>
+    </message>
+    <message>
+        <source>The converter stays in its bootloader without valid firmware until it is flashed again.</source>
+        <translation>Pretvarač ostaje u svom bootloaderu bez valjanog firmwarea dok se ponovno ne flasha.</translation>
+    </message>
+    <message>
+        <source>Firmware written: %1 bytes in %2</source>
+        <translation>Firmware zapisan: %1 bajtova za %2</translation>
+    </message>
 </context>
 </TS>
