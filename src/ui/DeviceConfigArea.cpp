@@ -210,16 +210,24 @@ void DeviceConfigArea::saveDataToDevice()
 {
     if (busy()) {
         print("Write not started: another operation is running");
+        m_services.abandonOperation();
         return;
     }
     if (const std::optional<PreparedConfig> prepared = prepareDataForSaving())
         startWriter(*prepared);
+    else
+        m_services.abandonOperation();
 }
 
 void DeviceConfigArea::startWriter(const PreparedConfig &prepared)
 {
-    m_services.abandonOperation();
-    m_services.beginOperation(operationsteps::saveWithReload());
+    // After the script's upload the save's bar goes on.
+    if (m_services.operationShown() && m_services.operationStep() == operationsteps::LUA) {
+        m_services.enterStep(operationsteps::WRITE);
+    } else {
+        m_services.abandonOperation();
+        m_services.beginOperation(operationsteps::saveWithReload());
+    }
     m_saveThread = std::make_unique<SaveToDeviceThread>(m_services.session(), prepared);
     SaveToDeviceThread *writer = m_saveThread.get();
     m_services.showReports(this, writer);

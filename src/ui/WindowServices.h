@@ -73,6 +73,7 @@ public:
     void beginOperation(const QList<OperationProgress::Step> &steps);
     bool operationShown() const { return m_operation.running(); }
     QString operationStep() const { return m_operation.stepKey(); }
+    void enterStep(const QString &key) { m_operation.enter(key); }
     // The operation is done: the bar ends, and the status says what was done
     // and in how long (the duration fills the summary's last %n).
     void completeOperation(const UiText &summary);

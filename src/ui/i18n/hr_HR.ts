@@ -977,5 +977,9 @@
         <source>Firmware written: %1 bytes in %2</source>
         <translation>Firmware zapisan: %1 bajtova za %2</translation>
     </message>
+    <message>
+        <source>Lua script written in %1</source>
+        <translation>Lua skripta zapisana za %1</translation>
+    </message>
 </context>
 </TS>
