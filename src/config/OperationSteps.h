@@ -37,15 +37,19 @@ inline Steps load(const QString &key = READ, const QString &configurationKey = R
             {configurationKey, 4, LoadFromDeviceThread::configurationStatus().source()}};
 }
 
+// A flash: the pages, then the restart.
+inline Steps flash() { return {{FLASH, 40, {}}, restart(2)}; }
+
 // The window's save: the script first when Lua is used, the blocks, the
 // restart, and the load the window starts when the restarted converter answers.
 inline Steps saveWithReload(bool script = false)
 {
     return (script ? Steps{{LUA, 4, {}}} : Steps{}) + Steps{{WRITE, 6, {}}, restart(2)} + load();
 }
-// The window's Lua upload: the compile and the frames, then the restart.
-inline Steps luaUpload() { return {{LUA, 6, {}}, restart(2)}; }
-inline Steps flash() { return {{FLASH, 40, {}}, restart(2)}; }
+// The window's Lua upload and flash: their work, the restart, and the load
+// that follows as after a save.
+inline Steps luaUploadWithReload() { return Steps{{LUA, 6, {}}, restart(2)} + load(); }
+inline Steps flashWithReload() { return flash() + load(); }
 
 // The command line's commands, each from connecting on.
 inline Steps readCommand() { return Steps{{CONNECT, 1, {}}} + load(); }

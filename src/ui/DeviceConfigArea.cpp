@@ -14,13 +14,11 @@
 #include "config/PrepareConfig.h"
 #include "config/OperationSteps.h"
 #include "config/SaveToDeviceThread.h"
-#include "base/ProtocolTiming.h"
 #include "link/ConverterSession.h"
 #include "link/SerialLine.h"
 #include "ui_mainWindow.h"
 
 #include <QCoreApplication>
-#include <QTimer>
 
 namespace {
 
@@ -72,13 +70,10 @@ void DeviceConfigArea::pbLoadDevice_clicked()
         return;
     }
     m_loadStopRequested = false;
-    // The load a save's restart brings goes on with the save's bar.
-    if (!m_services.operationShown() || m_services.operationStep() != operationsteps::RESTART) {
+    // The load a restart brings goes on with the bar of what restarted the converter.
+    if (!m_services.awaitingReload()) {
         m_services.abandonOperation();
         m_services.beginOperation(operationsteps::load());
-        m_operationSummary = UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Configuration loaded in %1"));
-    } else {
-        m_operationSummary = UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Configuration written and loaded again in %1"));
     }
     m_loadThread = std::make_unique<LoadFromDeviceThread>(m_services.session());
     LoadFromDeviceThread *reader = m_loadThread.get();
@@ -116,7 +111,7 @@ void DeviceConfigArea::setDeviceIds(const QByteArray &identity)
 
 void DeviceConfigArea::setLoadedDeviceInfo(const DeviceInfo &info)
 {
-    m_services.completeOperation(m_operationSummary);
+    m_services.completeOperation(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Configuration loaded in %1")));
     m_compat = info.compat;
     m_loaded = LoadedSnapshot{info, m_loadedIdentity, m_connection.connectedTo(), m_services.session().isNBIoT.load()};
     print("Loaded device info: ", renderDeviceInfo(info));
@@ -250,15 +245,13 @@ void DeviceConfigArea::awaitReload()
         m_services.abandonOperation();
         return;
     }
-    QTimer::singleShot(timing::scaled(timing::RELOAD_AFTER_RESTART_WAIT_MS), this, [this] {
-        if (m_services.operationShown() && m_services.operationStep() == operationsteps::RESTART)
-            m_services.completeOperation(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Configuration written in %1")));
-    });
+    m_services.awaitReload(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Configuration written in %1")));
 }
 
 void DeviceConfigArea::forgetLoadedSnapshot()
 {
     m_services.abandonOperation();
+    m_services.clearOperationResult();
     m_loaded.reset();
     m_loadedIdentity.clear();
     m_compat.reset();

@@ -83,6 +83,4 @@ private:
     QByteArray m_loadedIdentity;
     // The window asked the running load to end: its end is no failure to report.
     bool m_loadStopRequested = false;
-    // What the status says when the running load's bar ends.
-    UiText m_operationSummary;
 };

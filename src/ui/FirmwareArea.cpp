@@ -133,19 +133,20 @@ bool FirmwareArea::confirmForceFlash(const bootload::FirmwareCheck &check)
 void FirmwareArea::startFlash(const QByteArray &firmware)
 {
     m_services.abandonOperation();
-    m_services.beginOperation(operationsteps::flash());
+    m_services.beginOperation(operationsteps::flashWithReload());
     m_flashThread = std::make_unique<SendFirmwareThread>(m_services.session(), firmware);
     SendFirmwareThread *flasher = m_flashThread.get();
     m_services.showReports(this, flasher);
     const int bytes = firmware.size();
     connect(flasher, &SendFirmwareThread::firmwareSent, this, [this, bytes](bool flashed) {
         if (flashed)
-            m_services.completeOperation(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Firmware written: %1 bytes in %2"))
-                                             .arg(countText(bytes, QLocale())));
+            m_services.awaitReload(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Firmware written: %1 bytes in %2"))
+                                       .arg(countText(bytes, QLocale())));
     }, Qt::QueuedConnection);
     connect(flasher, &SendFirmwareThread::workEnded, this, [this] {
         m_stop.hide();
-        m_services.abandonOperation();
+        if (!m_services.awaitingReload())
+            m_services.abandonOperation();
     }, Qt::QueuedConnection);
     m_stop.show();
     connect(flasher, &SendFirmwareThread::leftInBootloader, this, [this] {

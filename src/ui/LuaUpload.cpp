@@ -60,7 +60,7 @@ void LuaUpload::start(const QString &code, Purpose purpose)
     }
     // Before a save the script is the save's first step.
     m_services.abandonOperation();
-    m_services.beginOperation(purpose == Purpose::Send ? operationsteps::luaUpload()
+    m_services.beginOperation(purpose == Purpose::Send ? operationsteps::luaUploadWithReload()
                                                        : operationsteps::saveWithReload(true));
     LuaBuildInput input;
     input.code = code;
@@ -119,7 +119,7 @@ void LuaUpload::upload(const QList<LuaFrame> &frames, Purpose purpose)
         connect(sender, &SendLuaCodeThread::sendingDone, this, &LuaUpload::uploadedBeforeSave, Qt::QueuedConnection);
     else
         connect(sender, &SendLuaCodeThread::sendingDone, this, [this] {
-            m_services.completeOperation(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Lua script written in %1")));
+            m_services.awaitReload(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Lua script written in %1")));
         }, Qt::QueuedConnection);
     // Stopped or failed: the bar ends, unless the save's write has taken it over.
     connect(sender, &WorkerThread::workEnded, this, [this] {

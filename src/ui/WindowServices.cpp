@@ -1,5 +1,7 @@
 #include "WindowServices.h"
 
+#include "base/ProtocolTiming.h"
+#include "config/OperationSteps.h"
 #include "base/ReportingWorker.h"
 #include "base/RunLog.h"
 #include "ui_mainWindow.h"
@@ -179,6 +181,9 @@ void WindowServices::setProgress(int progress, LineWhileRunning line)
 
 void WindowServices::beginOperation(const QList<OperationProgress::Step> &steps)
 {
+    ++m_operationNumber;
+    m_pendingSummary.reset();
+    clearOperationResult();
     m_operation.begin(steps);
     showOperation(LineLocked);
 }
@@ -204,16 +209,49 @@ void WindowServices::completeOperation(const UiText &summary)
 {
     if (!m_operation.running())
         return;
+    const UiText result = m_pendingSummary ? *m_pendingSummary
+                                           : summary.arg(durationText(m_operation.elapsedMs(), QLocale()));
+    m_pendingSummary.reset();
     m_operation.end(true);
     m_ui.Progress->setValue(100);
     hideBar();
-    setStatusLabel(summary.arg(durationText(m_operation.elapsedMs(), QLocale())));
+    setStatusLabel(result);
+    m_result = result;
+    m_ui.lblOperationResult->setText(result.translated());
+    m_ui.lblOperationResult->show();
+}
+
+void WindowServices::awaitReload(const UiText &summary)
+{
+    if (!m_operation.running())
+        return;
+    m_pendingSummary = summary.arg(durationText(m_operation.elapsedMs(), QLocale()));
+    const int number = m_operationNumber;
+    QTimer::singleShot(timing::scaled(timing::RELOAD_AFTER_RESTART_WAIT_MS), m_window, [this, number] {
+        if (number == m_operationNumber && awaitingReload()) {
+            print("The restarted converter was not loaded again in time");
+            completeOperation(UiText());
+        }
+    });
+}
+
+bool WindowServices::awaitingReload() const
+{
+    return m_operation.running() && m_pendingSummary && m_operation.stepKey() == operationsteps::RESTART;
+}
+
+void WindowServices::clearOperationResult()
+{
+    m_result = UiText();
+    m_ui.lblOperationResult->clear();
+    m_ui.lblOperationResult->hide();
 }
 
 void WindowServices::abandonOperation()
 {
     if (!m_operation.running())
         return;
+    m_pendingSummary.reset();
     m_operation.end(false);
     print("Operation ended at ", QString::number(m_operation.percent()), " % after ",
           durationText(m_operation.elapsedMs()));
@@ -239,7 +277,12 @@ void WindowServices::setStatusLabel(const UiText &msg)
 }
 
 // Not a new status: the run log gets it when it is next sent, in the new language.
-void WindowServices::retranslateStatus() { m_ui.lblStatus->setText(m_status.translated()); }
+void WindowServices::retranslateStatus()
+{
+    m_ui.lblStatus->setText(m_status.translated());
+    if (!m_result.isEmpty())
+        m_ui.lblOperationResult->setText(m_result.translated());
+}
 
 void WindowServices::showReports(QObject *context, ReportingWorker *worker, LineWhileRunning line)
 {

@@ -74,9 +74,18 @@ public:
     bool operationShown() const { return m_operation.running(); }
     QString operationStep() const { return m_operation.stepKey(); }
     void enterStep(const QString &key) { m_operation.enter(key); }
-    // The operation is done: the bar ends, and the status says what was done
-    // and in how long (the duration fills the summary's last %n).
+    // The operation is done: the bar ends, and the status, and beside the
+    // bar until the next operation or disconnect, says what was done and in
+    // how long (the duration fills the summary's last %n).
     void completeOperation(const UiText &summary);
+    // Its own work is done and ended in the converter's restart, after which
+    // the window loads the converter again: the summary, with the duration so
+    // far, is what the end of that load (going on with this bar) will say.
+    // A converter that is not loaded again within a while ends it.
+    void awaitReload(const UiText &summary);
+    bool awaitingReload() const;
+    // The line was closed: the result shown was another converter's.
+    void clearOperationResult();
     // It ended otherwise (failed, stopped): the bar ends where it was.
     void abandonOperation();
     void setStatusLabel(const QString &msg);
@@ -114,6 +123,9 @@ private:
     void hideBar();
 
     OperationProgress m_operation;
+    int m_operationNumber = 0;
+    std::optional<UiText> m_pendingSummary;
+    UiText m_result;
     UiText m_status;
     QString m_loggedStatus;  // the status text last written to the run log
     QList<OperationCheck> m_operationChecks;

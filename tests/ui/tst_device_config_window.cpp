@@ -233,8 +233,15 @@ private slots:
         // Write, restart and load each moved the bar on its own part.
         QVERIFY2(values.size() > 10, qPrintable(QString::number(values.size())));
         QVERIFY(!env->log->lines().filter(QRegularExpression(
-                    "^Status: Configuration written and loaded again in \\d+\\.\\d s$")).isEmpty());
+                    "^Status: Configuration written in \\d+\\.\\d s$")).isEmpty());
         QVERIFY(w->pbConnect->isEnabled());
+        // Beside the bar the result stays, also once the monitor's status is back, until disconnect.
+        QTRY_COMPARE_WITH_TIMEOUT(w->lblStatus->text(), QStringLiteral("MBUS connected"), 10000);
+        QVERIFY2(w->lblOperationResult->text().startsWith("Configuration written in "),
+                 qPrintable(w->lblOperationResult->text()));
+        QVERIFY(!w->lblOperationResult->isHidden());
+        w->pbConnect->click();
+        QTRY_VERIFY(w->lblOperationResult->isHidden());
     }
 
     void anUnconfiguredConverterKeepsTheControls()

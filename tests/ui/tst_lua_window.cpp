@@ -207,7 +207,7 @@ private slots:
         waitForLoads(before + 1);
         QVERIFY(env->messages.isEmpty());
         // The script, the blocks, the restart and the load after it: one operation.
-        QCOMPARE(statusLines(QStringLiteral("^Status: Configuration written and loaded again in \\d+\\.\\d s$")), 1);
+        QCOMPARE(statusLines(QStringLiteral("^Status: Configuration written in \\d+\\.\\d s$")), 1);
         QVERIFY(w->Progress->isHidden());
         const QList<int> ids = frameIdsSentOnce();
         const int lastMove = ids.lastIndexOf(MOVE_TO_FLASH);

@@ -958,10 +958,6 @@
         <translation>Konfigurace načtena za %1</translation>
     </message>
     <message>
-        <source>Configuration written and loaded again in %1</source>
-        <translation>Konfigurace zapsána a znovu načtena za %1</translation>
-    </message>
-    <message>
         <source>Configuration written in %1</source>
         <translation>Konfigurace zapsána za %1</translation>
     </message>

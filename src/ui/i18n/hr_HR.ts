@@ -958,10 +958,6 @@
         <translation>Konfiguracija učitana za %1</translation>
     </message>
     <message>
-        <source>Configuration written and loaded again in %1</source>
-        <translation>Konfiguracija zapisana i ponovno učitana za %1</translation>
-    </message>
-    <message>
         <source>Configuration written in %1</source>
         <translation>Konfiguracija zapisana za %1</translation>
     </message>
