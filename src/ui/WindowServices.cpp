@@ -226,6 +226,8 @@ void WindowServices::awaitReload(const UiText &summary)
     if (!m_operation.running())
         return;
     m_pendingSummary = summary.arg(durationText(m_operation.elapsedMs(), QLocale()));
+    // No worker holds the line until the load: Disconnect ends the wait.
+    m_ui.pbConnect->setEnabled(true);
     const int number = m_operationNumber;
     QTimer::singleShot(timing::scaled(timing::RELOAD_AFTER_RESTART_WAIT_MS), m_window, [this, number] {
         if (number == m_operationNumber && awaitingReload()) {
