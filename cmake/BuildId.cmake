@@ -1,13 +1,7 @@
-# Script mode: writes the version header with the checkout's short revision.
-# Runs on every build; configure_file leaves the header untouched when the
-# revision is the same, so only a new commit rebuilds what includes it.
-execute_process(
-  COMMAND git rev-parse --short=7 HEAD
-  WORKING_DIRECTORY ${SOURCE_DIR}
-  OUTPUT_VARIABLE MOVRANT_BUILD_SHA
-  OUTPUT_STRIP_TRAILING_WHITESPACE
-  ERROR_QUIET)
-if(NOT MOVRANT_BUILD_SHA)
-  set(MOVRANT_BUILD_SHA "unknown sha")
-endif()
+# Script mode: writes the version header with the checkout's short revision
+# and the package version. Runs on every build; configure_file leaves the
+# header untouched when both are the same, so only a new commit rebuilds what
+# includes it.
+include(${CMAKE_CURRENT_LIST_DIR}/SourceVersion.cmake)
+movrant_source_version(${SOURCE_DIR} ${VERSION_TEXT})
 configure_file(${INPUT} ${OUTPUT} @ONLY)

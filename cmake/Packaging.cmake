@@ -4,16 +4,41 @@
 # a plugin that no library links (the PostgreSQL one is only for teams).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME movrant)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+# 2019.12+291-1 (cmake/SourceVersion.cmake): newer with every commit, so apt
+# upgrades an installed build; the tool's own version text stays 2019.12.
+set(CPACK_PACKAGE_VERSION ${MOVRANT_UPSTREAM_VERSION})
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${MOVRANT_DEBIAN_REVISION})
 set(CPACK_PACKAGE_VENDOR "Tessaly")
 set(CPACK_PACKAGE_CONTACT "Tessaly <support@tessaly.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "configuration tool for Movrant converters")
-set(CPACK_PACKAGE_DESCRIPTION
-  "Connects to a converter over a USB-UART serial line, reads, edits and writes its configuration, \
-works with its Lua script and console and flashes its firmware: movrant-config (window), \
-movrant-cli (command line) and converter-sim (a simulated converter for training and demos).")
+# Lines of at most 80 characters; an empty line becomes a paragraph break.
+set(CPACK_PACKAGE_DESCRIPTION "\
+With this tool a technician connects to a Movrant converter over a USB-UART
+serial line or a serial server (tcp://, rfc2217://), reads, edits and writes
+its configuration, works with its Lua script and console and flashes its
+firmware. Configurations are kept as files and YAML frame scripts, and every
+operation can be recorded in a provisioning journal (SQLite or PostgreSQL).
+
+The package holds movrant-config (the window, in English, Czech and
+Croatian), movrant-cli (the command line, for scripted work on several
+converters at once) and converter-sim (a simulated converter for training and
+demonstrations).")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+# Stripping leaves the compilers' .comment notes in every binary; Debian's
+# own packages go without them (dh_strip).
+install(CODE [[
+  if(CMAKE_INSTALL_DO_STRIP)
+    file(GLOB_RECURSE binaries "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/bin/*"
+                               "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/lib/*.so")
+    foreach(binary ${binaries})
+      execute_process(COMMAND objcopy --remove-section=.comment ${binary} RESULT_VARIABLE failed)
+      if(failed)
+        message(FATAL_ERROR "objcopy could not remove .comment from ${binary}")
+      endif()
+    endforeach()
+  endif()
+]])
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -34,7 +34,7 @@ sanitize=${SANITIZE-address,undefined}
 packages=(g++ cmake ninja-build git qtbase5-dev qttools5-dev qttools5-dev-tools libqt5serialport5-dev ser2net
           nlohmann-json3-dev libyaml-cpp-dev liblua5.3-dev libedit-dev pkg-config xauth xvfb ccache
           qttranslations5-l10n dpkg-dev desktop-file-utils man-db bash-completion xdotool libxcb1-dev
-          libqt5sql5-sqlite libqt5sql5-psql postgresql procps)
+          libqt5sql5-sqlite libqt5sql5-psql postgresql procps lintian appstream mandoc)
 
 # libmodbus and luac5.3 are the independent references the frame and Lua
 # tests compare against; lua-penlight and lua-json ship the real scripts the
@@ -71,9 +71,23 @@ use_ccache() {
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 }
 
+# Debian's flags for a package build, from the checkout's root (file names
+# in the binaries are relative to it), with every hardening feature on.
+deb_flags() {
+    (cd "$root" && DEB_BUILD_MAINT_OPTIONS=hardening=+all DEB_CXXFLAGS_MAINT_STRIP=-g dpkg-buildflags --get "$1")
+}
+
+# The plain tree is built as a Debian package is (fortified functions, stack
+# protector, read-only relocations bound at start), without the debugging
+# information a package build would split off.
 build_plain() {
     use_ccache
+    local cxxflags ldflags
+    cxxflags="$(deb_flags CPPFLAGS) $(deb_flags CXXFLAGS)"
+    ldflags=$(deb_flags LDFLAGS)
     cmake -S "$root" -B "$plain_dir" -G Ninja -DCMAKE_CXX_COMPILER=g++ -DMOVRANT_SANITIZE= -DMOVRANT_FUZZ=OFF \
+        -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
+        -DCMAKE_SHARED_LINKER_FLAGS="$ldflags" -DCMAKE_MODULE_LINKER_FLAGS="$ldflags" \
         "${launcher[@]}" >/dev/null
     cmake --build "$plain_dir" "$@" -- --quiet
 }
@@ -126,7 +140,7 @@ fuzz() {
 
 # Only the installed targets are brought up to date.
 package() {
-    build_plain --target movrant-config movrant-cli converter-sim movrant_translations movrant_man_pages
+    build_plain --target movrant-config movrant-cli converter-sim movrant_translations movrant_man_pages movrant_package_docs
     local out=$plain_dir/package log
     rm -f "$out"/movrant_*.deb
     log=$(mktemp)

@@ -5,6 +5,7 @@
 QString applicationName() { return QStringLiteral(APPLICATION_NAME); }
 QString versionText() { return QStringLiteral(VERSION_TEXT); }
 QString buildIdentifier() { return QStringLiteral(BUILD_SHA); }
+QString packageVersion() { return QStringLiteral(PACKAGE_VERSION); }
 
 QString applicationTitle()
 {

@@ -38,6 +38,7 @@ constexpr int CONVERTER_ANSWER_WAIT_MS = 20000;   // the command line waiting fo
 constexpr int LOCK_POLL_MS = 1;                   // monitor's bus-lock polling
 constexpr int CONSOLE_POLL_MS = 1;                // the console worker's turn
 constexpr int BOOTLOADER_POLL_MS = 1;             // the bootloader's first answer byte
+constexpr int RELOAD_AFTER_RESTART_WAIT_MS = 10000;  // the window's save bar waiting for the restarted converter's load
 
 constexpr int ACK_ATTEMPTS = 60;
 constexpr int CHECKSUMED_RETRIES = 20;

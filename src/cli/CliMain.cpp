@@ -61,7 +61,7 @@ int runCli(const QStringList &arguments)
         return exitcode::OK;
     }
     if (request.version) {
-        writeOut(applicationTitle() + QLatin1Char('\n'));
+        writeOut(QStringLiteral("%1, package %2\n").arg(applicationTitle(), packageVersion()));
         return exitcode::OK;
     }
     testhooks::apply();

@@ -1,4 +1,5 @@
 #include "CliJournal.h"
+#include "config/OperationSteps.h"
 #include "CliOptions.h"
 #include "Commands.h"
 #include "ConverterLink.h"
@@ -8,6 +9,7 @@
 #include "Interrupt.h"
 #include "ProgressOutput.h"
 #include "Report.h"
+#include "base/OperationProgress.h"
 #include "base/RunLog.h"
 #include "bootload/FirmwareFile.h"
 #include "bootload/SendFirmwareThread.h"
@@ -17,6 +19,7 @@
 
 int runFlash(const CliRequest &request, ProgressOutput &progress)
 {
+    progress.begin(operationsteps::flashCommand());
     QString error;
     const std::optional<QByteArray> file = inputfiles::readFirmware(request.files.first(), &error);
     if (!file)
@@ -50,6 +53,7 @@ int runFlash(const CliRequest &request, ProgressOutput &progress)
         break;
     }
 
+    progress.enter(operationsteps::FLASH);
     SendFirmwareThread sender(link.session(), check.firmware);
     // Standard output is for the result; progress and status tell the rest.
     sender.setConsoleLines({});
@@ -68,8 +72,10 @@ int runFlash(const CliRequest &request, ProgressOutput &progress)
     if (!flashed)
         return report::failure(exitcode::FAILED,
                                QStringLiteral("the firmware update failed (see the run log)") + converterState);
+    progress.enter(operationsteps::ANSWER);
     if (!link.waitForAnswer(&error))
         return report::failure(exitcode::FAILED, QStringLiteral("after the firmware update: ") + error);
     report::result(QStringLiteral("Firmware written; the converter answers as ") + link.mode());
+    progress.finish(QStringLiteral("flash: %1 bytes in ").arg(countText(check.firmware.size())));
     return exitcode::OK;
 }

@@ -1,7 +1,9 @@
 #include "CliOptions.h"
 #include "Commands.h"
+#include "config/OperationSteps.h"
 #include "ConverterLink.h"
 #include "ExitCode.h"
+#include "ProgressOutput.h"
 #include "Report.h"
 #include "base/RunLog.h"
 #include "bootload/FirmwareFile.h"
@@ -16,6 +18,7 @@
 
 int runInfo(const CliRequest &request, ProgressOutput &progress)
 {
+    progress.begin(operationsteps::readCommand());
     ConverterLink link(progress);
     QString error;
     if (!link.connect(request.port, &error))
@@ -25,11 +28,12 @@ int runInfo(const CliRequest &request, ProgressOutput &progress)
     const bool boot = link.isBoot();
     DeviceIds ids;
     std::optional<quint32> compat;
+    progress.enter(operationsteps::READ);
     if (!boot) {
         const QMutexLocker busLocker(link.busLock());
         // As the load does: an NB-IoT converter holds no LoRaWAN identity.
         if (!nbiot)
-            ids = decodeDeviceIds(devicereads::readIdentity([](int) {}));
+            ids = decodeDeviceIds(devicereads::readIdentity([&progress](int percent) { progress.setProgress(percent); }));
         compat = devicereads::readCompatibility();
     }
     const QString build = link.session().fwBuild();
@@ -56,5 +60,8 @@ int runInfo(const CliRequest &request, ProgressOutput &progress)
         report::result(QStringLiteral("compatibility: ") + compatText
                        + (compat ? QStringLiteral(" ") + bootload::compatListText(*compat) : QString()));
     }
-    return compat || boot ? exitcode::OK : report::failure(exitcode::FAILED, QStringLiteral("compatibility value not read"));
+    if (!compat && !boot)
+        return report::failure(exitcode::FAILED, QStringLiteral("compatibility value not read"));
+    progress.finish(QStringLiteral("info: ") + link.mode() + QStringLiteral(" converter, "));
+    return exitcode::OK;
 }

@@ -1,9 +1,11 @@
 #include "CliOptions.h"
 #include "Commands.h"
 #include "ConverterLink.h"
+#include "ProgressOutput.h"
 #include "ExitCode.h"
 #include "Report.h"
 #include "StandardStreams.h"
+#include "base/OperationProgress.h"
 #include "base/RunLog.h"
 #include "base/ToolSettings.h"
 #include "config/ApplicationKey.h"
@@ -30,8 +32,9 @@ std::optional<LoraIdentityTexts> readAbpIdentity(const QString &port, ProgressOu
         *error = QStringLiteral("the converter holds no LoRaWAN identity (bootloader or NB-IoT)");
         return std::nullopt;
     }
+    progress.enter(port + QStringLiteral(" read"));
     const QMutexLocker busLocker(link.busLock());
-    const DeviceIds ids = decodeDeviceIds(devicereads::readIdentity([](int) {}));
+    const DeviceIds ids = decodeDeviceIds(devicereads::readIdentity([&progress](int percent) { progress.setProgress(percent); }));
     if (!ids.appsKey || ids.appsKey->size() != 32) {
         *error = QStringLiteral("the identity was not read completely");
         return std::nullopt;
@@ -65,9 +68,15 @@ int runLorawanExport(const CliRequest &request, ProgressOutput &progress)
     if (isStandardStream(request.output) && ::isatty(STDOUT_FILENO) == 1)
         return report::failure(exitcode::USAGE, QStringLiteral("-o - does not print session keys on a terminal: "
                                                                 "pipe the output, or give -o FILE"));
+    // Each converter in turn: connecting, then its identity.
+    QList<OperationProgress::Step> steps;
+    for (const QString &port : request.ports)
+        steps << OperationProgress::Step{port, 1, {}} << OperationProgress::Step{port + QStringLiteral(" read"), 2, {}};
+    progress.begin(steps);
     QList<LoraIdentityTexts> converters;
     QHash<QString, QString> portOfDevEui;
     for (const QString &port : request.ports) {
+        progress.enter(port);
         QString error;
         const std::optional<LoraIdentityTexts> ids = readAbpIdentity(port, progress, &error);
         if (!ids)
@@ -95,5 +104,7 @@ int runLorawanExport(const CliRequest &request, ProgressOutput &progress)
     if (const std::optional<QString> failure = writePrivateFileAtomically(request.output, text))
         return report::failure(exitcode::FAILED, request.output + QStringLiteral(": ") + *failure);
     report::result(QStringLiteral("Exported %1 converter(s) to %2").arg(converters.size()).arg(request.output));
+    progress.finish(QStringLiteral("lorawan-export: %1 converter(s) to ").arg(converters.size()) + request.output +
+                    QStringLiteral(", "));
     return exitcode::OK;
 }

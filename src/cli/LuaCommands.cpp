@@ -2,10 +2,12 @@
 #include "CliOptions.h"
 #include "Commands.h"
 #include "ConfigInput.h"
+#include "config/OperationSteps.h"
 #include "ConverterLink.h"
 #include "ExitCode.h"
 #include "InputFiles.h"
 #include "LuaUpload.h"
+#include "ProgressOutput.h"
 #include "Report.h"
 #include "base/RunLog.h"
 #include "lua/LuaSyntaxCheck.h"
@@ -41,6 +43,7 @@ int runLuaUpload(const CliRequest &request, ProgressOutput &progress)
     const std::optional<QString> code = inputfiles::readScript(request.files.first(), &error);
     if (!code)
         return report::failure(exitcode::USAGE, error);
+    progress.begin(operationsteps::luaUploadCommand());
     ConverterLink link(progress);
     if (!link.connect(request.port, &error))
         return report::failure(exitcode::FAILED, error);
@@ -51,8 +54,10 @@ int runLuaUpload(const CliRequest &request, ProgressOutput &progress)
     if (!findings.isEmpty())
         return report::failure(exitcode::USAGE, request.files.first() + QStringLiteral(": ") + findingText(findings.first()).source());
     const LuaBuildInput input{*code, link.isNBIoT(), false, configinput::compilerSetup(request)};
+    progress.enter(operationsteps::LUA);
     if (!uploadLuaScript(link, progress, input, AfterUpload::Restart, &error))
         return report::failure(exitcode::FAILED, error);
     report::result(QStringLiteral("Lua script uploaded and running"));
+    progress.finish(QStringLiteral("lua upload: script uploaded and running, "));
     return exitcode::OK;
 }

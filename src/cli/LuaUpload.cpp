@@ -1,5 +1,6 @@
 #include "LuaUpload.h"
 
+#include "config/OperationSteps.h"
 #include "ConverterLink.h"
 #include "EventWait.h"
 #include "Interrupt.h"
@@ -32,7 +33,10 @@ std::optional<QString> uploadLuaScript(ConverterLink &link, ProgressOutput &prog
         *error = report::reason(outcome.refusal->text, outcome.refusal->detail);
         return std::nullopt;
     }
-    if (after == AfterUpload::Restart && !link.waitForAnswer(error))
-        return std::nullopt;
+    if (after == AfterUpload::Restart) {
+        progress.enter(operationsteps::ANSWER);
+        if (!link.waitForAnswer(error))
+            return std::nullopt;
+    }
     return luaSourceText(outcome.storedSource);
 }

@@ -1,5 +1,7 @@
 #include "ProgressOutput.h"
 
+#include "Interrupt.h"
+
 #include <cstdio>
 #include <unistd.h>
 
@@ -22,19 +24,57 @@ ProgressOutput::ProgressOutput(bool quiet, const QString &port, QObject *parent)
     // Bars of several ports would overwrite each other.
     , m_terminal(port.isEmpty() && ::isatty(STDERR_FILENO) == 1)
 {
+    m_operation.begin({{QStringLiteral("command"), 1, QString()}});
 }
+
+void ProgressOutput::begin(const QList<OperationProgress::Step> &steps) { m_operation.begin(steps); }
+
+void ProgressOutput::enter(const QString &key)
+{
+    if (frozen())
+        return;
+    m_operation.enter(key);
+    show();
+}
+
+// Once Ctrl-C has come, the workers end by reporting 100 and their errors:
+// the bar shows where the command was stopped instead.
+bool ProgressOutput::frozen() const { return m_quiet || Interrupt::instance().requested(); }
 
 void ProgressOutput::setProgress(int percent)
 {
-    if (m_quiet || percent == m_percent)
+    if (frozen())
         return;
-    if (!m_port.isEmpty() && percent / 10 == m_percent / 10 && m_percent >= 0)
+    m_operation.stepProgress(percent);
+    show();
+}
+
+void ProgressOutput::setStatus(const UiText &text)
+{
+    if (frozen())
         return;
-    m_percent = percent;
-    if (m_terminal)
+    m_operation.stepStatus(text);
+    show();
+}
+
+void ProgressOutput::show()
+{
+    const int percent = m_operation.percent();
+    const QString status = m_operation.stepText().source();
+    if (m_terminal) {
         draw();
-    else
-        writeLine(QStringLiteral("%1%").arg(percent));
+        m_shownPercent = percent;
+    } else {
+        if (status != m_shownStatus)
+            writeLine(status);
+        // One port of several: its lines in steps of ten.
+        const bool due = m_port.isEmpty() || percent / 10 != m_shownPercent / 10 || percent == 100;
+        if (percent != m_shownPercent && due) {
+            writeLine(QStringLiteral("%1%").arg(percent));
+            m_shownPercent = percent;
+        }
+    }
+    m_shownStatus = status;
 }
 
 void ProgressOutput::writeLine(const QString &text)
@@ -42,25 +82,16 @@ void ProgressOutput::writeLine(const QString &text)
     writeError((m_port.isEmpty() ? text : m_port + QStringLiteral(": ") + text) + QLatin1Char('\n'));
 }
 
-void ProgressOutput::setStatus(const UiText &text)
-{
-    if (m_quiet || text.source() == m_status)
-        return;
-    m_status = text.source();
-    if (m_terminal) {
-        draw();
-    } else {
-        writeLine(m_status);
-    }
-}
-
 void ProgressOutput::draw()
 {
-    const int percent = qBound(0, m_percent, 100);
+    const int percent = m_operation.percent();
     const int filled = percent * BAR_WIDTH / 100;
     const QString bar = QString(filled, QLatin1Char('#')) + QString(BAR_WIDTH - filled, QLatin1Char(' '));
+    QString text = m_operation.stepText().source();
+    if (const std::optional<qint64> left = m_operation.remainingMs())
+        text += QStringLiteral(" (") + timeLeftText(*left).source() + QLatin1Char(')');
     // \x1b[K clears what a longer status left behind.
-    writeError(QStringLiteral("\r[%1] %2% %3\x1b[K").arg(bar).arg(percent, 3).arg(m_status));
+    writeError(QStringLiteral("\r[%1] %2% %3\x1b[K").arg(bar).arg(percent, 3).arg(text));
     m_barShown = true;
 }
 
@@ -69,4 +100,14 @@ void ProgressOutput::endLine()
     if (m_barShown)
         writeError(QStringLiteral("\n"));
     m_barShown = false;
+}
+
+void ProgressOutput::finish(const QString &whatWasDone)
+{
+    m_operation.end(true);
+    if (m_quiet)
+        return;
+    show();
+    endLine();
+    writeLine(whatWasDone + durationText(m_operation.elapsedMs()));
 }

@@ -1,6 +1,8 @@
 #include "CliOptions.h"
 #include "Commands.h"
+#include "config/OperationSteps.h"
 #include "ConverterLink.h"
+#include "ProgressOutput.h"
 #include "ExitCode.h"
 #include "Report.h"
 #include "StandardStreams.h"
@@ -36,10 +38,12 @@ QString outputFile(const CliRequest &request, const LoadedSnapshot &snapshot, QS
 
 int runRead(const CliRequest &request, ProgressOutput &progress)
 {
+    progress.begin(operationsteps::readCommand());
     ConverterLink link(progress);
     QString error;
     if (!link.connect(request.port, &error))
         return report::failure(exitcode::FAILED, error);
+    progress.enter(operationsteps::READ);
     const std::optional<LoadedSnapshot> snapshot = link.readConfiguration(&error);
     if (!snapshot)
         return report::failure(exitcode::FAILED, QStringLiteral("loading failed: ") + error);
@@ -62,5 +66,6 @@ int runRead(const CliRequest &request, ProgressOutput &progress)
         return report::failure(exitcode::FAILED, report::reason(failure->text, failure->informativeText));
     }
     report::result(QStringLiteral("Configuration written to ") + file);
+    progress.finish(QStringLiteral("read: configuration saved to ") + file + QStringLiteral(", "));
     return exitcode::OK;
 }

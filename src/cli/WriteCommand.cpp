@@ -1,4 +1,5 @@
 #include "CliJournal.h"
+#include "config/OperationSteps.h"
 #include "CliOptions.h"
 #include "Commands.h"
 #include "ConfigCompare.h"
@@ -11,6 +12,7 @@
 #include "ProgressOutput.h"
 #include "Report.h"
 #include "config/RequestBus.h"
+#include "base/OperationProgress.h"
 #include "config/SaveToDeviceThread.h"
 #include "files/ConfigDocument.h"
 #include "files/FrameScript.h"
@@ -20,9 +22,20 @@
 
 namespace {
 
+// The number of frames the blocks take on this converter.
+int frameCount(ConverterSession &session, const PreparedConfig &prepared)
+{
+    int frames = 0;
+    for (const BlockWrite &block : writeSequence(prepared, session.busVariant.load(), session.useOnlyLua.load(),
+                                                 session.isNBIoT.load()))
+        frames += block.payloads.size();
+    return frames;
+}
+
 // The blocks, then the restart. False with the reason.
 bool saveBlocks(ConverterLink &link, ProgressOutput &progress, const PreparedConfig &prepared, QString *error)
 {
+    progress.enter(operationsteps::WRITE);
     SaveToDeviceThread saver(link.session(), prepared);
     progress.watch(saver);
     QString whatWasNot;
@@ -40,13 +53,17 @@ bool saveBlocks(ConverterLink &link, ProgressOutput &progress, const PreparedCon
         *error += QStringLiteral("; ") + whatWasNot;
         return false;
     }
-    return uninterrupted && error->isEmpty() && link.waitForAnswer(error);
+    if (!uninterrupted || !error->isEmpty())
+        return false;
+    progress.enter(operationsteps::ANSWER);
+    return link.waitForAnswer(error);
 }
 
 } // namespace
 
 int runWrite(const CliRequest &request, ProgressOutput &progress)
 {
+    progress.begin(operationsteps::writeCommand());
     const QString path = request.files.first();
     QString error;
     // A bad file is refused before the converter is touched.
@@ -68,6 +85,7 @@ int runWrite(const CliRequest &request, ProgressOutput &progress)
             report::warning(mismatch->reason.source() + QStringLiteral("; written anyway (--force)"));
         }
     }
+    progress.enter(operationsteps::READ);
     const std::optional<LoadedSnapshot> held = link.readConfiguration(&error);
     if (!held)
         return report::failure(exitcode::FAILED, QStringLiteral("loading failed: ") + error);
@@ -95,6 +113,7 @@ int runWrite(const CliRequest &request, ProgressOutput &progress)
     // The script first, since the configuration switches it on; as in the
     // window, the converter restarts once, after the configuration.
     if (usesLua(*prepared)) {
+        progress.enter(operationsteps::LUA);
         const std::optional<QString> storedScript = uploadLuaScript(
             link, progress, {values->luaCode, nbiot, false, configinput::compilerSetup(request)}, AfterUpload::NoRestart,
             &error);
@@ -105,6 +124,7 @@ int runWrite(const CliRequest &request, ProgressOutput &progress)
     if (!saveBlocks(link, progress, *prepared, &error))
         return report::failure(exitcode::FAILED, error);
 
+    progress.enter(operationsteps::READ_BACK);
     const std::optional<LoadedSnapshot> readBack = link.readConfiguration(&error);
     if (!readBack)
         return report::failure(exitcode::FAILED, QStringLiteral("read-back failed: ") + error);
@@ -117,5 +137,6 @@ int runWrite(const CliRequest &request, ProgressOutput &progress)
     if (!differences.isEmpty())
         return report::failure(exitcode::FAILED, QStringLiteral("the read-back differs in %1 field(s)").arg(differences.size()));
     report::result(QStringLiteral("Configuration written and verified"));
+    progress.finish(QStringLiteral("write: %1 frames, verified, ").arg(countText(frameCount(link.session(), *prepared))));
     return exitcode::OK;
 }

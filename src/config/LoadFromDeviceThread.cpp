@@ -65,10 +65,20 @@ void LoadFromDeviceThread::handOver(const DeviceInfo &info, const std::optional<
     emit enableGUI(true);
 }
 
+UiText LoadFromDeviceThread::identityStatus()
+{
+    return UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Loading device information"));
+}
+
+UiText LoadFromDeviceThread::configurationStatus()
+{
+    return UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Loading device configuration"));
+}
+
 std::optional<UiText> LoadFromDeviceThread::loadIdentity()
 {
     emit enableGUI(false);
-    emit setStatusLabel(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Loading device information")));
+    emit setStatusLabel(identityStatus());
     emit setProgress(0);
     const QByteArray identity = readIdentity([this](int percent) { emit setProgress(percent); });
     // Pieces read before the line went may be no more than the first of them.
@@ -96,7 +106,7 @@ std::optional<UiText> LoadFromDeviceThread::loadConfiguration(DeviceInfo &info)
     const bool onlyLua = m_session.useOnlyLua.load();
     const bool nbiot = m_session.isNBIoT.load();
     emit enableGUI(false);
-    emit setStatusLabel(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Loading device configuration")));
+    emit setStatusLabel(configurationStatus());
     emit setProgress(0);
 
     info.compat = readCompatibility();

@@ -31,6 +31,10 @@ public:
     explicit LoadFromDeviceThread(ConverterSession &session, QObject *parent = nullptr);
     ~LoadFromDeviceThread() override;
 
+    // The statuses its two steps begin with: the identity, then the configuration.
+    static UiText identityStatus();
+    static UiText configurationStatus();
+
 signals:
     void setDeviceInfo(const QByteArray &identity);
     void setLoadedDeviceInfo(const DeviceInfo &info);

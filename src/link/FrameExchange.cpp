@@ -371,10 +371,12 @@ TimeAndDate currentTimeAndDate()
 
 void sendCurrentTimeAndDate() { sendAcked(CFGMGR_FRAME_CMD_SET_TIME_DATE, currentTimeAndDate().payload); }
 
+UiText restartingText() { return UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Restarting...")); }
+
 void restartBoard(const std::function<void(const UiText &)> &statusCallback,
                   const std::function<void(int)> &progressCallback)
 {
-    statusCallback(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Restarting...")));
+    statusCallback(restartingText());
     if (ConverterSession *session = ConverterSession::current())
         session->firstRun = true;
     for (int i = 0; i < timing::RESTART_RESET_FRAMES; ++i)

@@ -52,6 +52,8 @@ TimeAndDate currentTimeAndDate();
 // Sends the current time and date; its acknowledgement is not looked at.
 void sendCurrentTimeAndDate();
 
+// The status restartBoard begins with: where an operation's bar enters its restart.
+UiText restartingText();
 // Resets the converter (four reset frames) and ramps the progress while it restarts.
 void restartBoard(const std::function<void(const UiText &)> &statusCallback,
                   const std::function<void(int)> &progressCallback);

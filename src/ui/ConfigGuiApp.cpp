@@ -32,7 +32,7 @@ ConfigGuiApp::ConfigGuiApp(QWidget *parent)
     lora = std::make_unique<LoraArea>(*this, *services);
     lua = std::make_unique<LuaArea>(this, *this, *services);
     luaConsole = std::make_unique<LuaConsoleArea>(*this, *services);
-    firmware = std::make_unique<FirmwareArea>(*services, *deviceConfig);
+    firmware = std::make_unique<FirmwareArea>(*services, *deviceConfig, *pbStopOperation);
 
     language = std::make_unique<LanguageArea>(*this, this, *services);
     journal = std::make_unique<JournalArea>(*this, *services, *connection, *deviceConfig);

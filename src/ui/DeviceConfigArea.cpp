@@ -12,6 +12,7 @@
 #include "config/LuaStatusRecord.h"
 #include "config/LuaStatusWriteThread.h"
 #include "config/PrepareConfig.h"
+#include "config/OperationSteps.h"
 #include "config/SaveToDeviceThread.h"
 #include "link/ConverterSession.h"
 #include "link/SerialLine.h"
@@ -69,6 +70,11 @@ void DeviceConfigArea::pbLoadDevice_clicked()
         return;
     }
     m_loadStopRequested = false;
+    // The load a restart brings goes on with the bar of what restarted the converter.
+    if (!m_services.awaitingReload()) {
+        m_services.abandonOperation();
+        m_services.beginOperation(operationsteps::load());
+    }
     m_loadThread = std::make_unique<LoadFromDeviceThread>(m_services.session());
     LoadFromDeviceThread *reader = m_loadThread.get();
     connect(reader, &LoadFromDeviceThread::setLoadedDeviceInfo, this, &DeviceConfigArea::setLoadedDeviceInfo,
@@ -78,6 +84,9 @@ void DeviceConfigArea::pbLoadDevice_clicked()
     connect(reader, &LoadFromDeviceThread::setDeviceInfo, this, &DeviceConfigArea::setDeviceIds,
             Qt::QueuedConnection);
     connect(reader, &LoadFromDeviceThread::loadFailed, this, &DeviceConfigArea::reportLoadFailure,
+            Qt::QueuedConnection);
+    // A load stopped ends its bar where it was.
+    connect(reader, &LoadFromDeviceThread::workEnded, this, [this] { m_services.abandonOperation(); },
             Qt::QueuedConnection);
     emit loadStarted(reader);
     reader->start();
@@ -102,6 +111,7 @@ void DeviceConfigArea::setDeviceIds(const QByteArray &identity)
 
 void DeviceConfigArea::setLoadedDeviceInfo(const DeviceInfo &info)
 {
+    m_services.completeOperation(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Configuration loaded in %1")));
     m_compat = info.compat;
     m_loaded = LoadedSnapshot{info, m_loadedIdentity, m_connection.connectedTo(), m_services.session().isNBIoT.load()};
     print("Loaded device info: ", renderDeviceInfo(info));
@@ -195,18 +205,30 @@ void DeviceConfigArea::saveDataToDevice()
 {
     if (busy()) {
         print("Write not started: another operation is running");
+        m_services.abandonOperation();
         return;
     }
     if (const std::optional<PreparedConfig> prepared = prepareDataForSaving())
         startWriter(*prepared);
+    else
+        m_services.abandonOperation();
 }
 
 void DeviceConfigArea::startWriter(const PreparedConfig &prepared)
 {
+    // After the script's upload the save's bar goes on.
+    if (m_services.operationShown() && m_services.operationStep() == operationsteps::LUA) {
+        m_services.enterStep(operationsteps::WRITE);
+    } else {
+        m_services.abandonOperation();
+        m_services.beginOperation(operationsteps::saveWithReload());
+    }
     m_saveThread = std::make_unique<SaveToDeviceThread>(m_services.session(), prepared);
     SaveToDeviceThread *writer = m_saveThread.get();
     m_services.showReports(this, writer);
+    connect(writer, &SaveToDeviceThread::workEnded, this, &DeviceConfigArea::awaitReload, Qt::QueuedConnection);
     connect(writer, &SaveToDeviceThread::saveFailed, this, [this](const UiText &reason) {
+        m_services.abandonOperation();
         m_services.displayMessage(QCoreApplication::translate("MainWindow", "Configuration not saved completely!"),
                                   reason.translated(), ICON_ERROR);
     }, Qt::QueuedConnection);
@@ -214,8 +236,22 @@ void DeviceConfigArea::startWriter(const PreparedConfig &prepared)
     writer->start(QThread::NormalPriority);
 }
 
+// A write that got as far as the restart goes on with the load the
+// restarted converter's first answer starts; one that ended before it, or a
+// converter that does not come back, ends the bar.
+void DeviceConfigArea::awaitReload()
+{
+    if (m_services.operationStep() != operationsteps::RESTART) {
+        m_services.abandonOperation();
+        return;
+    }
+    m_services.awaitReload(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Configuration written in %1")));
+}
+
 void DeviceConfigArea::forgetLoadedSnapshot()
 {
+    m_services.abandonOperation();
+    m_services.clearOperationResult();
     m_loaded.reset();
     m_loadedIdentity.clear();
     m_compat.reset();
@@ -260,6 +296,7 @@ std::optional<PreparedConfig> DeviceConfigArea::prepareDataForSaving()
 // has not failed; the run log has its end.
 void DeviceConfigArea::reportLoadFailure(const UiText &reason)
 {
+    m_services.abandonOperation();
     if (m_loadStopRequested)
         return;
     m_services.displayMessage(QCoreApplication::translate("MainWindow", "Loading failed:") + QLatin1Char(' ')

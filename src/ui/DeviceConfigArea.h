@@ -66,6 +66,7 @@ private:
     void showLoadedValues(const DeviceInfo &info);
     bool backUpLoadedConfiguration();
     void startWriter(const PreparedConfig &prepared);
+    void awaitReload();
 
     Ui_MainWindow &m_ui;
     WindowServices &m_services;

@@ -5,10 +5,13 @@
 #include "base/RunLog.h"
 #include "bootload/FirmwareFile.h"
 #include "bootload/SendFirmwareThread.h"
+#include "base/OperationProgress.h"
+#include "config/OperationSteps.h"
 #include "link/ConverterSession.h"
 #include "lua/LoadFromFileThread.h"
 
 #include <QCoreApplication>
+#include <QPushButton>
 #include <QScopedValueRollback>
 
 namespace {
@@ -21,12 +24,32 @@ bool running(const std::unique_ptr<Worker> &worker)
 
 } // namespace
 
-FirmwareArea::FirmwareArea(WindowServices &services, const DeviceConfigArea &deviceConfig)
+FirmwareArea::FirmwareArea(WindowServices &services, const DeviceConfigArea &deviceConfig, QPushButton &stop)
     : m_services(services)
     , m_deviceConfig(deviceConfig)
+    , m_stop(stop)
 {
     qRegisterMetaType<UiText>("UiText");
     m_services.addOperationCheck(this, [this] { return busy(); });
+    connect(&m_stop, &QPushButton::clicked, this, &FirmwareArea::stopFlash);
+}
+
+// Stopped between pages the converter keeps no valid firmware: it stays in
+// its bootloader until flashed again, which the user confirms first.
+void FirmwareArea::stopFlash()
+{
+    if (!running(m_flashThread))
+        return;
+    const bool confirmed = m_services.askWhile(
+        [this] { return running(m_flashThread); },
+        QCoreApplication::translate("MainWindow", "Stop the firmware update?"),
+        QCoreApplication::translate("MainWindow", "The converter stays in its bootloader without valid firmware until "
+                                                  "it is flashed again."),
+        QCoreApplication::translate("MainWindow", "Stop"), ICON_WARNING);
+    if (confirmed && running(m_flashThread)) {
+        print("Firmware update stopped by the user");
+        m_flashThread->requestStop();
+    }
 }
 
 FirmwareArea::~FirmwareArea() { finishForClose(); }
@@ -109,9 +132,23 @@ bool FirmwareArea::confirmForceFlash(const bootload::FirmwareCheck &check)
 // The worker waits for the bus lock, which the file loader may still hold for a moment.
 void FirmwareArea::startFlash(const QByteArray &firmware)
 {
+    m_services.abandonOperation();
+    m_services.beginOperation(operationsteps::flashWithReload());
     m_flashThread = std::make_unique<SendFirmwareThread>(m_services.session(), firmware);
     SendFirmwareThread *flasher = m_flashThread.get();
     m_services.showReports(this, flasher);
+    const int bytes = firmware.size();
+    connect(flasher, &SendFirmwareThread::firmwareSent, this, [this, bytes](bool flashed) {
+        if (flashed)
+            m_services.awaitReload(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Firmware written: %1 bytes in %2"))
+                                       .arg(countText(bytes, QLocale())));
+    }, Qt::QueuedConnection);
+    connect(flasher, &SendFirmwareThread::workEnded, this, [this] {
+        m_stop.hide();
+        if (!m_services.awaitingReload())
+            m_services.abandonOperation();
+    }, Qt::QueuedConnection);
+    m_stop.show();
     connect(flasher, &SendFirmwareThread::leftInBootloader, this, [this] {
         m_services.displayMessage(QCoreApplication::translate("MainWindow", "The firmware update failed") + QStringLiteral("!"),
                                   SendFirmwareThread::leftInBootloaderText().translated(), ICON_ERROR);

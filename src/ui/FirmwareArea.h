@@ -7,6 +7,7 @@
 #include <memory>
 
 class DeviceConfigArea;
+class QPushButton;
 class LoadFromFileThread;
 class SendFirmwareThread;
 class WindowServices;
@@ -23,7 +24,8 @@ struct FirmwareCheck;
 class FirmwareArea : public QObject {
     Q_OBJECT
 public:
-    FirmwareArea(WindowServices &services, const DeviceConfigArea &deviceConfig);
+    // stop: the button that stops a running flash, shown while one runs.
+    FirmwareArea(WindowServices &services, const DeviceConfigArea &deviceConfig, QPushButton &stop);
     ~FirmwareArea() override;
 
     void pbUpdatefw_clicked();
@@ -43,9 +45,11 @@ private:
     void loadFile(const QString &fileName);
     bool confirmForceFlash(const bootload::FirmwareCheck &check);
     void startFlash(const QByteArray &firmware);
+    void stopFlash();
 
     WindowServices &m_services;
     const DeviceConfigArea &m_deviceConfig;
+    QPushButton &m_stop;
     std::unique_ptr<LoadFromFileThread> m_fileThread;
     std::unique_ptr<SendFirmwareThread> m_flashThread;
     // Set from the click until the file loader has given the interface back,

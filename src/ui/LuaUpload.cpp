@@ -2,6 +2,7 @@
 
 #include "WindowServices.h"
 #include "base/RunLog.h"
+#include "config/OperationSteps.h"
 #include "link/ConverterSession.h"
 
 #include <QCoreApplication>
@@ -57,6 +58,10 @@ void LuaUpload::start(const QString &code, Purpose purpose)
         print("Lua upload not started: another operation is running");
         return;
     }
+    // Before a save the script is the save's first step.
+    m_services.abandonOperation();
+    m_services.beginOperation(purpose == Purpose::Send ? operationsteps::luaUploadWithReload()
+                                                       : operationsteps::saveWithReload(true));
     LuaBuildInput input;
     input.code = code;
     input.isNBIoT = m_services.session().isNBIoT.load();
@@ -90,6 +95,7 @@ void LuaUpload::onBuilt(const LuaBuild &build, Purpose purpose)
         upload(build.frames, purpose);
         return;
     }
+    m_services.abandonOperation();
     if (purpose == Purpose::BeforeSave)
         print("Empty lua frames!");
     if (build.cancelled) {
@@ -106,11 +112,21 @@ void LuaUpload::upload(const QList<LuaFrame> &frames, Purpose purpose)
     SendLuaCodeThread *sender = m_sendThread.get();
     m_services.showReports(this, sender);
     connect(sender, &SendLuaCodeThread::sendingFailed, this, [this](const LuaRefusal &failure) {
+        m_services.abandonOperation();
         m_services.displayMessage(failure.text.translated(), failure.detail.translated(), ICON_ERROR);
     }, Qt::QueuedConnection);
     if (beforeSave)
         connect(sender, &SendLuaCodeThread::sendingDone, this, &LuaUpload::uploadedBeforeSave, Qt::QueuedConnection);
-    connect(sender, &WorkerThread::workEnded, this, [this] { m_uploadRunning = false; }, Qt::QueuedConnection);
+    else
+        connect(sender, &SendLuaCodeThread::sendingDone, this, [this] {
+            m_services.awaitReload(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Lua script written in %1")));
+        }, Qt::QueuedConnection);
+    // Stopped or failed: the bar ends, unless the save's write has taken it over.
+    connect(sender, &WorkerThread::workEnded, this, [this] {
+        m_uploadRunning = false;
+        if (m_services.operationStep() == operationsteps::LUA)
+            m_services.abandonOperation();
+    }, Qt::QueuedConnection);
     m_uploadRunning = true;
     emit uploadStarted(sender);
     sender->start(beforeSave ? QThread::HighestPriority : QThread::InheritPriority);

@@ -1,5 +1,7 @@
 #include "WindowServices.h"
 
+#include "base/ProtocolTiming.h"
+#include "config/OperationSteps.h"
 #include "base/ReportingWorker.h"
 #include "base/RunLog.h"
 #include "ui_mainWindow.h"
@@ -166,10 +168,96 @@ QString WindowServices::saveFileName(const QString &caption, const QString &filt
 
 void WindowServices::setProgress(int progress, LineWhileRunning line)
 {
+    if (m_operation.running()) {
+        m_operation.stepProgress(progress);
+        showOperation(line);
+        return;
+    }
     m_ui.Progress->setValue(progress);
     const bool running = progress >= 0 && progress < 100;
     m_ui.Progress->setVisible(running);
     m_ui.pbConnect->setEnabled(!running || line == LineSwitchable);
+}
+
+void WindowServices::beginOperation(const QList<OperationProgress::Step> &steps)
+{
+    ++m_operationNumber;
+    m_pendingSummary.reset();
+    clearOperationResult();
+    m_operation.begin(steps);
+    showOperation(LineLocked);
+}
+
+void WindowServices::showOperation(LineWhileRunning line)
+{
+    m_ui.Progress->setValue(m_operation.percent());
+    const std::optional<qint64> left = m_operation.remainingMs();
+    m_ui.Progress->setFormat(left ? QStringLiteral("%p% \u00b7 ") + timeLeftText(*left, QLocale()).translated()
+                                  : QStringLiteral("%p%"));
+    m_ui.Progress->setVisible(true);
+    m_ui.pbConnect->setEnabled(line == LineSwitchable);
+}
+
+void WindowServices::hideBar()
+{
+    m_ui.Progress->setFormat(QStringLiteral("%p%"));
+    m_ui.Progress->setVisible(false);
+    m_ui.pbConnect->setEnabled(true);
+}
+
+void WindowServices::completeOperation(const UiText &summary)
+{
+    if (!m_operation.running())
+        return;
+    const UiText result = m_pendingSummary ? *m_pendingSummary
+                                           : summary.arg(durationText(m_operation.elapsedMs(), QLocale()));
+    m_pendingSummary.reset();
+    m_operation.end(true);
+    m_ui.Progress->setValue(100);
+    hideBar();
+    setStatusLabel(result);
+    m_result = result;
+    m_ui.lblOperationResult->setText(result.translated());
+    m_ui.lblOperationResult->show();
+}
+
+void WindowServices::awaitReload(const UiText &summary)
+{
+    if (!m_operation.running())
+        return;
+    m_pendingSummary = summary.arg(durationText(m_operation.elapsedMs(), QLocale()));
+    // No worker holds the line until the load: Disconnect ends the wait.
+    m_ui.pbConnect->setEnabled(true);
+    const int number = m_operationNumber;
+    QTimer::singleShot(timing::scaled(timing::RELOAD_AFTER_RESTART_WAIT_MS), m_window, [this, number] {
+        if (number == m_operationNumber && awaitingReload()) {
+            print("The restarted converter was not loaded again in time");
+            completeOperation(UiText());
+        }
+    });
+}
+
+bool WindowServices::awaitingReload() const
+{
+    return m_operation.running() && m_pendingSummary && m_operation.stepKey() == operationsteps::RESTART;
+}
+
+void WindowServices::clearOperationResult()
+{
+    m_result = UiText();
+    m_ui.lblOperationResult->clear();
+    m_ui.lblOperationResult->hide();
+}
+
+void WindowServices::abandonOperation()
+{
+    if (!m_operation.running())
+        return;
+    m_pendingSummary.reset();
+    m_operation.end(false);
+    print("Operation ended at ", QString::number(m_operation.percent()), " % after ",
+          durationText(m_operation.elapsedMs()));
+    hideBar();
 }
 
 // The monitor repeats its status with every answer: log a text once until another comes between.
@@ -185,12 +273,18 @@ void WindowServices::setStatusLabel(const QString &msg)
 
 void WindowServices::setStatusLabel(const UiText &msg)
 {
+    m_operation.stepStatus(msg);
     setStatusLabel(msg.translated());
     m_status = msg;
 }
 
 // Not a new status: the run log gets it when it is next sent, in the new language.
-void WindowServices::retranslateStatus() { m_ui.lblStatus->setText(m_status.translated()); }
+void WindowServices::retranslateStatus()
+{
+    m_ui.lblStatus->setText(m_status.translated());
+    if (!m_result.isEmpty())
+        m_ui.lblOperationResult->setText(m_result.translated());
+}
 
 void WindowServices::showReports(QObject *context, ReportingWorker *worker, LineWhileRunning line)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "InterfaceState.h"
+#include "base/OperationProgress.h"
 #include "base/UiText.h"
 #include "link/ConverterSession.h"
 
@@ -61,7 +62,32 @@ public:
     // While an operation runs the line is not to be switched under it,
     // except where the operation ends cleanly on a disconnect.
     enum LineWhileRunning { LineLocked, LineSwitchable };
+    // A worker's progress. Within an operation begun below it is its step's,
+    // and the bar shows the whole operation's.
     void setProgress(int progress, LineWhileRunning line = LineLocked);
+
+    // An operation of several steps, perhaps of several workers (a save,
+    // the restart and the load that follows it), shown as one bar from 0 to
+    // 100 that never goes back, with the time left once it runs for more
+    // than five seconds. Statuses the workers send may begin its steps.
+    void beginOperation(const QList<OperationProgress::Step> &steps);
+    bool operationShown() const { return m_operation.running(); }
+    QString operationStep() const { return m_operation.stepKey(); }
+    void enterStep(const QString &key) { m_operation.enter(key); }
+    // The operation is done: the bar ends, and the status, and beside the
+    // bar until the next operation or disconnect, says what was done and in
+    // how long (the duration fills the summary's last %n).
+    void completeOperation(const UiText &summary);
+    // Its own work is done and ended in the converter's restart, after which
+    // the window loads the converter again: the summary, with the duration so
+    // far, is what the end of that load (going on with this bar) will say.
+    // A converter that is not loaded again within a while ends it.
+    void awaitReload(const UiText &summary);
+    bool awaitingReload() const;
+    // The line was closed: the result shown was another converter's.
+    void clearOperationResult();
+    // It ended otherwise (failed, stopped): the bar ends where it was.
+    void abandonOperation();
     void setStatusLabel(const QString &msg);
     // A status text that follows a change of language while it shows.
     void setStatusLabel(const UiText &msg);
@@ -93,6 +119,13 @@ private:
     Ui_MainWindow &m_ui;
     ConverterSession m_session;
     InterfaceState m_interface;
+    void showOperation(LineWhileRunning line);
+    void hideBar();
+
+    OperationProgress m_operation;
+    int m_operationNumber = 0;
+    std::optional<UiText> m_pendingSummary;
+    UiText m_result;
     UiText m_status;
     QString m_loggedStatus;  // the status text last written to the run log
     QList<OperationCheck> m_operationChecks;

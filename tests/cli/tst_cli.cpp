@@ -26,6 +26,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -1073,6 +1074,39 @@ private slots:
                                                   .arg(m_sim->slavePath(), second.slavePath())});
     }
 
+    // Each device command shows one bar from 0 to 100 over all its steps
+    // (load, write, restart, read-back...) and ends with what it did and in
+    // how long (the test clock stands still: 0.0 s).
+    void commandsEndWithWhatWasDone_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("closingLine");
+        QTest::newRow("write") << QStringList{"write", "plain.cfg"} << "^write: \\d+ frames, verified, 0\\.0 s$";
+        QTest::newRow("read") << QStringList{"read", "-o", "shown.cfg"} << "^read: configuration saved to shown\\.cfg, 0\\.0 s$";
+        QTest::newRow("flash") << QStringList{"flash", "shown.bin", "--force"} << "^flash: 4,096 bytes in 0\\.0 s$";
+    }
+    void commandsEndWithWhatWasDone()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, closingLine);
+        QByteArray firmware(4096, '\xFF');
+        firmware.replace(0, 4, "\x01\xFF\x02\xFF");
+        writeFile(QStringLiteral("shown.bin"), firmware + QByteArray::fromHex("00010000"));
+
+        const Run shown = run(QStringList{"--port", m_sim->slavePath(), "--log-dir", "shown"} + arguments);
+
+        QVERIFY2(shown.exitCode == 0, qPrintable(shown.transcript()));
+        QVERIFY2(QRegularExpression(closingLine).match(shown.errLines.last()).hasMatch(), qPrintable(shown.transcript()));
+        int last = -1;
+        for (const QString &line : shown.errLines.filter(QRegularExpression("^\\d+%$"))) {
+            const int percent = line.chopped(1).toInt();
+            QVERIFY2(percent > last, qPrintable(shown.errLines.join('\n')));
+            last = percent;
+        }
+        QCOMPARE(last, 100);
+        QCOMPARE(shown.errLines.at(shown.errLines.size() - 2), QStringLiteral("100%"));
+    }
+
     void ctrlCEndsAWriteCleanly()
     {
         QProcess process;
@@ -1088,6 +1122,11 @@ private slots:
         QVERIFY2(process.exitCode() == 1, err.constData());
         const QByteArray last = err.trimmed().split('\n').last();
         QVERIFY2(last.startsWith("movrant-cli: stopped by Ctrl-C during the write; not written: "), err.constData());
+        // The bar stays where the write was stopped: what the stopping worker
+        // still reports (its 100, its error) is not shown.
+        const QStringList percentages = QString::fromLocal8Bit(err).split('\n').filter(QRegularExpression("^\\d+%$"));
+        QVERIFY2(!percentages.isEmpty() && percentages.last() != "100%", err.constData());
+        QVERIFY2(!err.contains("Error"), err.constData());
 
         const QStringList logs = QDir(path(QStringLiteral("interrupted"))).entryList(QDir::Files);
         QCOMPARE(logs.size(), 1);

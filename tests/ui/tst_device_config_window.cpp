@@ -4,6 +4,7 @@
 #include "SampleStates.h"
 
 #include <QComboBox>
+#include <QProgressBar>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -210,6 +211,37 @@ private slots:
         waitForLoads(2);
         QCOMPARE(shown(nbiot), saved);
         QVERIFY(env->messages.isEmpty());
+    }
+
+    // A save, the restart and the load the restarted converter brings are one
+    // bar: it never goes back on the way, and the status ends saying what was
+    // done and in how long.
+    void aSaveWithItsReloadIsOneBar()
+    {
+        startConverter(sampleState(QStringLiteral("MBUS"), false));
+        connectAndLoad();
+        QList<int> values;
+        connect(w->Progress, &QProgressBar::valueChanged, this, [&values](int value) { values << value; });
+
+        w->pbSaveDevice->click();
+        waitForLoads(2);
+        QTRY_VERIFY_WITH_TIMEOUT(w->Progress->isHidden(), 5000);
+
+        QVERIFY2(!values.isEmpty() && values.last() == 100, qPrintable(QString::number(values.value(values.size() - 1))));
+        for (int i = 1; i < values.size(); ++i)
+            QVERIFY2(values.at(i) >= values.at(i - 1), qPrintable(QStringLiteral("%1 after %2 at %3").arg(values.at(i)).arg(values.at(i - 1)).arg(i)));
+        // Write, restart and load each moved the bar on its own part.
+        QVERIFY2(values.size() > 10, qPrintable(QString::number(values.size())));
+        QVERIFY(!env->log->lines().filter(QRegularExpression(
+                    "^Status: Configuration written in \\d+\\.\\d s$")).isEmpty());
+        QVERIFY(w->pbConnect->isEnabled());
+        // Beside the bar the result stays, also once the monitor's status is back, until disconnect.
+        QTRY_COMPARE_WITH_TIMEOUT(w->lblStatus->text(), QStringLiteral("MBUS connected"), 10000);
+        QVERIFY2(w->lblOperationResult->text().startsWith("Configuration written in "),
+                 qPrintable(w->lblOperationResult->text()));
+        QVERIFY(!w->lblOperationResult->isHidden());
+        w->pbConnect->click();
+        QTRY_VERIFY(w->lblOperationResult->isHidden());
     }
 
     void anUnconfiguredConverterKeepsTheControls()

@@ -337,6 +337,33 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(loads() == loadsBefore + 1, 15000);
     }
 
+    // A flash can be stopped from beside its bar, once the user has read that
+    // the converter then stays in its bootloader; declined, it goes on.
+    void aRunningFlashCanBeStopped()
+    {
+        startConverter("MBUS");
+        connectToConverter();
+        QVERIFY(w->pbStopOperation->isHidden());
+        updateWith(withTrailer(firmwareBytes(100 * PAGE_SIZE), SAMPLE_COMPAT));
+        QTRY_VERIFY_WITH_TIMEOUT(converter->bootloaderCommands().size() >= 4, 10000);
+        QVERIFY(!w->pbStopOperation->isHidden());
+
+        w->pbStopOperation->click();
+        QCOMPARE(questions, QStringList{"Stop the firmware update?"});
+        const int commands = converter->bootloaderCommands().size();
+        QTRY_VERIFY_WITH_TIMEOUT(converter->bootloaderCommands().size() > commands + 2, 10000);
+
+        confirm = true;
+        w->pbStopOperation->click();
+        waitForInterface();
+        QVERIFY(w->pbStopOperation->isHidden());
+        QVERIFY(converter->inBootloader());
+        QVERIFY(converter->bootloaderCommands().size() < 2 * PAGE_COUNT);
+        QCOMPARE(logged("Firmware update stopped by the user"), 1);
+        // Not a completed flash: no status says the firmware was written.
+        QVERIFY(env->log->lines().filter(QRegularExpression("^Status: Firmware written")).isEmpty());
+    }
+
     void closingDuringAFlashAsksFirst()
     {
         startConverter("MBUS");

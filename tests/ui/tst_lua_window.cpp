@@ -40,6 +40,10 @@ class TestLuaWindow : public QObject {
     std::unique_ptr<ConfigGuiApp> w;
 
     int loads() const { return env->log->lines().filter(LOADED).size(); }
+    int statusLines(const QString &pattern) const
+    {
+        return env->log->lines().filter(QRegularExpression(pattern)).size();
+    }
     void waitForLoads(int count)
     {
         QTRY_VERIFY_WITH_TIMEOUT(loads() >= count, 15000);
@@ -127,6 +131,7 @@ private slots:
         // The restart makes the monitor load the converter again.
         waitForLoads(before + 1);
         QVERIFY(env->messages.isEmpty());
+        QCOMPARE(statusLines(QStringLiteral("^Status: Lua script written in \\d+\\.\\d s$")), 1);
         const QList<int> ids = frameIds();
         QVERIFY(ids.contains(MOVE_TO_FLASH));
         QCOMPARE(ids.mid(ids.lastIndexOf(MOVE_TO_FLASH) + 1, 2), (QList<int>{20, LUA_STATUS}));
@@ -201,6 +206,9 @@ private slots:
         w->pbSaveDevice->click();
         waitForLoads(before + 1);
         QVERIFY(env->messages.isEmpty());
+        // The script, the blocks, the restart and the load after it: one operation.
+        QCOMPARE(statusLines(QStringLiteral("^Status: Configuration written in \\d+\\.\\d s$")), 1);
+        QVERIFY(w->Progress->isHidden());
         const QList<int> ids = frameIdsSentOnce();
         const int lastMove = ids.lastIndexOf(MOVE_TO_FLASH);
         QVERIFY(lastMove > 0);
@@ -227,6 +235,7 @@ private slots:
                  "The script stored in the converter is now incomplete; Lua has been switched off so that it does not "
                  "run. Upload the script again, or restore the backup (Load From File, then Save To Device).");
         QTRY_VERIFY(statusShown("Request not sent!") > 0);
+        QTRY_VERIFY(w->Progress->isHidden() && w->pbConnect->isEnabled());
         const QList<int> ids = frameIdsSentOnce();
         QCOMPARE(ids.mid(ids.indexOf(MOVE_TO_FLASH)), (QList<int>{MOVE_TO_FLASH, LUA_STATUS}));
         QCOMPARE(converter->state().value("blocks").toObject().value("19").toString(), "0000");

@@ -3,7 +3,7 @@
 <TS version="2.1" language="cs_CZ">
 <context>
     <name>AddRequestDialogMBUS</name>
-    <message>
+<message>
         <source>Add Request Dialog</source>
         <translation>Přidat požadavek</translation>
     </message>
@@ -22,7 +22,7 @@
 </context>
 <context>
     <name>AddRequestDialogRS485</name>
-    <message>
+<message>
         <source>Add Request Dialog</source>
         <translation>Přidat požadavek</translation>
     </message>
@@ -53,7 +53,7 @@
 </context>
 <context>
     <name>MainWindow</name>
-    <message>
+<message>
         <source>Load From File</source>
         <translation>Načíst ze souboru</translation>
     </message>
@@ -988,6 +988,42 @@
     <message>
         <source>it is not text in the system&apos;s encoding (%1); save it in that encoding</source>
         <translation>není to text v kódování systému (%1); uložte jej v tomto kódování</translation>
+    </message>
+    <message>
+        <source>Stop the firmware update</source>
+        <translation>Zastavit aktualizaci firmwaru</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Zastavit</translation>
+    </message>
+    <message>
+        <source>about %1 left</source>
+        <translation>zbývá asi %1</translation>
+    </message>
+    <message>
+        <source>Configuration loaded in %1</source>
+        <translation>Konfigurace načtena za %1</translation>
+    </message>
+    <message>
+        <source>Configuration written in %1</source>
+        <translation>Konfigurace zapsána za %1</translation>
+    </message>
+    <message>
+        <source>Stop the firmware update?</source>
+        <translation>Zastavit aktualizaci firmwaru?</translation>
+    </message>
+    <message>
+        <source>The converter stays in its bootloader without valid firmware until it is flashed again.</source>
+        <translation>Převodník zůstane ve svém zavaděči bez platného firmwaru, dokud nebude znovu naflashován.</translation>
+    </message>
+    <message>
+        <source>Firmware written: %1 bytes in %2</source>
+        <translation>Firmware zapsán: %1 bajtů za %2</translation>
+    </message>
+    <message>
+        <source>Lua script written in %1</source>
+        <translation>Skript Lua zapsán za %1</translation>
     </message>
 </context>
 </TS>

@@ -3,7 +3,7 @@
 <TS version="2.1" language="hr_HR">
 <context>
     <name>AddRequestDialogMBUS</name>
-    <message>
+<message>
         <source>Add Request Dialog</source>
         <translation>Dodaj zahtjev</translation>
     </message>
@@ -22,7 +22,7 @@
 </context>
 <context>
     <name>AddRequestDialogRS485</name>
-    <message>
+<message>
         <source>Add Request Dialog</source>
         <translation>Dodaj zahtjev</translation>
     </message>
@@ -53,7 +53,7 @@
 </context>
 <context>
     <name>MainWindow</name>
-    <message>
+<message>
         <source>Load From File</source>
         <translation>Učitaj iz datoteke</translation>
     </message>
@@ -988,6 +988,42 @@
     <message>
         <source>it is not text in the system&apos;s encoding (%1); save it in that encoding</source>
         <translation>to nije tekst u kodiranju sustava (%1); spremite je u tom kodiranju</translation>
+    </message>
+    <message>
+        <source>Stop the firmware update</source>
+        <translation>Zaustavi ažuriranje firmwarea</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Zaustavi</translation>
+    </message>
+    <message>
+        <source>about %1 left</source>
+        <translation>preostalo oko %1</translation>
+    </message>
+    <message>
+        <source>Configuration loaded in %1</source>
+        <translation>Konfiguracija učitana za %1</translation>
+    </message>
+    <message>
+        <source>Configuration written in %1</source>
+        <translation>Konfiguracija zapisana za %1</translation>
+    </message>
+    <message>
+        <source>Stop the firmware update?</source>
+        <translation>Zaustaviti ažuriranje firmwarea?</translation>
+    </message>
+    <message>
+        <source>The converter stays in its bootloader without valid firmware until it is flashed again.</source>
+        <translation>Pretvarač ostaje u svom bootloaderu bez valjanog firmwarea dok se ponovno ne flasha.</translation>
+    </message>
+    <message>
+        <source>Firmware written: %1 bytes in %2</source>
+        <translation>Firmware zapisan: %1 bajtova za %2</translation>
+    </message>
+    <message>
+        <source>Lua script written in %1</source>
+        <translation>Lua skripta zapisana za %1</translation>
     </message>
 </context>
 </TS>
