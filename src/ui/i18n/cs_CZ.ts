@@ -941,5 +941,21 @@
         <source>Ports on a serial server cannot be opened: %1</source>
         <translation>Porty na sériovém serveru nelze otevřít: %1</translation>
     </message>
+    <message>
+        <source>There is no port %1. Plug the adapter in, or pick another port from the list.</source>
+        <translation>Port %1 neexistuje. Připojte adaptér, nebo vyberte jiný port ze seznamu.</translation>
+    </message>
+    <message>
+        <source>Maker: %1</source>
+        <translation>Výrobce: %1</translation>
+    </message>
+    <message>
+        <source>Serial number: %1</source>
+        <translation>Sériové číslo: %1</translation>
+    </message>
+    <message>
+        <source>Leads to %1</source>
+        <translation>Odkazuje na %1</translation>
+    </message>
 </context>
 </TS>

@@ -941,5 +941,21 @@
         <source>Ports on a serial server cannot be opened: %1</source>
         <translation>Priključci na serijskom poslužitelju ne mogu se otvoriti: %1</translation>
     </message>
+    <message>
+        <source>There is no port %1. Plug the adapter in, or pick another port from the list.</source>
+        <translation>Port %1 ne postoji. Priključite adapter ili odaberite drugi port s popisa.</translation>
+    </message>
+    <message>
+        <source>Maker: %1</source>
+        <translation>Proizvođač: %1</translation>
+    </message>
+    <message>
+        <source>Serial number: %1</source>
+        <translation>Serijski broj: %1</translation>
+    </message>
+    <message>
+        <source>Leads to %1</source>
+        <translation>Vodi na %1</translation>
+    </message>
 </context>
 </TS>
