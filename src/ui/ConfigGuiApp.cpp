@@ -1,6 +1,7 @@
 #include "ConfigGuiApp.h"
 
 #include "TabKey.h"
+#include "WindowFit.h"
 #include "app/Logger.h"
 #include "base/BuildInfo.h"
 #include "base/RunLog.h"
@@ -61,6 +62,7 @@ ConfigGuiApp::ConfigGuiApp(QWidget *parent)
     // writing order; those of the construction are in the file only.
     connect(runlog::relay(), &runlog::Relay::messageWritten, dlgLogger.get(),
             [this](const QString &message) { appendToLogger(message); }, Qt::QueuedConnection);
+    fitWindowToFont(*this);
 }
 
 void ConfigGuiApp::connectControls()
@@ -116,6 +118,8 @@ void ConfigGuiApp::connectControls()
     connect(firmware.get(), &FirmwareArea::flashStarted, journal.get(), &JournalArea::followFlash);
     connect(lua.get(), &LuaArea::uploadStarted, journal.get(), &JournalArea::followLuaUpload);
     connect(language.get(), &LanguageArea::languageChanged, journal.get(), &JournalArea::retranslate);
+    // Texts of another length: the window fits them again (at a large font it may have to grow).
+    connect(language.get(), &LanguageArea::languageChanged, this, [this] { fitWindowToFont(*this); });
 }
 
 ConfigGuiApp::~ConfigGuiApp()
