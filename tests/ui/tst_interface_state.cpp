@@ -90,9 +90,13 @@ private slots:
         QCOMPARE(w->lShaVersion->text(), buildIdentifier());
         QCOMPARE(w->twMain->tabText(TABKEY::MBUS_RS485), QStringLiteral("RS485/MBUS/S0"));
         QCOMPARE(w->cbLanguage->count(), 3);
-        QCOMPARE(w->cbLanguage->itemText(0), QStringLiteral("en_US"));
-        QCOMPARE(w->cbLanguage->itemText(1), QStringLiteral("cs_CZ"));
-        QCOMPARE(w->cbLanguage->itemText(2), QStringLiteral("hr_HR"));
+        // Named in their own words, with the locale names as the values.
+        const QStringList names{"English", QString::fromUtf8("Čeština"), "Hrvatski"};
+        const QStringList locales{"en_US", "cs_CZ", "hr_HR"};
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(w->cbLanguage->itemText(i), names.at(i));
+            QCOMPARE(w->cbLanguage->itemData(i).toString(), locales.at(i));
+        }
         QVERIFY(env->log->lines().contains("System locale: " + QLocale::system().name()));
         QVERIFY(!w->pbLogWindow->icon().pixmap(32).isNull());
         QVERIFY(!w->windowIcon().pixmap(32).isNull());

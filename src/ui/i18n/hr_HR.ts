@@ -866,10 +866,6 @@
         <translation>Povijest %1</translation>
     </message>
     <message>
-        <source>Time (UTC)</source>
-        <translation>Vrijeme (UTC)</translation>
-    </message>
-    <message>
         <source>Operation</source>
         <translation>Operacija</translation>
     </message>
@@ -956,6 +952,54 @@
     <message>
         <source>Leads to %1</source>
         <translation>Vodi na %1</translation>
+    </message>
+    <message>
+        <source>Tx power %1 dBm + gain %2 dBi - losses %3 dB&lt;br&gt;= %4 dBm, above the limit of %5 dBm</source>
+        <translation>Snaga %1 dBm + dobitak %2 dBi - gubici %3 dB&lt;br&gt;= %4 dBm, iznad granice od %5 dBm</translation>
+    </message>
+    <message>
+        <source>timing</source>
+        <translation>interval</translation>
+    </message>
+    <message>
+        <source>connection</source>
+        <translation>komunikacija</translation>
+    </message>
+    <message>
+        <source>LoRa settings</source>
+        <translation>postavke LoRa</translation>
+    </message>
+    <message>
+        <source>NB-IoT settings</source>
+        <translation>postavke NB-IoT</translation>
+    </message>
+    <message>
+        <source>%1 and %2</source>
+        <translation>%1 i %2</translation>
+    </message>
+    <message>
+        <source>Lua upload</source>
+        <translation>Prijenos Lua</translation>
+    </message>
+    <message>
+        <source>Firmware update</source>
+        <translation>Ažuriranje firmwarea</translation>
+    </message>
+    <message>
+        <source>Restore from backup</source>
+        <translation>Vraćanje iz sigurnosne kopije</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Nije uspjelo</translation>
+    </message>
+    <message>
+        <source>Stopped</source>
+        <translation>Zaustavljeno</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Vrijeme</translation>
     </message>
 </context>
 </TS>
