@@ -87,7 +87,12 @@ void LuaArea::teLuaCode_textChanged()
     m_liveCheck->setNbiot(m_services.session().isNBIoT.load());
 }
 
-void LuaArea::teLuaCmd_textChanged() { m_ui.pbSendLuaCmds->setEnabled(!m_ui.teLuaCmd->toPlainText().isEmpty()); }
+// Only a console that is on takes a chunk.
+void LuaArea::teLuaCmd_textChanged()
+{
+    m_ui.pbSendLuaCmds->setEnabled(m_services.session().interactiveModeActive.load()
+                                   && !m_ui.teLuaCmd->toPlainText().isEmpty());
+}
 
 void LuaArea::showFindings(const QList<LuaFinding> &findings)
 {

@@ -41,7 +41,8 @@ class TestInterfaceState : public QObject {
               t(w->twRS485_MBUS, TABKEY::MBUS_RS485_REQUESTS), t(w->twRS485_MBUS, TABKEY::MBUS_RS485_RESPONSES)}},
             {"luaTab", {t(w->twMain, TABKEY::LUA)}},
             {"luaFiles", {c(w->pbSendLua), c(w->pbSaveLua), c(w->pbLoadLua)}},
-            {"consoleInputs", {c(w->teLuaInteractive), c(w->teLuaCmd), c(w->pbInteractiveModeClear), c(w->pbSendLuaCmds)}},
+            // Send has a table of its own: it also needs a chunk and a console that is on.
+            {"consoleInputs", {c(w->teLuaInteractive), c(w->teLuaCmd), c(w->pbInteractiveModeClear)}},
             {"consoleSwitch", {c(w->pbInteractiveMode), t(w->twLua, TABKEY::LUA_DEBUG)}},
             {"scripts", {t(w->twLua, TABKEY::LUA_SCRIPTS)}},
             {"toolbar", {c(w->pbSaveFile), c(w->pbLoadFile), c(w->pbLoadDevice), c(w->pbSaveYaml), c(w->pbSaveDevice)}},
@@ -165,6 +166,49 @@ private slots:
         QVERIFY(w->twMain->isTabEnabled(w->twMain->currentIndex()));
         if (useOnlyLua)
             QCOMPARE(w->cbUseLua->currentIndex(), 1);
+    }
+
+    void sendTakesAChunkOnlyWhileTheConsoleIsOn_data()
+    {
+        QTest::addColumn<bool>("luaEnabled");
+        QTest::addColumn<bool>("consoleOn");
+        QTest::addColumn<QString>("chunk");
+        QTest::addColumn<bool>("sendable");
+        QTest::newRow("console on, a chunk") << true << true << "print(1)" << true;
+        QTest::newRow("console on, nothing typed") << true << true << "" << false;
+        QTest::newRow("being left: already off") << true << false << "print(1)" << false;
+        QTest::newRow("connected, console off") << false << false << "print(1)" << false;
+    }
+    void sendTakesAChunkOnlyWhileTheConsoleIsOn()
+    {
+        QFETCH(bool, luaEnabled);
+        QFETCH(bool, consoleOn);
+        QFETCH(QString, chunk);
+        QFETCH(bool, sendable);
+        w->converterSession().interactiveModeActive = consoleOn;
+        w->teLuaCmd->setPlainText(chunk);
+        w->_enableGUI(!luaEnabled, luaEnabled);
+        const Item send = c(w->pbSendLuaCmds);
+        QCOMPARE(send.enabled(), sendable);
+        // Typing (or the text changed otherwise) follows the same rule.
+        w->teLuaCmd->setPlainText(chunk + " ");
+        QCOMPARE(send.enabled(), consoleOn);
+        w->converterSession().interactiveModeActive = false;
+    }
+
+    // An operation disables the interface; afterwards the Lua sub-tab is
+    // the one the user left, as the other tabs are.
+    void theLuaSubTabStaysWhereTheUserLeftIt()
+    {
+        w->cbUseLua->setCurrentIndex(1);
+        w->_enableGUI(true);
+        w->twMain->setCurrentIndex(TABKEY::LUA);
+        w->twLua->setCurrentIndex(TABKEY::LUA_DEBUG);
+        w->_enableGUI(false);
+        w->twLua->setCurrentIndex(TABKEY::LUA_SCRIPTS);  // as the tab widget may do with disabled tabs
+        w->_enableGUI(true);
+        QCOMPARE(w->twMain->currentIndex(), TABKEY::LUA);
+        QCOMPARE(w->twLua->currentIndex(), TABKEY::LUA_DEBUG);
     }
 
     void firstConnectionShowsTheFirstUsableTab_data()
