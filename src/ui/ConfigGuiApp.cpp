@@ -1,6 +1,7 @@
 #include "ConfigGuiApp.h"
 
 #include "TabKey.h"
+#include "Shortcuts.h"
 #include "WindowFit.h"
 #include "app/Logger.h"
 #include "base/BuildInfo.h"
@@ -38,6 +39,7 @@ ConfigGuiApp::ConfigGuiApp(QWidget *parent)
     language = std::make_unique<LanguageArea>(*this, this, *services);
     journal = std::make_unique<JournalArea>(*this, *services, *connection, *deviceConfig);
 
+    addShortcuts(*this, *this);
     connectControls();
     language->startInSystemLanguage();
     _enableGUI(false);
@@ -119,7 +121,10 @@ void ConfigGuiApp::connectControls()
     connect(lua.get(), &LuaArea::uploadStarted, journal.get(), &JournalArea::followLuaUpload);
     connect(language.get(), &LanguageArea::languageChanged, journal.get(), &JournalArea::retranslate);
     // Texts of another length: the window fits them again (at a large font it may have to grow).
-    connect(language.get(), &LanguageArea::languageChanged, this, [this] { fitWindowToFont(*this); });
+    connect(language.get(), &LanguageArea::languageChanged, this, [this] {
+        showShortcutsInToolTips(*this);
+        fitWindowToFont(*this);
+    });
 }
 
 ConfigGuiApp::~ConfigGuiApp()

@@ -3,6 +3,7 @@
 #include "base/BuildInfo.h"
 #include "ui/TabKey.h"
 
+#include <QShortcut>
 #include <QtTest>
 
 #include <memory>
@@ -209,6 +210,40 @@ private slots:
         w->_enableGUI(true);
         QCOMPARE(w->twMain->currentIndex(), TABKEY::LUA);
         QCOMPARE(w->twLua->currentIndex(), TABKEY::LUA_DEBUG);
+    }
+
+    // Each tool-bar button and Connect has a key, named in its tool tip
+    // (also after a change of language); the key presses only an enabled button.
+    void keysPressTheToolBarButtons()
+    {
+        const QList<QPair<QAbstractButton *, QKeySequence>> keys{
+            {w->pbLoadFile, QKeySequence(QKeySequence::Open)},
+            {w->pbSaveFile, QKeySequence(QKeySequence::Save)},
+            {w->pbLoadDevice, QKeySequence("Ctrl+R")},
+            {w->pbSaveDevice, QKeySequence("Ctrl+Shift+W")},
+            {w->pbSaveYaml, QKeySequence("Ctrl+E")},
+            {w->pbLogWindow, QKeySequence("Ctrl+L")},
+            {w->pbConnect, QKeySequence("Ctrl+K")},
+        };
+        w->changeLanguage("en_US");
+        for (const auto &[button, key] : keys) {
+            auto *shortcut = w->findChild<QShortcut *>(button->objectName() + "Shortcut");
+            QVERIFY2(shortcut, qPrintable(button->objectName()));
+            QCOMPARE(shortcut->key(), key);
+            const QString named = " (" + key.toString(QKeySequence::NativeText) + ")";
+            QVERIFY2(button->toolTip().endsWith(named) && button->toolTip().count(named) == 1,
+                     qPrintable(button->toolTip()));
+        }
+        QCOMPARE(w->pbLoadFile->toolTip(), "Load From File (" + QKeySequence(QKeySequence::Open).toString(QKeySequence::NativeText) + ")");
+
+        QSignalSpy written(w->pbSaveDevice, &QAbstractButton::clicked);
+        emit w->findChild<QShortcut *>("pbSaveDeviceShortcut")->activated();
+        QCOMPARE(written.count(), 0);
+        QSignalSpy connected(w->pbConnect, &QAbstractButton::clicked);
+        w->cbSerial->setCurrentText("/dev/movrant-no-such-port");
+        emit w->findChild<QShortcut *>("pbConnectShortcut")->activated();
+        QCOMPARE(connected.count(), 1);
+        QCOMPARE(env->messageTexts(), QStringList{"Could not open port /dev/movrant-no-such-port!"});
     }
 
     void firstConnectionShowsTheFirstUsableTab_data()

@@ -1001,5 +1001,9 @@
         <source>Time</source>
         <translation>Čas</translation>
     </message>
+    <message>
+        <source>Connect to the port chosen, or disconnect</source>
+        <translation>Připojit se ke zvolenému portu, nebo odpojit</translation>
+    </message>
 </context>
 </TS>

@@ -1001,5 +1001,9 @@
         <source>Time</source>
         <translation>Vrijeme</translation>
     </message>
+    <message>
+        <source>Connect to the port chosen, or disconnect</source>
+        <translation>Spoji se na odabrani port ili odspoji</translation>
+    </message>
 </context>
 </TS>
