@@ -57,7 +57,7 @@ ConfigGuiApp::ConfigGuiApp(QWidget *parent)
     dlgLogger = std::make_unique<Logger>(this);
     pbLogWindow->setEnabled(true);
     twMain->setCurrentIndex(TABKEY::ABOUT);
-    for (QPlainTextEdit *editor : {teLuaCode, teLuaInteractive, teLuaCmd})
+    for (QPlainTextEdit *editor : std::initializer_list<QPlainTextEdit *>{teLuaCode, teLuaInteractive, teLuaCmd})
         _setBgColour(editor);
 
     // Messages reach the Logger view from here on, on this thread and in

@@ -128,7 +128,7 @@ void InterfaceState::enableGUI(bool enable, bool luaEnabled)
 
 void InterfaceState::highlightLuaPanesAfresh()
 {
-    for (QPlainTextEdit *pane : {m_ui.teLuaCode, m_ui.teLuaInteractive, m_ui.teLuaCmd})
+    for (QPlainTextEdit *pane : std::initializer_list<QPlainTextEdit *>{m_ui.teLuaCode, m_ui.teLuaInteractive, m_ui.teLuaCmd})
         LuaHighlighter::attachFresh(pane->document());
 }
 
