@@ -40,6 +40,9 @@ ConfigGuiApp::ConfigGuiApp(QWidget *parent)
     journal = std::make_unique<JournalArea>(*this, *services, *connection, *deviceConfig);
 
     addShortcuts(*this, *this);
+    services->offerRecentFiles(pbLoadFile, FileKind::Configuration);
+    services->offerRecentFiles(pbLoadLua, FileKind::LuaScript);
+    services->offerRecentFiles(pbUpdatefw, FileKind::Firmware);
     connectControls();
     language->startInSystemLanguage();
     _enableGUI(false);

@@ -107,7 +107,8 @@ void LuaArea::showFindings(const QList<LuaFinding> &findings)
 void LuaArea::pbSaveLua_clicked()
 {
     QString fileName =
-        m_services.saveFileName(QCoreApplication::translate("MainWindow", "Save Lua script"), luaFilter());
+        m_services.saveFileName(QCoreApplication::translate("MainWindow", "Save Lua script"), luaFilter(),
+                                FileKind::LuaScript);
     if (fileName.isEmpty())
         return;
     if (QFileInfo(fileName).suffix().isEmpty())
@@ -123,7 +124,8 @@ void LuaArea::pbLoadLua_clicked(bool showDlg)
 {
     if (showDlg) {
         const QString fileName =
-            m_services.openFileName(QCoreApplication::translate("MainWindow", "Open Lua script"), luaFilter());
+            m_services.openFileName(QCoreApplication::translate("MainWindow", "Open Lua script"), luaFilter(),
+                                    FileKind::LuaScript);
         if (!fileName.isEmpty())
             loadScriptFile(fileName);
         return;
