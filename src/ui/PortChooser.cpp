@@ -125,7 +125,8 @@ void PortChooser::rebuild(const QStringList &found)
     if (m_box.lineEdit())
         m_box.lineEdit()->setCursorPosition(cursor);
     // The open list shows whole names: a stable name is longer than the box.
-    m_box.view()->setMinimumWidth(m_box.view()->sizeHintForColumn(0) + m_box.view()->verticalScrollBar()->sizeHint().width());
+    QAbstractItemView *list = m_box.view();
+    list->setMinimumWidth(list->sizeHintForColumn(0) + list->verticalScrollBar()->sizeHint().width());
     showChoiceDescription();
 }
 
