@@ -24,7 +24,9 @@ FirmwareCheck refused(const UiText &why)
 
 QString configLine(quint32 value)
 {
-    return QStringLiteral(" 0x%1 = %2\n").arg(value, 0, 16).arg(compatListText(value));
+    const QString names = compatListText(value);
+    return names.isEmpty() ? QStringLiteral(" 0x%1\n").arg(value, 0, 16)
+                           : QStringLiteral(" 0x%1 = %2\n").arg(value, 0, 16).arg(names);
 }
 
 FirmwareMessage notCompatibleQuestion(quint32 fileValue, quint32 compat)
@@ -51,13 +53,7 @@ FirmwareMessage unreadableCompatQuestion()
 
 QString forceFlashButtonText() { return QStringLiteral("FLASH"); }
 
-QString compatListText(quint32 value)
-{
-    QStringList quoted;
-    for (const QString &name : decodeCompatVariable(value))
-        quoted << QLatin1Char('\'') + name + QLatin1Char('\'');
-    return QLatin1Char('[') + quoted.join(QStringLiteral(", ")) + QLatin1Char(']');
-}
+QString compatListText(quint32 value) { return decodeCompatVariable(value).join(QStringLiteral(", ")); }
 
 FirmwareCheck checkFirmwareFile(const QByteArray &file, const ConverterCompat &converter)
 {

@@ -51,7 +51,7 @@ struct ConverterCompat {
 // refused before anything is sent.
 FirmwareCheck checkFirmwareFile(const QByteArray &file, const ConverterCompat &converter);
 
-// "['MBUS', 'LoRaWAN']", "[]" when no bit is set.
+// The names of the bits set, "MBUS, LoRaWAN"; empty when none is.
 QString compatListText(quint32 value);
 
 } // namespace bootload

@@ -40,8 +40,9 @@ const QList<CommandSpec> &commandSpecs()
     static const QList<CommandSpec> commands{
         {{QStringLiteral("ports")}, QString(), QString(), PortUse::None, false, QStringLiteral("[--json]"),
          QStringLiteral("list the serial ports"),
-         QStringLiteral("Lists the serial ports, one per line: name, and the adapter's description and serial\n"
-                        "number where the platform gives them (tab-separated)."),
+         QStringLiteral("Lists the serial ports (USB adapters: /dev/ttyUSB* and /dev/ttyACM*), one per line:\n"
+                        "name, and the adapter's description and serial number where the platform gives them\n"
+                        "(tab-separated). No port is opened, so a port in use is listed too."),
          QStringLiteral("movrant-cli ports --json")},
         {{QStringLiteral("info")}, QString(), QString(), PortUse::SeveralAtOnce, false, QStringLiteral("[--json]"),
          QStringLiteral("mode, firmware build, DEVADDR, DEVEUI, compatibility"),

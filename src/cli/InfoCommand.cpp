@@ -58,7 +58,7 @@ int runInfo(const CliRequest &request, ProgressOutput &progress)
         report::result(QStringLiteral("DEVADDR: ") + devAddr);
         report::result(QStringLiteral("DEVEUI: ") + devEui);
         report::result(QStringLiteral("compatibility: ") + compatText
-                       + (compat ? QStringLiteral(" ") + bootload::compatListText(*compat) : QString()));
+                       + (compat && *compat ? QStringLiteral(" ") + bootload::compatListText(*compat) : QString()));
     }
     if (!compat && !boot)
         return report::failure(exitcode::FAILED, QStringLiteral("compatibility value not read"));

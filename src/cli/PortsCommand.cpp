@@ -7,21 +7,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSerialPortInfo>
-
-namespace {
-
-// The adapter behind a port, where the platform knows it.
-QSerialPortInfo adapterOf(const QString &portName)
-{
-    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts()) {
-        if (info.systemLocation() == portName || info.portName() == portName)
-            return info;
-    }
-    return QSerialPortInfo();
-}
-
-} // namespace
 
 int runPorts(const CliRequest &request)
 {
@@ -31,17 +16,17 @@ int runPorts(const CliRequest &request)
         return report::failure(exitcode::FAILED, error);
     QJsonArray list;
     for (const QString &port : ports) {
-        const QSerialPortInfo adapter = adapterOf(port);
+        const PortAdapter adapter = adapterOf(port);
         if (request.json) {
             list.append(QJsonObject{{QStringLiteral("name"), port},
-                                    {QStringLiteral("description"), adapter.description()},
-                                    {QStringLiteral("serial_number"), adapter.serialNumber()}});
+                                    {QStringLiteral("description"), adapter.description},
+                                    {QStringLiteral("serial_number"), adapter.serialNumber}});
         } else {
             QStringList fields{port};
-            if (!adapter.description().isEmpty())
-                fields << adapter.description();
-            if (!adapter.serialNumber().isEmpty())
-                fields << adapter.serialNumber();
+            if (!adapter.description.isEmpty())
+                fields << adapter.description;
+            if (!adapter.serialNumber.isEmpty())
+                fields << adapter.serialNumber;
             report::result(fields.join(QLatin1Char('\t')));
         }
     }

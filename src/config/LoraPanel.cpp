@@ -15,6 +15,22 @@ std::optional<UiText> complianceVerdict(const QString &powerText, int antennaGai
     return UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "<div style=\"color: lime;\">Settings Compliant with</div>"));
 }
 
+std::optional<UiText> complianceProblem(const QString &powerText, int antennaGainDbi, int lossesDb)
+{
+    const std::optional<qint64> power = parseDecimal(powerText.section(QLatin1Char(' '), 0, 0));
+    if (!power || *power <= MAX_RADIATED_POWER_DBM - antennaGainDbi + lossesDb)
+        return std::nullopt;
+    // In floating point: a typed power may be too near the largest number to add to.
+    const double radiated = double(*power) + antennaGainDbi - lossesDb;
+    return UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Tx power %1 dBm + gain %2 dBi - losses %3 dB<br>= %4 dBm, "
+                                                      "above the limit of %5 dBm"))
+        .arg(QString::number(*power))
+        .arg(antennaGainDbi)
+        .arg(lossesDb)
+        .arg(QString::number(radiated, 'f', 0))
+        .arg(MAX_RADIATED_POWER_DBM);
+}
+
 std::optional<UiText> devAddrProblem(const QString &text)
 {
     const int digits = QString(text).remove(QLatin1Char(' ')).size();

@@ -17,6 +17,10 @@ constexpr int MAX_RADIATED_POWER_DBM = 14;
 // Nothing when the power text does not start with a whole number: the label
 // then keeps its text.
 std::optional<UiText> complianceVerdict(const QString &powerText, int antennaGainDbi, int lossesDb);
+// For settings above the limit, which ones add up to how much: rich text of
+// two lines to stand under the verdict. Nothing when they comply or the
+// power text names no number.
+std::optional<UiText> complianceProblem(const QString &powerText, int antennaGainDbi, int lossesDb);
 
 constexpr int DEVADDR_DIGITS = 8;
 

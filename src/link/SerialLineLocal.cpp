@@ -26,6 +26,10 @@ bool mayReadAndWrite(const QString &name)
 
 UiText localOpenFailure(const QString &name, int serialPortError, bool accessible, const QString &systemText)
 {
+    if (serialPortError == QSerialPort::DeviceNotFoundError)
+        return UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "There is no port %1. Plug the adapter in, or pick "
+                                                          "another port from the list."))
+            .arg(name);
     if (serialPortError != QSerialPort::PermissionError)
         return UiText::plain(systemText);
     if (!accessible)

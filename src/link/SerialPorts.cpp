@@ -1,7 +1,12 @@
 #include "SerialPorts.h"
 
 #include <QFile>
-#include <QSerialPort>
+#include <QFileInfo>
+#include <QSerialPortInfo>
+
+#include <algorithm>
+#include <optional>
+#include <utility>
 
 #if !defined(Q_OS_WIN)
 #include <dirent.h>
@@ -10,75 +15,135 @@
 
 namespace {
 
+std::optional<PortFolders> &foldersForTests()
+{
+    static std::optional<PortFolders> folders;
+    return folders;
+}
+
 #if !defined(Q_OS_WIN)
-// Device names matching a pattern in /dev, in the directory's own order.
-// Read with readdir: /dev holds hundreds of entries, and QDir would stat
-// every one of them while the window starts.
-[[maybe_unused]] QStringList devicesMatching(const char *pattern)
+// Orders names by their text before the trailing number, then by that
+// number: ttyUSB2 before ttyUSB10 (a collator's numeric mode depends on the locale).
+bool byNumber(const QString &a, const QString &b)
+{
+    const auto split = [](const QString &name) {
+        int digits = name.size();
+        while (digits > 0 && name.at(digits - 1).isDigit())
+            --digits;
+        return std::make_pair(name.left(digits), name.mid(digits));
+    };
+    const auto [textA, numberA] = split(a);
+    const auto [textB, numberB] = split(b);
+    if (textA != textB)
+        return textA < textB;
+    if (numberA.size() != numberB.size())
+        return numberA.size() < numberB.size();
+    return numberA < numberB;
+}
+
+// Names in a folder matching a pattern, sorted so that ttyUSB2 comes before
+// ttyUSB10. Read with readdir: /dev holds hundreds of entries, and QDir would
+// stat every one of them, several times a second while the port list is kept.
+QStringList namesMatching(const QString &folder, const char *pattern)
 {
     QStringList names;
-    DIR *dev = opendir("/dev");
-    if (!dev)
+    if (folder.isEmpty())
         return names;
-    while (const dirent *entry = readdir(dev)) {
-        if (fnmatch(pattern, entry->d_name, 0) == 0)
-            names.append(QStringLiteral("/dev/") + QFile::decodeName(entry->d_name));
+    DIR *dir = opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return names;
+    while (const dirent *entry = readdir(dir)) {
+        if (entry->d_name[0] != '.' && fnmatch(pattern, entry->d_name, 0) == 0)
+            names.append(folder + QLatin1Char('/') + QFile::decodeName(entry->d_name));
     }
-    closedir(dev);
+    closedir(dir);
+    std::sort(names.begin(), names.end(), byNumber);
     return names;
 }
 #endif
 
-[[maybe_unused]] bool opensWithDefaults(const QString &name)
-{
-    QSerialPort port(name);
-    if (!port.open(QIODevice::ReadWrite))
-        return false;
-    port.close();
-    return true;
-}
-
 } // namespace
 
-bool platformPortCandidates(PortCandidates *candidates, [[maybe_unused]] QString *error)
+PortFolders portFolders()
 {
-#if defined(Q_OS_WIN)
-    candidates->names.clear();
-    for (int i = 1; i <= 256; ++i)
-        candidates->names.append(QStringLiteral("COM%1").arg(i));
-    candidates->fallback = QStringLiteral("COM1");
-    return true;
-#elif defined(Q_OS_MACOS)
-    candidates->names = devicesMatching("cu.usb*");
-    candidates->fallback = QStringLiteral("/dev/cu.usbserial");
-    return true;
+    if (foldersForTests())
+        return *foldersForTests();
+#if defined(Q_OS_MACOS)
+    return {QStringLiteral("/dev"), {QStringLiteral("cu.usb*")}, QString()};
 #elif defined(Q_OS_LINUX) || defined(Q_OS_CYGWIN)
-    candidates->names = devicesMatching("ttyUSB*");
-    candidates->fallback = QStringLiteral("/dev/ttyUSB0");
-    return true;
+    return {QStringLiteral("/dev"), {QStringLiteral("ttyUSB*"), QStringLiteral("ttyACM*")},
+            QStringLiteral("/dev/serial/by-id")};
 #else
-    Q_UNUSED(candidates)
-    *error = QStringLiteral("Unsupported platform");
-    return false;
+    return {};
 #endif
 }
 
-QStringList openablePorts(const PortCandidates &candidates, bool (*canOpen)(const QString &))
+void setPortFoldersForTests(const PortFolders *folders)
+{
+    foldersForTests() = folders ? std::optional<PortFolders>(*folders) : std::nullopt;
+}
+
+QStringList portsIn(const PortFolders &folders)
 {
     QStringList ports;
-    for (const QString &name : candidates.names)
-        if (canOpen(name))
-            ports.append(name);
-    if (ports.isEmpty())
-        ports.append(candidates.fallback);
+#if defined(Q_OS_WIN)
+    Q_UNUSED(folders)
+    // The registry's list: opening COM1 to COM256 in turn would disturb
+    // every port another program holds.
+    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
+        ports.append(info.portName());
+#else
+    for (const QString &pattern : folders.patterns)
+        ports.append(namesMatching(folders.devices, QFile::encodeName(pattern).constData()));
+#endif
     return ports;
 }
 
-bool serial_ports(QStringList *ports, QString *error)
+QStringList stableLinksIn([[maybe_unused]] const PortFolders &folders)
 {
-    PortCandidates candidates;
-    if (!platformPortCandidates(&candidates, error))
-        return false;
-    *ports = openablePorts(candidates, opensWithDefaults);
+#if defined(Q_OS_WIN)
+    return {};
+#else
+    return namesMatching(folders.stableLinks, "*");
+#endif
+}
+
+bool serial_ports(QStringList *ports, [[maybe_unused]] QString *error)
+{
+#if defined(Q_OS_WIN)
+    const QString fallback = QStringLiteral("COM1");
+#elif defined(Q_OS_MACOS)
+    const QString fallback = QStringLiteral("/dev/cu.usbserial");
+#elif defined(Q_OS_LINUX) || defined(Q_OS_CYGWIN)
+    const QString fallback = QStringLiteral("/dev/ttyUSB0");
+#else
+    *error = QStringLiteral("Unsupported platform");
+    return false;
+#endif
+    *ports = portsIn(portFolders());
+    if (ports->isEmpty())
+        ports->append(fallback);
     return true;
+}
+
+PortAdapter adapterOf(const QString &portName)
+{
+    PortAdapter adapter;
+    const QFileInfo file(portName);
+    QString device = portName;
+    if (file.isSymLink()) {
+        // The platform names the device node at the end of the chain; the
+        // user wants to see the one the link names.
+        device = file.canonicalFilePath();
+        adapter.linkTarget = file.symLinkTarget();
+    }
+    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts()) {
+        if (info.systemLocation() == device || info.portName() == device) {
+            adapter.description = info.description();
+            adapter.manufacturer = info.manufacturer();
+            adapter.serialNumber = info.serialNumber();
+            break;
+        }
+    }
+    return adapter;
 }

@@ -1,16 +1,41 @@
 #pragma once
 
+#include <QString>
 #include <QStringList>
 
-// Candidate port names for the port chooser: every platform candidate that
-// opens (it is closed again at once), or the platform default when none does.
-// Returns false with "Unsupported platform" on a platform without candidates.
+// Where a platform's serial devices are found: device nodes in one folder
+// whose names match the patterns, and a folder of stable links to them
+// (named after the adapter, so they survive replugging). Either may be empty.
+struct PortFolders {
+    QString devices;
+    QStringList patterns;
+    QString stableLinks;
+};
+
+// The platform's folders; tests point them at a folder of their own.
+PortFolders portFolders();
+void setPortFoldersForTests(const PortFolders *folders);
+
+// The device nodes in the folders, by pattern, then by number. Reads the
+// folder only: no port is opened, so a port that another program uses is
+// listed and left alone.
+QStringList portsIn(const PortFolders &folders);
+// The stable links, by name: each leads to one of the device nodes, so a
+// list meant for serving every converter once leaves them out.
+QStringList stableLinksIn(const PortFolders &folders);
+
+// The candidate port names for the port chooser: the ports found, or the
+// platform default alone when there are none. Returns false with
+// "Unsupported platform" on a platform without candidates.
 bool serial_ports(QStringList *ports, QString *error);
 
-// The platform rule, with the directory and the open test injectable for tests.
-struct PortCandidates {
-    QStringList names;
-    QString fallback;
+// What the platform knows of the adapter behind a port (a link is followed
+// to its device); empty fields where it knows nothing.
+struct PortAdapter {
+    QString description;
+    QString manufacturer;
+    QString serialNumber;
+    // The device a stable link leads to, empty for a device node itself.
+    QString linkTarget;
 };
-bool platformPortCandidates(PortCandidates *candidates, QString *error);
-QStringList openablePorts(const PortCandidates &candidates, bool (*canOpen)(const QString &));
+PortAdapter adapterOf(const QString &portName);

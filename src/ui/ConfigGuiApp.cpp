@@ -1,6 +1,8 @@
 #include "ConfigGuiApp.h"
 
 #include "TabKey.h"
+#include "Shortcuts.h"
+#include "WindowFit.h"
 #include "app/Logger.h"
 #include "base/BuildInfo.h"
 #include "base/RunLog.h"
@@ -37,6 +39,10 @@ ConfigGuiApp::ConfigGuiApp(QWidget *parent)
     language = std::make_unique<LanguageArea>(*this, this, *services);
     journal = std::make_unique<JournalArea>(*this, *services, *connection, *deviceConfig);
 
+    addShortcuts(*this, *this);
+    services->offerRecentFiles(pbLoadFile, FileKind::Configuration);
+    services->offerRecentFiles(pbLoadLua, FileKind::LuaScript);
+    services->offerRecentFiles(pbUpdatefw, FileKind::Firmware);
     connectControls();
     language->startInSystemLanguage();
     _enableGUI(false);
@@ -54,13 +60,14 @@ ConfigGuiApp::ConfigGuiApp(QWidget *parent)
     dlgLogger = std::make_unique<Logger>(this);
     pbLogWindow->setEnabled(true);
     twMain->setCurrentIndex(TABKEY::ABOUT);
-    for (QPlainTextEdit *editor : {teLuaCode, teLuaInteractive, teLuaCmd})
+    for (QPlainTextEdit *editor : std::initializer_list<QPlainTextEdit *>{teLuaCode, teLuaInteractive, teLuaCmd})
         _setBgColour(editor);
 
     // Messages reach the Logger view from here on, on this thread and in
     // writing order; those of the construction are in the file only.
     connect(runlog::relay(), &runlog::Relay::messageWritten, dlgLogger.get(),
             [this](const QString &message) { appendToLogger(message); }, Qt::QueuedConnection);
+    fitWindowToFont(*this);
 }
 
 void ConfigGuiApp::connectControls()
@@ -116,6 +123,11 @@ void ConfigGuiApp::connectControls()
     connect(firmware.get(), &FirmwareArea::flashStarted, journal.get(), &JournalArea::followFlash);
     connect(lua.get(), &LuaArea::uploadStarted, journal.get(), &JournalArea::followLuaUpload);
     connect(language.get(), &LanguageArea::languageChanged, journal.get(), &JournalArea::retranslate);
+    // Texts of another length: the window fits them again (at a large font it may have to grow).
+    connect(language.get(), &LanguageArea::languageChanged, this, [this] {
+        showShortcutsInToolTips(*this);
+        fitWindowToFont(*this);
+    });
 }
 
 ConfigGuiApp::~ConfigGuiApp()

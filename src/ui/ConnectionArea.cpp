@@ -15,18 +15,11 @@
 
 #include <cstdio>
 
-namespace {
-
-// A port to offer first, for a converter that is not among the platform's
-// candidates (the simulator's pseudo-terminal started by the run script).
-const char *const PORT_ENVIRONMENT = "MOVRANT_PORT";
-
-} // namespace
-
 ConnectionArea::ConnectionArea(Ui_MainWindow &ui, WindowServices &services)
     : m_ui(ui)
     , m_services(services)
     , m_connection(services.session())
+    , m_ports(*ui.cbSerial)
 {
     listSerialPorts();
     showReports();
@@ -41,20 +34,7 @@ void ConnectionArea::listSerialPorts()
         print(m_portListError);
         return;
     }
-    const QString preset = qEnvironmentVariable(PORT_ENVIRONMENT);
-    if (!preset.isEmpty() && !ports.contains(preset))
-        ports.prepend(preset);
-    // Typed names that connected before come after the ports found.
-    for (const QString &recent : recentports::remembered(toolSettings())) {
-        if (!ports.contains(recent))
-            ports << recent;
-    }
-    if (ports.isEmpty())
-        return;
-    m_ui.cbSerial->clear();
-    m_ui.cbSerial->addItems(ports);
-    if (!preset.isEmpty())
-        m_ui.cbSerial->setCurrentText(preset);
+    m_ports.fill();
 }
 
 // The connection's reports reach the window's own reactions; an operation
@@ -107,6 +87,7 @@ void ConnectionArea::pbConnect_clicked()
     m_connection.startMonitor();
     m_ui.pbConnect->setText(QCoreApplication::translate("MainWindow", "Disconnect"));
     m_ui.cbSerial->setEnabled(false);
+    m_ports.setWatching(false);
 }
 
 // Shows an M-Bus converter as connected without asking it: for working on the
@@ -115,6 +96,7 @@ void ConnectionArea::connectInDebugMode()
 {
     m_ui.pbConnect->setText(QCoreApplication::translate("MainWindow", "Disconnect"));
     const QString portName = m_ui.cbSerial->currentText();
+    m_ports.setWatching(false);
     QString error;
     if (!m_connection.connectWithoutPinging(portName, &error))
         std::fprintf(stderr, "Could not open port %s: %s\n", qPrintable(portName), qPrintable(error));
@@ -126,6 +108,7 @@ void ConnectionArea::stopPingThread(const QString &errMsg)
     m_services.setStatusLabel(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Disconnected")));
     m_ui.pbConnect->setText(QCoreApplication::translate("MainWindow", "Connect"));
     m_ui.cbSerial->setEnabled(true);
+    m_ports.setWatching(true);
     m_services.interface().enableGUI(false, false);
     if (!errMsg.isEmpty())
         m_services.displayMessage(errMsg, QString(), ICON_ERROR);
@@ -133,9 +116,10 @@ void ConnectionArea::stopPingThread(const QString &errMsg)
     m_connection.close();
 }
 
-// The form's retranslation has put back "Connect".
+// The form's retranslation has put back "Connect"; the ports' descriptions follow the language.
 void ConnectionArea::retranslate()
 {
+    m_ports.refresh();
     m_ui.pbConnect->setText(m_ui.cbSerial->isEnabled() ? QCoreApplication::translate("MainWindow", "Connect")
                                                        : QCoreApplication::translate("MainWindow", "Disconnect"));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PortChooser.h"
 #include "base/UiText.h"
 #include "link/ConverterConnection.h"
 
@@ -27,7 +28,7 @@ public:
     QString connectedTo() const { return m_connectedTo; }
     // Why no port can be listed on this platform, or empty.
     QString portListError() const { return m_portListError; }
-    // Sets the connect button's text again after a change of language.
+    // Sets the connect button's text and the ports' descriptions again after a change of language.
     void retranslate();
     // Stops the monitor and waits for its end (window close).
     void stopForClose();
@@ -47,6 +48,7 @@ private:
     Ui_MainWindow &m_ui;
     WindowServices &m_services;
     ConverterConnection m_connection;
+    PortChooser m_ports;
     QString m_connectedTo;
     QString m_portListError;
 };

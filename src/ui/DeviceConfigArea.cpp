@@ -19,6 +19,7 @@
 #include "ui_mainWindow.h"
 
 #include <QCoreApplication>
+#include <QHash>
 
 namespace {
 
@@ -121,6 +122,30 @@ void DeviceConfigArea::setLoadedDeviceInfo(const DeviceInfo &info)
     showLoadedValues(info);
 }
 
+namespace {
+
+// The blocks a converter lacks, named for the user: "timing, connection and LoRa settings".
+QString missingInWords(const QStringList &keys)
+{
+    static const QHash<QString, const char *> names{
+        {QStringLiteral("timing"), QT_TRANSLATE_NOOP("MainWindow", "timing")},
+        {QStringLiteral("connection"), QT_TRANSLATE_NOOP("MainWindow", "connection")},
+        {QStringLiteral("lora"), QT_TRANSLATE_NOOP("MainWindow", "LoRa settings")},
+        {QStringLiteral("nbiot"), QT_TRANSLATE_NOOP("MainWindow", "NB-IoT settings")},
+    };
+    QStringList words;
+    for (const QString &key : keys) {
+        const auto name = names.constFind(key);
+        words << (name == names.constEnd() ? key : QCoreApplication::translate("MainWindow", *name));
+    }
+    if (words.size() < 2)
+        return words.join(QString());
+    const QString last = words.takeLast();
+    return QCoreApplication::translate("MainWindow", "%1 and %2").arg(words.join(QStringLiteral(", ")), last);
+}
+
+} // namespace
+
 void DeviceConfigArea::reportMissingConfiguration(const DeviceInfo &info)
 {
     const QStringList missing = missingConfiguration(info, m_services.session().useOnlyLua.load(), m_services.session().isNBIoT.load());
@@ -128,7 +153,7 @@ void DeviceConfigArea::reportMissingConfiguration(const DeviceInfo &info)
         return;
     m_services.displayMessage(QCoreApplication::translate("MainWindow", "Device is not yet configured."),
                               QCoreApplication::translate("MainWindow", "Missing configuration of")
-                                  + QStringLiteral(": ") + bracketedList(missing));
+                                  + QStringLiteral(": ") + missingInWords(missing));
     print("Missing configuration: ", bracketedList(missing));
 }
 

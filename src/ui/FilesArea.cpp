@@ -18,6 +18,7 @@
 #include "ui_mainWindow.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QFileInfo>
 
 namespace {
@@ -59,17 +60,26 @@ void FilesArea::saveToFile()
     if (!document)
         return;
     const QString chosen = m_services.saveFileName(QCoreApplication::translate("MainWindow", "Save To File"),
-                                                   CONFIG_FILTER);
+                                                   CONFIG_FILTER, FileKind::Configuration,
+                                                   suggestedName(QStringLiteral("cfg")));
     if (chosen.isEmpty())
         return;
     if (const std::optional<FileFailure> failure = saveConfigFile(withSuffix(chosen, QStringLiteral("cfg")), *document))
         showFailure(m_services, *failure);
 }
 
+// The converter's DEVEUI names its file, when a converter has been read.
+QString FilesArea::suggestedName(const QString &suffix) const
+{
+    static const QRegularExpression devEui(QStringLiteral("^[0-9A-Fa-f]{16}$"));
+    const QString shown = m_ui.leDevEui->text().trimmed();
+    return devEui.match(shown).hasMatch() ? shown + QLatin1Char('.') + suffix : QString();
+}
+
 void FilesArea::loadFromFile()
 {
     const QString path = m_services.openFileName(QCoreApplication::translate("MainWindow", "Load From File"),
-                                                 CONFIG_FILTER);
+                                                 CONFIG_FILTER, FileKind::Configuration);
     if (path.isEmpty())
         return;
     const ConfigLoad load = loadConfigFile(path, shownValues());
@@ -188,7 +198,8 @@ void FilesArea::writeFrameScript(const PreparedConfig &prepared, const ConfigVal
     if (!text)
         return;
     const QString chosen = m_services.saveFileName(
-        QCoreApplication::translate("MainWindow", "Export configuration to YAML"), YAML_FILTER);
+        QCoreApplication::translate("MainWindow", "Export configuration to YAML"), YAML_FILTER,
+        FileKind::FrameScript, suggestedName(QStringLiteral("yml")));
     if (chosen.isEmpty())
         return;
     if (const std::optional<FileFailure> saveFailure = saveFrameScript(withSuffix(chosen, QStringLiteral("yml")), *text))

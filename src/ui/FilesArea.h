@@ -30,6 +30,8 @@ public:
     void saveConfIntoYAML();
 
 private:
+    // "<DEVEUI>.<suffix>" for a save dialog, empty when no DEVEUI is shown.
+    QString suggestedName(const QString &suffix) const;
     ConfigValues shownValues() const;
     void applyLoaded(const ConfigLoad &load);
     void writeFrameScript(const PreparedConfig &prepared, const ConfigValues &values, const QStringList &luaItems);

@@ -74,7 +74,7 @@ void FirmwareArea::pbUpdatefw_clicked()
     }
     const QString fileName =
         m_services.openFileName(QCoreApplication::translate("MainWindow", "Open firmware file"),
-                                QCoreApplication::translate("MainWindow", "Firmware files (*.fw)"));
+                                QCoreApplication::translate("MainWindow", "Firmware files (*.fw)"), FileKind::Firmware);
     if (!fileName.isEmpty())
         loadFile(fileName);
 }

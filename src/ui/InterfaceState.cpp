@@ -22,9 +22,12 @@ struct LinkState {
     bool isNBIoT;
     bool isBoot;
     bool useOnlyLua;
+    bool consoleOn;
     const Ui_MainWindow &window;
 
     bool luaChosen() const { return window.cbUseLua->currentIndex() == USE_LUA_YES; }
+    // Send has something to send, to a console that is on (not only being entered or left).
+    bool chunkSendable() const { return luaEnabled && consoleOn && !window.teLuaCmd->toPlainText().isEmpty(); }
     // An empty entry keeps the converter's address; a partial one may not be written.
     bool devAddrAcceptable() const { return !devAddrProblem(window.leSetDevAddr->text()); }
 };
@@ -78,8 +81,8 @@ std::vector<EnableRule> enableRules(Ui_MainWindow &w)
          [](const LinkState &s) { return !s.luaEnabled; }},
         {{control(w.teLuaInteractive), control(w.teLuaCmd)}, [](const LinkState &s) { return s.luaEnabled; }},
         {{control(w.pbInteractiveMode)}, [](const LinkState &s) { return s.enable || s.luaEnabled; }},
-        {{control(w.pbInteractiveModeClear), control(w.pbSendLuaCmds)},
-         [](const LinkState &s) { return s.luaEnabled; }},
+        {{control(w.pbInteractiveModeClear)}, [](const LinkState &s) { return s.luaEnabled; }},
+        {{control(w.pbSendLuaCmds)}, [](const LinkState &s) { return s.chunkSendable(); }},
         {{tab(w.twLua, TABKEY::LUA_SCRIPTS)}, [](const LinkState &s) { return s.enable && !s.luaEnabled; }},
         {{tab(w.twLua, TABKEY::LUA_DEBUG)}, [](const LinkState &s) { return s.enable || s.luaEnabled; }},
         {{control(w.pbSaveFile), control(w.pbLoadFile), control(w.pbLoadDevice), control(w.pbSaveYaml)},
@@ -125,7 +128,7 @@ void InterfaceState::enableGUI(bool enable, bool luaEnabled)
 
 void InterfaceState::highlightLuaPanesAfresh()
 {
-    for (QPlainTextEdit *pane : {m_ui.teLuaCode, m_ui.teLuaInteractive, m_ui.teLuaCmd})
+    for (QPlainTextEdit *pane : std::initializer_list<QPlainTextEdit *>{m_ui.teLuaCode, m_ui.teLuaInteractive, m_ui.teLuaCmd})
         LuaHighlighter::attachFresh(pane->document());
 }
 
@@ -136,9 +139,11 @@ void InterfaceState::rememberOrRestoreTabs(bool enable)
     if (enable) {
         m_ui.twMain->setCurrentIndex(m_previously.mainTab);
         m_ui.twRS485_MBUS->setCurrentIndex(m_previously.busTab);
+        m_ui.twLua->setCurrentIndex(m_previously.luaTab);
     } else {
         m_previously.mainTab = m_ui.twMain->currentIndex();
         m_previously.busTab = m_ui.twRS485_MBUS->currentIndex();
+        m_previously.luaTab = m_ui.twLua->currentIndex();
     }
     m_previously.enable = enable;
 }
@@ -150,6 +155,7 @@ void InterfaceState::applyEnableRules(bool enable, bool luaEnabled)
                           m_session.isNBIoT.load(),
                           m_session.isBoot.load(),
                           m_session.useOnlyLua.load(),
+                          m_session.interactiveModeActive.load(),
                           m_ui};
     for (const EnableRule &rule : enableRules(m_ui)) {
         if (rule.prepare)

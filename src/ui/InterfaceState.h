@@ -26,6 +26,7 @@ private:
         bool enable = false;
         int mainTab = 0;
         int busTab = 0;
+        int luaTab = 0;
     };
 
     Ui_MainWindow &m_ui;

@@ -61,8 +61,13 @@ LanguageArea::LanguageArea(Ui_MainWindow &ui, QMainWindow *window, WindowService
     , m_window(window)
     , m_services(services)
 {
+    // Each language in its own words, so that a user who cannot read the
+    // current one finds theirs; the locale name is the item's value.
+    static const QStringList ownNames{QStringLiteral("English"), QString::fromUtf8("Čeština"),
+                                      QStringLiteral("Hrvatski")};
     m_ui.cbLanguage->clear();
-    m_ui.cbLanguage->addItems(LANGUAGES);
+    for (int i = 0; i < LANGUAGES.size(); ++i)
+        m_ui.cbLanguage->addItem(ownNames.at(i), LANGUAGES.at(i));
 }
 
 // The application outlives the window: its translation goes with it.
@@ -83,7 +88,7 @@ void LanguageArea::startInSystemLanguage()
     changeLanguage(startLanguage(systemLocale));
 }
 
-void LanguageArea::changeLanguage_indexChanged() { changeLanguage(m_ui.cbLanguage->currentText()); }
+void LanguageArea::changeLanguage_indexChanged() { changeLanguage(m_ui.cbLanguage->currentData().toString()); }
 
 void LanguageArea::changeLanguage(const QString &lang)
 {
@@ -92,7 +97,7 @@ void LanguageArea::changeLanguage(const QString &lang)
     m_qtTranslator = std::make_unique<QTranslator>();
     {
         const QSignalBlocker noSecondChange(m_ui.cbLanguage);
-        m_ui.cbLanguage->setCurrentIndex(std::max(0, m_ui.cbLanguage->findText(lang)));
+        m_ui.cbLanguage->setCurrentIndex(std::max(0, m_ui.cbLanguage->findData(lang)));
     }
     if (lang != SOURCE_LANGUAGE)
         installTranslation(lang);

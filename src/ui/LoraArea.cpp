@@ -36,6 +36,8 @@ LoraArea::LoraArea(Ui_MainWindow &ui, WindowServices &services)
         button->addAction(change);
         button->setContextMenuPolicy(Qt::ActionsContextMenu);
     }
+    // The verdict's second line, what breaks the limit, wraps within its column.
+    m_ui.lblSettingsCompliant->setWordWrap(true);
     retranslate();
 }
 
@@ -51,10 +53,19 @@ void LoraArea::retranslate()
 // A power text that names no number leaves the verdict as it was.
 void LoraArea::recalculateCompliance()
 {
-    const std::optional<UiText> verdict =
-        complianceVerdict(m_ui.cbLORAPower->currentText(), m_ui.sbAntennaGain->value(), m_ui.sbLosses->value());
-    if (verdict)
-        m_ui.lblSettingsCompliant->setText(verdict->translated());
+    const QString power = m_ui.cbLORAPower->currentText();
+    const int gain = m_ui.sbAntennaGain->value();
+    const int losses = m_ui.sbLosses->value();
+    const std::optional<UiText> verdict = complianceVerdict(power, gain, losses);
+    if (!verdict)
+        return;
+    // Under the verdict, what breaks the limit.
+    const std::optional<UiText> problem = complianceProblem(power, gain, losses);
+    m_ui.lblSettingsCompliant->setText(
+        verdict->translated()
+        + (problem ? QStringLiteral("<div style=\"color: red; font-size: small;\">") + problem->translated()
+                         + QStringLiteral("</div>")
+                   : QString()));
 }
 
 // The same rule keeps Save To Device disabled whenever the interface is enabled.

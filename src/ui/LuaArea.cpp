@@ -87,7 +87,12 @@ void LuaArea::teLuaCode_textChanged()
     m_liveCheck->setNbiot(m_services.session().isNBIoT.load());
 }
 
-void LuaArea::teLuaCmd_textChanged() { m_ui.pbSendLuaCmds->setEnabled(!m_ui.teLuaCmd->toPlainText().isEmpty()); }
+// Only a console that is on takes a chunk.
+void LuaArea::teLuaCmd_textChanged()
+{
+    m_ui.pbSendLuaCmds->setEnabled(m_services.session().interactiveModeActive.load()
+                                   && !m_ui.teLuaCmd->toPlainText().isEmpty());
+}
 
 void LuaArea::showFindings(const QList<LuaFinding> &findings)
 {
@@ -102,7 +107,8 @@ void LuaArea::showFindings(const QList<LuaFinding> &findings)
 void LuaArea::pbSaveLua_clicked()
 {
     QString fileName =
-        m_services.saveFileName(QCoreApplication::translate("MainWindow", "Save Lua script"), luaFilter());
+        m_services.saveFileName(QCoreApplication::translate("MainWindow", "Save Lua script"), luaFilter(),
+                                FileKind::LuaScript);
     if (fileName.isEmpty())
         return;
     if (QFileInfo(fileName).suffix().isEmpty())
@@ -118,7 +124,8 @@ void LuaArea::pbLoadLua_clicked(bool showDlg)
 {
     if (showDlg) {
         const QString fileName =
-            m_services.openFileName(QCoreApplication::translate("MainWindow", "Open Lua script"), luaFilter());
+            m_services.openFileName(QCoreApplication::translate("MainWindow", "Open Lua script"), luaFilter(),
+                                    FileKind::LuaScript);
         if (!fileName.isEmpty())
             loadScriptFile(fileName);
         return;

@@ -45,6 +45,7 @@ void LuaConsoleArea::pbInteractiveMode_clicked()
 {
     if (consoleRunning()) {
         m_console.switchOff();
+        m_ui.pbSendLuaCmds->setEnabled(false);
     } else {
         m_services.interface().enableGUI(false, true);
         m_console.switchOn();
@@ -59,6 +60,7 @@ void LuaConsoleArea::leaveConsole()
     if (!consoleRunning() && !m_services.session().interactiveModeActive.load())
         return;
     m_console.switchOff();
+    m_ui.pbSendLuaCmds->setEnabled(false);
     refreshToggleText();
 }
 

@@ -7,7 +7,10 @@
 #include "ui_mainWindow.h"
 
 #include <QCoreApplication>
+#include <QAbstractButton>
+#include <QDir>
 #include <QFileDialog>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -21,6 +24,7 @@ struct TestHooks {
     WindowServices::MessageBoxHook messageBox;
     WindowServices::QuestionHook question;
     QStringList fileNames;
+    QString lastDialogStart;
 };
 
 TestHooks &hooks()
@@ -152,18 +156,57 @@ bool WindowServices::askQuestion(const QString &text, const QString &infoText, c
     return confirmed;
 }
 
-QString WindowServices::openFileName(const QString &caption, const QString &filter)
+QString WindowServices::lastDialogStartForTests() { return hooks().lastDialogStart; }
+
+QString WindowServices::openFileName(const QString &caption, const QString &filter, FileKind kind)
 {
-    if (const std::optional<QString> queued = queuedFileName())
-        return *queued;
-    return QFileDialog::getOpenFileName(m_window, caption, QString(), filter);
+    QString chosen;
+    if (!m_picked.isEmpty()) {
+        chosen = std::exchange(m_picked, QString());
+    } else {
+        const QString start = filehistory::lastFolder(kind);
+        hooks().lastDialogStart = start;
+        const std::optional<QString> queued = queuedFileName();
+        chosen = queued ? *queued : QFileDialog::getOpenFileName(m_window, caption, start, filter);
+    }
+    if (!chosen.isEmpty())
+        filehistory::remember(kind, chosen);
+    return chosen;
 }
 
-QString WindowServices::saveFileName(const QString &caption, const QString &filter)
+QString WindowServices::saveFileName(const QString &caption, const QString &filter, FileKind kind,
+                                     const QString &suggestedName)
 {
-    if (const std::optional<QString> queued = queuedFileName())
-        return *queued;
-    return QFileDialog::getSaveFileName(m_window, caption, QString(), filter);
+    const QString folder = filehistory::lastFolder(kind);
+    const QString start = suggestedName.isEmpty() ? folder
+                          : folder.isEmpty()      ? suggestedName
+                                                  : QDir(folder).filePath(suggestedName);
+    hooks().lastDialogStart = start;
+    const std::optional<QString> queued = queuedFileName();
+    const QString chosen = queued ? *queued : QFileDialog::getSaveFileName(m_window, caption, start, filter);
+    if (!chosen.isEmpty())
+        filehistory::remember(kind, chosen);
+    return chosen;
+}
+
+void WindowServices::offerRecentFiles(QAbstractButton *button, FileKind kind)
+{
+    button->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(button, &QWidget::customContextMenuRequested, button, [this, button, kind](const QPoint &at) {
+        const QStringList recent = filehistory::recentFiles(kind);
+        if (recent.isEmpty() || !button->isEnabled())
+            return;
+        QMenu menu(button);
+        menu.setObjectName(QStringLiteral("recentFilesMenu"));
+        for (const QString &path : recent)
+            menu.addAction(QDir::toNativeSeparators(path))->setData(path);
+        const QAction *picked = menu.exec(button->mapToGlobal(at));
+        if (!picked)
+            return;
+        m_picked = picked->data().toString();
+        button->click();
+        m_picked.clear();
+    });
 }
 
 void WindowServices::setProgress(int progress, LineWhileRunning line)

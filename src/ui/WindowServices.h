@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileHistory.h"
+
 #include "InterfaceState.h"
 #include "base/OperationProgress.h"
 #include "base/UiText.h"
@@ -13,6 +15,7 @@
 #include <functional>
 #include <optional>
 
+class QAbstractButton;
 class QObject;
 class ReportingWorker;
 class QWidget;
@@ -55,9 +58,17 @@ public:
     bool askWhile(const std::function<bool()> &stillAsked, const QString &text, const QString &infoText,
                   const QString &confirmText, MessageKind kind);
 
-    // The chosen file, or empty when the user cancelled.
-    QString openFileName(const QString &caption, const QString &filter);
-    QString saveFileName(const QString &caption, const QString &filter);
+    // The chosen file, or empty when the user cancelled. The dialog starts in
+    // the folder of the last file of that kind; a save proposes suggestedName
+    // there. The choice is remembered (FileHistory).
+    QString openFileName(const QString &caption, const QString &filter, FileKind kind);
+    QString saveFileName(const QString &caption, const QString &filter, FileKind kind,
+                         const QString &suggestedName = QString());
+    // Right-click on a load button offers the recent files of its kind; the
+    // one picked is what the button's next open dialog returns, without asking.
+    void offerRecentFiles(QAbstractButton *button, FileKind kind);
+    // Where the last dialog started (the folder, with the proposed name for a save).
+    static QString lastDialogStartForTests();
 
     // While an operation runs the line is not to be switched under it,
     // except where the operation ends cleanly on a disconnect.
@@ -116,6 +127,8 @@ private:
     };
 
     QWidget *m_window;
+    // A recent file picked from a load button's menu, for its next dialog.
+    QString m_picked;
     Ui_MainWindow &m_ui;
     ConverterSession m_session;
     InterfaceState m_interface;

@@ -119,12 +119,12 @@ private slots:
         QTest::newRow("bits named in order")
             << quint32(0x9) << quint32(0x40A)
             << "Firmware not compatible with connected hardware!\n"
-               "New fw config: 0x9 = ['MBUS', 'LoRaWAN']\n"
-               "Current fw config: 0x40a = ['RS485', 'LoRaWAN', 'DALI']\n";
+               "New fw config: 0x9 = MBUS, LoRaWAN\n"
+               "Current fw config: 0x40a = RS485, LoRaWAN, DALI\n";
         QTest::newRow("no bit set") << quint32(0) << quint32(0x11)
                                     << "Firmware not compatible with connected hardware!\n"
-                                       "New fw config: 0x0 = []\n"
-                                       "Current fw config: 0x11 = ['MBUS', 'NBIoT']\n";
+                                       "New fw config: 0x0\n"
+                                       "Current fw config: 0x11 = MBUS, NBIoT\n";
     }
     void notCompatibleQuestion()
     {

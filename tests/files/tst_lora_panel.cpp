@@ -23,16 +23,19 @@ private slots:
         QTest::addColumn<int>("gain");
         QTest::addColumn<int>("losses");
         QTest::addColumn<QString>("verdict");
+        QTest::addColumn<QString>("problem");
         const QString notCompliant = "<div style=\"color: red;\">Settings NOT Compliant with</div>";
         const QString compliant = "<div style=\"color: lime;\">Settings Compliant with</div>";
-        QTest::newRow("defaults: 16 dBm") << "14 dBm" << 3 << 1 << notCompliant;
-        QTest::newRow("exactly 14 dBm") << "12 dBm" << 3 << 1 << compliant;
-        QTest::newRow("no gain, no losses") << "14 dBm" << 0 << 0 << compliant;
-        QTest::newRow("1 dBi over") << "14 dBm" << 1 << 0 << notCompliant;
-        QTest::newRow("typed without unit") << "-3" << 30 << 0 << notCompliant;
-        QTest::newRow("huge typed power") << "9223372036854775807 dBm" << -10 << 20 << notCompliant;
-        QTest::newRow("no number: label kept") << "max dBm" << 3 << 1 << QString();
-        QTest::newRow("empty: label kept") << "" << 3 << 1 << QString();
+        const QString over = "Tx power %1 dBm + gain %2 dBi - losses %3 dB<br>= %4 dBm, above the limit of 14 dBm";
+        QTest::newRow("defaults: 16 dBm") << "14 dBm" << 3 << 1 << notCompliant << over.arg(14).arg(3).arg(1).arg(16);
+        QTest::newRow("exactly 14 dBm") << "12 dBm" << 3 << 1 << compliant << QString();
+        QTest::newRow("no gain, no losses") << "14 dBm" << 0 << 0 << compliant << QString();
+        QTest::newRow("1 dBi over") << "14 dBm" << 1 << 0 << notCompliant << over.arg(14).arg(1).arg(0).arg(15);
+        QTest::newRow("typed without unit") << "-3" << 30 << 0 << notCompliant << over.arg(-3).arg(30).arg(0).arg(27);
+        QTest::newRow("huge typed power") << "9223372036854775807 dBm" << -10 << 20 << notCompliant
+                                          << over.arg("9223372036854775807").arg(-10).arg(20).arg("9223372036854775808");
+        QTest::newRow("no number: label kept") << "max dBm" << 3 << 1 << QString() << QString();
+        QTest::newRow("empty: label kept") << "" << 3 << 1 << QString() << QString();
     }
     void complianceVerdict()
     {
@@ -40,8 +43,11 @@ private slots:
         QFETCH(int, gain);
         QFETCH(int, losses);
         QFETCH(QString, verdict);
+        QFETCH(QString, problem);
         const std::optional<UiText> text = ::complianceVerdict(power, gain, losses);
         QCOMPARE(text ? text->source() : QString(), verdict);
+        const std::optional<UiText> why = complianceProblem(power, gain, losses);
+        QCOMPARE(why ? why->source() : QString(), problem);
     }
 
     void devAddrCheck_data()

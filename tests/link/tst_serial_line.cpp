@@ -93,7 +93,10 @@ private slots:
             << "You may not use " + port
                    + ". On Debian, add your user to the dialout group (as root: adduser YOUR-NAME dialout), then log "
                      "out and in again.";
-        QTest::newRow("missing device") << int(QSerialPort::DeviceNotFoundError) << true << "system text";
+        QTest::newRow("missing device") << int(QSerialPort::DeviceNotFoundError) << true
+                                        << "There is no port " + port
+                                               + ". Plug the adapter in, or pick another port from the list.";
+        QTest::newRow("other failure") << int(QSerialPort::OpenError) << true << "system text";
     }
     void openFailureSaysWhatToDo()
     {
@@ -135,16 +138,37 @@ private slots:
         QCOMPARE(recentports::withPort(recent, port), expected);
     }
 
-    void portListFallsBackToTheDefault()
+    // The folders are read, nothing is opened: a link to a missing device and
+    // a plain file are listed as well as a pseudo-terminal.
+    void portsAreListedFromTheFoldersWithoutOpeningThem()
     {
-        const PortCandidates candidates{{"/dev/ttyUSB3", "/dev/ttyUSB1"}, "/dev/ttyUSB0"};
-        QCOMPARE(openablePorts(candidates, [](const QString &) { return false; }), QStringList{"/dev/ttyUSB0"});
-        QCOMPARE(openablePorts(candidates, [](const QString &n) { return n.endsWith('1'); }),
-                 QStringList{"/dev/ttyUSB1"});
+        QTemporaryDir dev;
+        QVERIFY(QDir(dev.path()).mkpath("serial/by-id"));
+        for (const char *name : {"ttyUSB10", "ttyACM0", "ttyUSB2", "ttyS0", "tty", ".ttyUSB5"}) {
+            QFile node(dev.filePath(name));
+            QVERIFY(node.open(QIODevice::WriteOnly));
+        }
+        const QString byId = dev.filePath("serial/by-id");
+        QVERIFY(QFile::link("../../ttyUSB2", byId + "/usb-Maker_Adapter_A5-if00-port0"));
+        QVERIFY(QFile::link("../../ttyUSB9", byId + "/usb-Gone_Adapter-if00"));
+        const PortFolders folders{dev.path(), {"ttyUSB*", "ttyACM*"}, byId};
+        QCOMPARE(portsIn(folders),
+                 (QStringList{dev.filePath("ttyUSB2"), dev.filePath("ttyUSB10"), dev.filePath("ttyACM0")}));
+        QCOMPARE(stableLinksIn(folders),
+                 (QStringList{byId + "/usb-Gone_Adapter-if00", byId + "/usb-Maker_Adapter_A5-if00-port0"}));
+
+        // A stable link names the device it leads to.
+        QCOMPARE(adapterOf(byId + "/usb-Maker_Adapter_A5-if00-port0").linkTarget, dev.filePath("ttyUSB2"));
+        QVERIFY(adapterOf(dev.filePath("ttyUSB2")).linkTarget.isEmpty());
+
+        // Without any, the platform default alone is offered.
+        const PortFolders empty{dev.path() + "/none", {"ttyUSB*"}, QString()};
+        setPortFoldersForTests(&empty);
         QStringList ports;
         QString error;
         QVERIFY(serial_ports(&ports, &error));
-        QVERIFY(!ports.isEmpty());
+        setPortFoldersForTests(nullptr);
+        QCOMPARE(ports, QStringList{"/dev/ttyUSB0"});
     }
 };
 

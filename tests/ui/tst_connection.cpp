@@ -6,6 +6,7 @@
 #include "base/RunLog.h"
 #include "link/PingThread.h"
 #include "link/SerialLine.h"
+#include "link/SerialPorts.h"
 #include "ui/TabKey.h"
 
 #include <QElapsedTimer>
@@ -71,6 +72,7 @@ private slots:
     void cleanup()
     {
         w.reset();
+        setPortFoldersForTests(nullptr);
         converter.reset();
         env.reset();
     }
@@ -232,7 +234,8 @@ private slots:
         pressConnect("/dev/movrant-no-such-port");
         QCOMPARE(env->messageTexts(), QStringList{"Could not open port /dev/movrant-no-such-port!"});
         QCOMPARE(env->messages[0].kind, ConfigGuiApp::ICON_ERROR);
-        QCOMPARE(env->messages[0].infoText, QStringLiteral("No such file or directory"));
+        QCOMPARE(env->messages[0].infoText, QStringLiteral("There is no port /dev/movrant-no-such-port. Plug the "
+                                                           "adapter in, or pick another port from the list."));
         QCOMPARE(w->pbConnect->text(), QStringLiteral("Connect"));
         QVERIFY(w->cbSerial->isEnabled());
         QCOMPARE(w->lblStatus->text(), QStringLiteral("Disconnected"));
@@ -336,6 +339,60 @@ private slots:
         qunsetenv("MOVRANT_PORT");
         QCOMPARE(w->cbSerial->itemText(0), QStringLiteral("/tmp/movrant-sim-tty"));
         QCOMPARE(w->cbSerial->currentText(), QStringLiteral("/tmp/movrant-sim-tty"));
+    }
+
+    // Adapters plugged in and out while the window is open, seen as links to
+    // the simulator's pseudo-terminal appearing in a folder of device nodes.
+    void thePortListFollowsAdaptersPluggedInAndOut()
+    {
+        startConverter("MBUS");
+        w.reset();
+        QTemporaryDir dev;
+        const QString byId = dev.filePath("serial/by-id");
+        QVERIFY(QDir(dev.path()).mkpath("serial/by-id"));
+        const PortFolders folders{dev.path(), {"ttyUSB*", "ttyACM*"}, byId};
+        setPortFoldersForTests(&folders);
+        const QString usb = dev.filePath("ttyUSB0");
+        const QString acm = dev.filePath("ttyACM3");
+        const QString stable = byId + "/usb-Maker_Adapter_A5-if00";
+        QVERIFY(QFile::link(converter->slavePath(), usb));
+        w = std::make_unique<ConfigGuiApp>();
+        const auto items = [this] {
+            QStringList texts;
+            for (int i = 0; i < w->cbSerial->count(); ++i)
+                texts << w->cbSerial->itemText(i);
+            return texts;
+        };
+        QCOMPARE(items(), QStringList{usb});
+
+        // Plugged in: the new port and its stable name come; the choice stays.
+        QVERIFY(QFile::link(converter->slavePath(), acm));
+        QVERIFY(QFile::link("../../ttyACM3", stable));
+        QTRY_COMPARE_WITH_TIMEOUT(items(), (QStringList{usb, acm, stable}), 5000);
+        QCOMPARE(w->cbSerial->currentText(), usb);
+        QVERIFY2(w->cbSerial->itemData(2, Qt::ToolTipRole).toString().contains("Leads to " + acm),
+                 qPrintable(w->cbSerial->itemData(2, Qt::ToolTipRole).toString()));
+
+        // Unplugged: it goes from the list, the choice is kept and says what to do.
+        QVERIFY(QFile::remove(usb));
+        QTRY_COMPARE_WITH_TIMEOUT(items(), (QStringList{acm, stable}), 5000);
+        QCOMPARE(w->cbSerial->currentText(), usb);
+        w->pbConnect->click();
+        QCOMPARE(env->messages.size(), 1);
+        QVERIFY2(env->messages[0].infoText.contains("Plug the adapter in, or pick another port"),
+                 qPrintable(env->messagesShown()));
+
+        // The stable name connects.
+        w->cbSerial->setCurrentIndex(1);
+        QCOMPARE(w->cbSerial->currentText(), stable);
+        w->pbConnect->click();
+        QTRY_COMPARE_WITH_TIMEOUT(w->lblStatus->text(), QStringLiteral("MBUS connected"), 5000);
+        waitForAutomaticLoad();
+        w->pbConnect->click();
+        // Followed again once the line is closed.
+        QVERIFY(QFile::link(converter->slavePath(), usb));
+        QTRY_COMPARE_WITH_TIMEOUT(items(), (QStringList{usb, acm, stable}), 5000);
+        QCOMPARE(w->cbSerial->currentText(), stable);
     }
 
     void closingWhileConnectedEndsPromptly()

@@ -260,7 +260,7 @@ private slots:
         QCOMPARE(env->messages.size(), 1);
         QCOMPARE(env->messages[0].kind, ConfigGuiApp::ICON_INFO);
         QCOMPARE(env->messages[0].text, QStringLiteral("Device is not yet configured."));
-        QCOMPARE(env->messages[0].infoText, QStringLiteral("Missing configuration of: ['timing', 'connection', 'lora']"));
+        QCOMPARE(env->messages[0].infoText, QStringLiteral("Missing configuration of: timing, connection and LoRa settings"));
         QVERIFY(env->log->lines().contains("Missing configuration: ['timing', 'connection', 'lora']"));
         QCOMPARE(shown(false).filter(blockControls), before);
         QCOMPARE(w->twRequests->rowCount(), 0);

@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -177,6 +178,47 @@ private slots:
         script.sort();
         QCOMPARE(script, received);
         QVERIFY(env->messages.isEmpty());
+    }
+
+    // A save dialog proposes the converter's DEVEUI as the name, in the
+    // folder of the last file of that kind; a load button offers the recent
+    // files, and the one picked loads without a dialog.
+    void fileDialogsRememberTheFolderAndOfferRecentFiles()
+    {
+        startConverter();
+        connectAndLoad();
+        const QString devEui = w->leDevEui->text();
+        QCOMPARE(devEui.size(), 16);
+        QVERIFY(QDir().mkpath("sites"));
+        const QString site = QDir::current().filePath("sites/site.cfg");
+        WindowServices::queueFileNamesForTests({site});
+        w->pbSaveFile->click();
+        QCOMPARE(WindowServices::lastDialogStartForTests(), devEui + ".cfg");
+        WindowServices::queueFileNamesForTests({QString()});
+        w->pbSaveFile->click();
+        QCOMPARE(WindowServices::lastDialogStartForTests(), QDir::current().filePath("sites/" + devEui + ".cfg"));
+        WindowServices::queueFileNamesForTests({QString()});
+        w->pbLoadFile->click();
+        QCOMPARE(WindowServices::lastDialogStartForTests(), QDir::current().filePath("sites"));
+        // Each kind keeps its own folder.
+        WindowServices::queueFileNamesForTests({QString()});
+        w->pbSaveYaml->click();
+        QTRY_COMPARE_WITH_TIMEOUT(WindowServices::lastDialogStartForTests(), devEui + ".yml", 5000);
+
+        const QStringList saved = configurationShown();
+        editControls();
+        QVERIFY(configurationShown() != saved);
+        QTimer::singleShot(0, this, [] {
+            QMenu *menu = nullptr;
+            QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+            QCOMPARE(menu->actions().size(), 1);
+            QCOMPARE(menu->actions().at(0)->data().toString(), QDir::current().filePath("sites/site.cfg"));
+            QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        emit w->pbLoadFile->customContextMenuRequested(QPoint(5, 5));
+        QCOMPARE(configurationShown(), saved);
+        QVERIFY2(env->messages.isEmpty(), qPrintable(env->messagesShown()));
     }
 
     // Members are applied in the file's order up to the bad one; the

@@ -183,8 +183,8 @@ private slots:
         updateWith(withTrailer(firmware, 0x11));
         QTRY_COMPARE(questions.size(), 1);
         const QString text = "Firmware not compatible with connected hardware!\n"
-                             "New fw config: 0x11 = ['MBUS', 'NBIoT']\n"
-                             "Current fw config: 0x9 = ['MBUS', 'LoRaWAN']\n";
+                             "New fw config: 0x11 = MBUS, NBIoT\n"
+                             "Current fw config: 0x9 = MBUS, LoRaWAN\n";
         QCOMPARE(questions.first(), text);
         QCOMPARE(logged("[ERROR] Not compatible!: " + text.left(text.indexOf('\n'))), 1);
         if (force) {

@@ -3,6 +3,7 @@
 #include "base/BuildInfo.h"
 #include "ui/TabKey.h"
 
+#include <QShortcut>
 #include <QtTest>
 
 #include <memory>
@@ -41,7 +42,8 @@ class TestInterfaceState : public QObject {
               t(w->twRS485_MBUS, TABKEY::MBUS_RS485_REQUESTS), t(w->twRS485_MBUS, TABKEY::MBUS_RS485_RESPONSES)}},
             {"luaTab", {t(w->twMain, TABKEY::LUA)}},
             {"luaFiles", {c(w->pbSendLua), c(w->pbSaveLua), c(w->pbLoadLua)}},
-            {"consoleInputs", {c(w->teLuaInteractive), c(w->teLuaCmd), c(w->pbInteractiveModeClear), c(w->pbSendLuaCmds)}},
+            // Send has a table of its own: it also needs a chunk and a console that is on.
+            {"consoleInputs", {c(w->teLuaInteractive), c(w->teLuaCmd), c(w->pbInteractiveModeClear)}},
             {"consoleSwitch", {c(w->pbInteractiveMode), t(w->twLua, TABKEY::LUA_DEBUG)}},
             {"scripts", {t(w->twLua, TABKEY::LUA_SCRIPTS)}},
             {"toolbar", {c(w->pbSaveFile), c(w->pbLoadFile), c(w->pbLoadDevice), c(w->pbSaveYaml), c(w->pbSaveDevice)}},
@@ -90,9 +92,13 @@ private slots:
         QCOMPARE(w->lShaVersion->text(), buildIdentifier());
         QCOMPARE(w->twMain->tabText(TABKEY::MBUS_RS485), QStringLiteral("RS485/MBUS/S0"));
         QCOMPARE(w->cbLanguage->count(), 3);
-        QCOMPARE(w->cbLanguage->itemText(0), QStringLiteral("en_US"));
-        QCOMPARE(w->cbLanguage->itemText(1), QStringLiteral("cs_CZ"));
-        QCOMPARE(w->cbLanguage->itemText(2), QStringLiteral("hr_HR"));
+        // Named in their own words, with the locale names as the values.
+        const QStringList names{"English", QString::fromUtf8("Čeština"), "Hrvatski"};
+        const QStringList locales{"en_US", "cs_CZ", "hr_HR"};
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(w->cbLanguage->itemText(i), names.at(i));
+            QCOMPARE(w->cbLanguage->itemData(i).toString(), locales.at(i));
+        }
         QVERIFY(env->log->lines().contains("System locale: " + QLocale::system().name()));
         QVERIFY(!w->pbLogWindow->icon().pixmap(32).isNull());
         QVERIFY(!w->windowIcon().pixmap(32).isNull());
@@ -161,6 +167,83 @@ private slots:
         QVERIFY(w->twMain->isTabEnabled(w->twMain->currentIndex()));
         if (useOnlyLua)
             QCOMPARE(w->cbUseLua->currentIndex(), 1);
+    }
+
+    void sendTakesAChunkOnlyWhileTheConsoleIsOn_data()
+    {
+        QTest::addColumn<bool>("luaEnabled");
+        QTest::addColumn<bool>("consoleOn");
+        QTest::addColumn<QString>("chunk");
+        QTest::addColumn<bool>("sendable");
+        QTest::newRow("console on, a chunk") << true << true << "print(1)" << true;
+        QTest::newRow("console on, nothing typed") << true << true << "" << false;
+        QTest::newRow("being left: already off") << true << false << "print(1)" << false;
+        QTest::newRow("connected, console off") << false << false << "print(1)" << false;
+    }
+    void sendTakesAChunkOnlyWhileTheConsoleIsOn()
+    {
+        QFETCH(bool, luaEnabled);
+        QFETCH(bool, consoleOn);
+        QFETCH(QString, chunk);
+        QFETCH(bool, sendable);
+        w->converterSession().interactiveModeActive = consoleOn;
+        w->teLuaCmd->setPlainText(chunk);
+        w->_enableGUI(!luaEnabled, luaEnabled);
+        const Item send = c(w->pbSendLuaCmds);
+        QCOMPARE(send.enabled(), sendable);
+        // Typing (or the text changed otherwise) follows the same rule.
+        w->teLuaCmd->setPlainText(chunk + " ");
+        QCOMPARE(send.enabled(), consoleOn);
+        w->converterSession().interactiveModeActive = false;
+    }
+
+    // An operation disables the interface; afterwards the Lua sub-tab is
+    // the one the user left, as the other tabs are.
+    void theLuaSubTabStaysWhereTheUserLeftIt()
+    {
+        w->cbUseLua->setCurrentIndex(1);
+        w->_enableGUI(true);
+        w->twMain->setCurrentIndex(TABKEY::LUA);
+        w->twLua->setCurrentIndex(TABKEY::LUA_DEBUG);
+        w->_enableGUI(false);
+        w->twLua->setCurrentIndex(TABKEY::LUA_SCRIPTS);  // as the tab widget may do with disabled tabs
+        w->_enableGUI(true);
+        QCOMPARE(w->twMain->currentIndex(), TABKEY::LUA);
+        QCOMPARE(w->twLua->currentIndex(), TABKEY::LUA_DEBUG);
+    }
+
+    // Each tool-bar button and Connect has a key, named in its tool tip
+    // (also after a change of language); the key presses only an enabled button.
+    void keysPressTheToolBarButtons()
+    {
+        const QList<QPair<QAbstractButton *, QKeySequence>> keys{
+            {w->pbLoadFile, QKeySequence(QKeySequence::Open)},
+            {w->pbSaveFile, QKeySequence(QKeySequence::Save)},
+            {w->pbLoadDevice, QKeySequence("Ctrl+R")},
+            {w->pbSaveDevice, QKeySequence("Ctrl+Shift+W")},
+            {w->pbSaveYaml, QKeySequence("Ctrl+E")},
+            {w->pbLogWindow, QKeySequence("Ctrl+L")},
+            {w->pbConnect, QKeySequence("Ctrl+K")},
+        };
+        w->changeLanguage("en_US");
+        for (const auto &[button, key] : keys) {
+            auto *shortcut = w->findChild<QShortcut *>(button->objectName() + "Shortcut");
+            QVERIFY2(shortcut, qPrintable(button->objectName()));
+            QCOMPARE(shortcut->key(), key);
+            const QString named = " (" + key.toString(QKeySequence::NativeText) + ")";
+            QVERIFY2(button->toolTip().endsWith(named) && button->toolTip().count(named) == 1,
+                     qPrintable(button->toolTip()));
+        }
+        QCOMPARE(w->pbLoadFile->toolTip(), "Load From File (" + QKeySequence(QKeySequence::Open).toString(QKeySequence::NativeText) + ")");
+
+        QSignalSpy written(w->pbSaveDevice, &QAbstractButton::clicked);
+        emit w->findChild<QShortcut *>("pbSaveDeviceShortcut")->activated();
+        QCOMPARE(written.count(), 0);
+        QSignalSpy connected(w->pbConnect, &QAbstractButton::clicked);
+        w->cbSerial->setCurrentText("/dev/movrant-no-such-port");
+        emit w->findChild<QShortcut *>("pbConnectShortcut")->activated();
+        QCOMPARE(connected.count(), 1);
+        QCOMPARE(env->messageTexts(), QStringList{"Could not open port /dev/movrant-no-such-port!"});
     }
 
     void firstConnectionShowsTheFirstUsableTab_data()

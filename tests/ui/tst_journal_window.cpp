@@ -99,8 +99,15 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(historyTable(), 5000);
         QTableWidget *table = historyTable();
         QCOMPARE(table->rowCount(), 3);
-        for (int row = 0; row < 3; ++row)
-            QCOMPARE(table->item(row, 1)->text(), kept.at(row).operation);
+        // In the user's words and local time, to the second.
+        for (int row = 0; row < 3; ++row) {
+            QCOMPARE(table->item(row, 0)->text(),
+                     kept.at(row).time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+            QCOMPARE(table->item(row, 1)->text(), row == 1 ? QStringLiteral("Save To Device")
+                                                           : QStringLiteral("Load From Device"));
+            QCOMPARE(table->item(row, 2)->text(), QStringLiteral("Done"));
+        }
+        QCOMPARE(table->horizontalHeaderItem(0)->text(), QStringLiteral("Time"));
         table->window()->close();
     }
 

@@ -64,7 +64,7 @@ private slots:
         provideTranslations({"cs_CZ", "hr_HR"});
         startWindow(systemLocale);
 
-        QCOMPARE(w->cbLanguage->currentText(), language);
+        QCOMPARE(w->cbLanguage->currentData().toString(), language);
         QCOMPARE(w->pbConnect->text(), connect);
         QCOMPARE(logCount("System locale: " + systemLocale), 1);
         QCOMPARE(logCount("Loaded locale file for: " + language), filesLoaded);
@@ -99,7 +99,7 @@ private slots:
         };
         for (const Step &step : steps) {
             const int mark = env->log->mark();
-            w->cbLanguage->setCurrentIndex(w->cbLanguage->findText(step.language));
+            w->cbLanguage->setCurrentIndex(w->cbLanguage->findData(step.language));
             QCOMPARE(w->pbConnect->text(), step.disconnect);
             QCOMPARE(w->lblStatus->text(), step.status);
             QCOMPARE(w->twMain->tabText(TABKEY::DEVICEINFO), step.deviceInfo);
@@ -128,7 +128,7 @@ private slots:
         WindowServices::queueFileNamesForTests({script.fileName()});
         w->pbLoadLua_clicked(true);
         QTRY_COMPARE(w->lblStatus->text(), QStringLiteral("File loaded successfully (9 B)"));
-        w->cbLanguage->setCurrentIndex(w->cbLanguage->findText("cs_CZ"));
+        w->cbLanguage->setCurrentIndex(w->cbLanguage->findData("cs_CZ"));
         QCOMPARE(w->lblStatus->text(), QString::fromUtf8("Soubor byl úspěšně načten (9 B)"));
     }
 
@@ -150,9 +150,9 @@ private slots:
         startWindow("cs_CZ");
         QCOMPARE(w->twMain->tabText(TABKEY::ABOUT), QStringLiteral("O aplikaci"));
 
-        w->cbLanguage->setCurrentIndex(w->cbLanguage->findText("hr_HR"));
+        w->cbLanguage->setCurrentIndex(w->cbLanguage->findData("hr_HR"));
         QCOMPARE(logCount("Could not load locale file for: hr_HR!"), 1);
-        QCOMPARE(w->cbLanguage->currentText(), QStringLiteral("hr_HR"));
+        QCOMPARE(w->cbLanguage->currentData().toString(), QStringLiteral("hr_HR"));
         QCOMPARE(w->twMain->tabText(TABKEY::ABOUT), QStringLiteral("About"));
         QCOMPARE(w->pbConnect->text(), QStringLiteral("Connect"));
         QCOMPARE(w->lblStatus->text(), QStringLiteral("Disconnected"));
@@ -215,11 +215,11 @@ private slots:
             {"cs_CZ", {"&Ano", "&Ne", QString::fromUtf8("Zrušit")}},
         };
         for (const Step &step : steps) {
-            w->cbLanguage->setCurrentIndex(w->cbLanguage->findText(step.language));
+            w->cbLanguage->setCurrentIndex(w->cbLanguage->findData(step.language));
             QCOMPARE(buttonTexts(), step.buttons);
         }
         QVERIFY(QFile::remove("i18n/hr_HR.qm"));
-        w->cbLanguage->setCurrentIndex(w->cbLanguage->findText("hr_HR"));
+        w->cbLanguage->setCurrentIndex(w->cbLanguage->findData("hr_HR"));
         QCOMPARE(buttonTexts(), (QStringList{"&Yes", "&No", "Cancel"}));
     }
 

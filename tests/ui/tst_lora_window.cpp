@@ -86,11 +86,17 @@ private slots:
         QFETCH(int, gain);
         QFETCH(int, losses);
         QFETCH(bool, compliant);
-        QCOMPARE(w->lblSettingsCompliant->text(), NOT_COMPLIANT);  // the defaults, from the start
+        // The defaults, from the start, with what breaks the limit.
+        QCOMPARE(w->lblSettingsCompliant->text(),
+                 NOT_COMPLIANT + "<div style=\"color: red; font-size: small;\">Tx power 14 dBm + gain 3 dBi - "
+                                 "losses 1 dB<br>= 16 dBm, above the limit of 14 dBm</div>");
         w->cbLORAPower->setCurrentIndex(w->cbLORAPower->findText(power));
         w->sbAntennaGain->setValue(gain);
         w->sbLosses->setValue(losses);
-        QCOMPARE(w->lblSettingsCompliant->text(), compliant ? COMPLIANT : NOT_COMPLIANT);
+        if (compliant)
+            QCOMPARE(w->lblSettingsCompliant->text(), COMPLIANT);
+        else
+            QVERIFY(w->lblSettingsCompliant->text().startsWith(NOT_COMPLIANT));
     }
 
     // An incomplete DEVADDR keeps Save To Device disabled, also when the

@@ -5,6 +5,7 @@
 #include "StandInCompiler.h"
 #include "lua/LuaHighlighter.h"
 #include "ui/TabKey.h"
+#include "ui/LuaCodeEditor.h"
 #include "ui/LuaUpload.h"
 
 #include <QLabel>
@@ -118,6 +119,31 @@ private slots:
         LuaUpload::setCompilerForTests(compiler->setup());
         w = std::make_unique<ConfigGuiApp>();
     }
+    // The script's lines are numbered beside it; the margin widens for a
+    // third digit and the text starts after it.
+    void theScriptsLinesAreNumbered()
+    {
+        auto *editor = qobject_cast<LuaCodeEditor *>(w->teLuaCode);
+        QVERIFY(editor);
+        auto *numbers = editor->findChild<QWidget *>(QStringLiteral("luaLineNumbers"));
+        QVERIFY(numbers);
+        w->show();
+        w->_enableGUI(true);
+        w->cbUseLua->setCurrentIndex(1);
+        w->_enableGUI(false);
+        w->_enableGUI(true);
+        w->twMain->setCurrentIndex(TABKEY::LUA);
+        editor->setPlainText(QStringLiteral("x = 1\n").repeated(9));
+        QCoreApplication::processEvents();
+        const int twoDigits = numbers->width();
+        QVERIFY(twoDigits > editor->fontMetrics().horizontalAdvance(QStringLiteral("99")));
+        QCOMPARE(editor->viewport()->x(), numbers->x() + twoDigits);
+        editor->setPlainText(QStringLiteral("x = 1\n").repeated(120));
+        QCoreApplication::processEvents();
+        QVERIFY(numbers->width() > twoDigits);
+        QCOMPARE(editor->viewport()->x(), numbers->x() + numbers->width());
+    }
+
     // Typed, checked as typed, compiled by the stand-in, uploaded, and read
     // back the same from the converter after its restart.
     void sentScriptIsReadBackAfterRestart()

@@ -886,10 +886,6 @@
         <translation>Historie %1</translation>
     </message>
     <message>
-        <source>Time (UTC)</source>
-        <translation>Čas (UTC)</translation>
-    </message>
-    <message>
         <source>Operation</source>
         <translation>Operace</translation>
     </message>
@@ -1024,6 +1020,74 @@
     <message>
         <source>Lua script written in %1</source>
         <translation>Skript Lua zapsán za %1</translation>
+    </message>
+    <message>
+        <source>There is no port %1. Plug the adapter in, or pick another port from the list.</source>
+        <translation>Port %1 neexistuje. Připojte adaptér, nebo vyberte jiný port ze seznamu.</translation>
+    </message>
+    <message>
+        <source>Maker: %1</source>
+        <translation>Výrobce: %1</translation>
+    </message>
+    <message>
+        <source>Serial number: %1</source>
+        <translation>Sériové číslo: %1</translation>
+    </message>
+    <message>
+        <source>Leads to %1</source>
+        <translation>Odkazuje na %1</translation>
+    </message>
+    <message>
+        <source>Tx power %1 dBm + gain %2 dBi - losses %3 dB&lt;br&gt;= %4 dBm, above the limit of %5 dBm</source>
+        <translation>Výkon %1 dBm + zisk %2 dBi - ztráty %3 dB&lt;br&gt;= %4 dBm, nad limitem %5 dBm</translation>
+    </message>
+    <message>
+        <source>timing</source>
+        <translation>interval</translation>
+    </message>
+    <message>
+        <source>connection</source>
+        <translation>komunikace</translation>
+    </message>
+    <message>
+        <source>LoRa settings</source>
+        <translation>nastavení LoRa</translation>
+    </message>
+    <message>
+        <source>NB-IoT settings</source>
+        <translation>nastavení NB-IoT</translation>
+    </message>
+    <message>
+        <source>%1 and %2</source>
+        <translation>%1 a %2</translation>
+    </message>
+    <message>
+        <source>Lua upload</source>
+        <translation>Nahrání Lua</translation>
+    </message>
+    <message>
+        <source>Firmware update</source>
+        <translation>Aktualizace firmwaru</translation>
+    </message>
+    <message>
+        <source>Restore from backup</source>
+        <translation>Obnova ze zálohy</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Selhalo</translation>
+    </message>
+    <message>
+        <source>Stopped</source>
+        <translation>Zastaveno</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Čas</translation>
+    </message>
+    <message>
+        <source>Connect to the port chosen, or disconnect</source>
+        <translation>Připojit se ke zvolenému portu, nebo odpojit</translation>
     </message>
 </context>
 </TS>

@@ -886,10 +886,6 @@
         <translation>Povijest %1</translation>
     </message>
     <message>
-        <source>Time (UTC)</source>
-        <translation>Vrijeme (UTC)</translation>
-    </message>
-    <message>
         <source>Operation</source>
         <translation>Operacija</translation>
     </message>
@@ -1024,6 +1020,74 @@
     <message>
         <source>Lua script written in %1</source>
         <translation>Lua skripta zapisana za %1</translation>
+    </message>
+    <message>
+        <source>There is no port %1. Plug the adapter in, or pick another port from the list.</source>
+        <translation>Port %1 ne postoji. Priključite adapter ili odaberite drugi port s popisa.</translation>
+    </message>
+    <message>
+        <source>Maker: %1</source>
+        <translation>Proizvođač: %1</translation>
+    </message>
+    <message>
+        <source>Serial number: %1</source>
+        <translation>Serijski broj: %1</translation>
+    </message>
+    <message>
+        <source>Leads to %1</source>
+        <translation>Vodi na %1</translation>
+    </message>
+    <message>
+        <source>Tx power %1 dBm + gain %2 dBi - losses %3 dB&lt;br&gt;= %4 dBm, above the limit of %5 dBm</source>
+        <translation>Snaga %1 dBm + dobitak %2 dBi - gubici %3 dB&lt;br&gt;= %4 dBm, iznad granice od %5 dBm</translation>
+    </message>
+    <message>
+        <source>timing</source>
+        <translation>interval</translation>
+    </message>
+    <message>
+        <source>connection</source>
+        <translation>komunikacija</translation>
+    </message>
+    <message>
+        <source>LoRa settings</source>
+        <translation>postavke LoRa</translation>
+    </message>
+    <message>
+        <source>NB-IoT settings</source>
+        <translation>postavke NB-IoT</translation>
+    </message>
+    <message>
+        <source>%1 and %2</source>
+        <translation>%1 i %2</translation>
+    </message>
+    <message>
+        <source>Lua upload</source>
+        <translation>Prijenos Lua</translation>
+    </message>
+    <message>
+        <source>Firmware update</source>
+        <translation>Ažuriranje firmwarea</translation>
+    </message>
+    <message>
+        <source>Restore from backup</source>
+        <translation>Vraćanje iz sigurnosne kopije</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Nije uspjelo</translation>
+    </message>
+    <message>
+        <source>Stopped</source>
+        <translation>Zaustavljeno</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Vrijeme</translation>
+    </message>
+    <message>
+        <source>Connect to the port chosen, or disconnect</source>
+        <translation>Spoji se na odabrani port ili odspoji</translation>
     </message>
 </context>
 </TS>

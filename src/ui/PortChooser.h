@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+
+class QComboBox;
+
+// The port box's list: the ports found (with each adapter's description as
+// the item's tool tip), the preset port and the ports that connected before.
+// While watching it reads the port folders twice a second and follows a port
+// that appears or vanishes, keeping the user's choice or typed name.
+class PortChooser : public QObject {
+    Q_OBJECT
+public:
+    explicit PortChooser(QComboBox &box);
+
+    // Fills the list the first time; the preset port becomes the choice.
+    void fill();
+    // Whether the list follows the folders (not while a line is open).
+    void setWatching(bool watching);
+    // The list again, for instance after a change of language.
+    void refresh();
+
+private:
+    // The device nodes (or the platform default), then their stable names.
+    bool found(QStringList *ports) const;
+    void followFolders();
+    void rebuild(const QStringList &found);
+    void showChoiceDescription();
+
+    QComboBox &m_box;
+    QTimer m_poll;
+    QStringList m_found;
+};
