@@ -23,7 +23,7 @@ bool saveBlocks(ConverterLink &link, ProgressOutput &progress, const PreparedCon
     SaveToDeviceThread saver(link.session(), prepared);
     progress.watch(saver);
     QObject::connect(&saver, &SaveToDeviceThread::saveFailed, &saver,
-                     [error](const UiText &reason) { *error = reason.source(); });
+                     [error](const UiText &reason, const WriteOutcome &) { *error = reason.source(); });
     const bool uninterrupted = eventwait::runWorker(saver);
     progress.endLine();
     if (!uninterrupted) {
