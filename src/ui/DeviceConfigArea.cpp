@@ -4,6 +4,7 @@
 #include "ControlValues.h"
 #include "RequestTablesArea.h"
 #include "WindowServices.h"
+#include "WriteOutcomeText.h"
 #include "base/Clock.h"
 #include "base/RunLog.h"
 #include "config/IdentityRecord.h"
@@ -206,9 +207,14 @@ void DeviceConfigArea::startWriter(const PreparedConfig &prepared)
     m_saveThread = std::make_unique<SaveToDeviceThread>(m_services.session(), prepared);
     SaveToDeviceThread *writer = m_saveThread.get();
     m_services.showReports(this, writer);
-    connect(writer, &SaveToDeviceThread::saveFailed, this, [this](const UiText &reason) {
-        m_services.displayMessage(QCoreApplication::translate("MainWindow", "Configuration not saved completely!"),
-                                  reason.translated(), ICON_ERROR);
+    // One box says it all, the lost line included: the disconnect that
+    // follows shows none of its own.
+    connect(writer, &SaveToDeviceThread::saveFailed, this,
+            [this, backupPath = m_backupPath](const UiText &, const WriteOutcome &outcome) {
+        if (outcome.lineLost)
+            m_services.noteLineLossShown();
+        const WriteOutcomeText shown = writeOutcomeText(outcome, backupPath);
+        m_services.displayMessage(shown.text, shown.informativeText, ICON_ERROR);
     }, Qt::QueuedConnection);
     emit writeStarted(writer, m_backupPath);
     writer->start(QThread::NormalPriority);

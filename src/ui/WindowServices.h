@@ -73,6 +73,12 @@ public:
     // context lives. Queued: the worker emits on its own thread.
     void showReports(QObject *context, ReportingWorker *worker, LineWhileRunning line = LineLocked);
 
+    // A box has told the user that the line was lost (a save's failure):
+    // the disconnect that follows shows no box of its own. Until the next connect.
+    void noteLineLossShown() { m_lineLossShown = true; }
+    bool lineLossShown() const { return m_lineLossShown; }
+    void clearLineLossShown() { m_lineLossShown = false; }
+
     using MessageBoxHook = std::function<void(MessageKind kind, const QString &text, const QString &infoText)>;
     using QuestionHook = std::function<bool(const QString &text)>;
     static void setMessageBoxHookForTests(MessageBoxHook hook);
@@ -96,4 +102,5 @@ private:
     UiText m_status;
     QString m_loggedStatus;  // the status text last written to the run log
     QList<OperationCheck> m_operationChecks;
+    bool m_lineLossShown = false;
 };

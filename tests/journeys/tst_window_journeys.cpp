@@ -188,6 +188,46 @@ private slots:
         QCOMPARE(j.w->cbUseLua->currentIndex(), 1);
         QCOMPARE(j.period()->value(), 42);
     }
+
+    // The adapter is pulled during Save To Device: one box says what was
+    // written and what not, names the backup and the way back; the lost
+    // line gets no box of its own, and nothing claims the save done.
+    void anUnplugDuringTheSaveSaysWhatItLeft_data()
+    {
+        QTest::addColumn<int>("vanishAt");
+        QTest::addColumn<int>("answeredBefore");
+        QTest::addColumn<QString>("left");
+        QTest::newRow("requests") << 5 << 1
+                                  << "Written: bus settings.\nNot written: requests, responses, period, LoRa settings, "
+                                     "time and date, Lua on/off.\nThe converter was not restarted.\n";
+        QTest::newRow("restart") << int(JourneyWindow::RESET_ID) << 0
+                                 << "Written: bus settings, requests, responses, period, LoRa settings, time and "
+                                    "date, Lua on/off.\nWhether the converter restarted is not known.\n";
+    }
+    void anUnplugDuringTheSaveSaysWhatItLeft()
+    {
+        QFETCH(int, vanishAt);
+        QFETCH(int, answeredBefore);
+        QFETCH(QString, left);
+        connectTo(QStringLiteral("MBUS"), false);
+        edit(42);
+        const int mark = j.env->log->mark();
+        j.converter->setBreakdown({sim::Breakdown::Kind::Vanish, quint8(vanishAt), answeredBefore});
+        j.w->pbSaveDevice->click();
+        QTRY_VERIFY_WITH_TIMEOUT(j.w->pbConnect->text() == QLatin1String("Connect"), 30000);
+        QTest::qWait(200);
+        QCOMPARE(j.env->messages.size(), 1);
+        const GuiTestEnvironment::Message &box = j.env->messages.first();
+        QCOMPARE(box.kind, ConfigGuiApp::ICON_ERROR);
+        QCOMPARE(box.text, QStringLiteral("The serial line was lost during Save To Device."));
+        QVERIFY2(box.infoText.startsWith(left), qPrintable(box.infoText));
+        QCOMPARE(backups().size(), 1);
+        QVERIFY2(box.infoText.contains(backups().first()), qPrintable(box.infoText));
+        QVERIFY2(!box.infoText.contains(QLatin1String("scratchpad")) && !box.infoText.contains(QLatin1String("MBUS")),
+                 qPrintable(box.infoText));
+        QVERIFY(j.env->log->linesAfter(mark).filter(QStringLiteral("Status: Done!")).isEmpty());
+        QCOMPARE(j.w->lblStatus->text(), QStringLiteral("Disconnected"));
+    }
 };
 
 QTEST_MAIN(TestWindowJourneys)
