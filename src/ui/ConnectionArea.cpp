@@ -77,6 +77,7 @@ void ConnectionArea::showReports()
                 stopPingThread(m_services.lineLossShown() ? QString() : reason.translated());
             });
     connect(&m_connection, &ConverterConnection::loadRequested, this, &ConnectionArea::loadRequested);
+    connect(&m_connection, &ConverterConnection::identityRequested, this, &ConnectionArea::identityRequested);
 }
 
 void ConnectionArea::pbConnect_clicked()

@@ -54,6 +54,27 @@ public:
     bool askWhile(const std::function<bool()> &stillAsked, const QString &text, const QString &infoText,
                   const QString &confirmText, MessageKind kind);
 
+    // A question with several answers and, when optionText is given, a check
+    // box under it. The first answer is the default button; an answer of
+    // the role Reject is also what closing the box gives.
+    struct Answer {
+        enum Role { Accept, Destroy, Reject };
+        QString text;
+        Role role = Accept;
+    };
+    struct Choice {
+        QString text;
+        QString infoText;
+        QList<Answer> answers;
+        QString optionText;
+        MessageKind kind = ICON_WARNING;
+    };
+    struct Reply {
+        int answer = -1;  // index into the answers; -1 when closed without one and none rejects
+        bool option = false;
+    };
+    Reply choose(const Choice &choice);
+
     // The chosen file, or empty when the user cancelled.
     QString openFileName(const QString &caption, const QString &filter);
     QString saveFileName(const QString &caption, const QString &filter);
@@ -83,6 +104,8 @@ public:
     using QuestionHook = std::function<bool(const QString &text)>;
     static void setMessageBoxHookForTests(MessageBoxHook hook);
     static void setQuestionHookForTests(QuestionHook hook);
+    using ChoiceHook = std::function<Reply(const Choice &choice)>;
+    static void setChoiceHookForTests(ChoiceHook hook);
     // Each file dialog takes the first queued name instead of asking.
     static void queueFileNamesForTests(const QStringList &names);
 

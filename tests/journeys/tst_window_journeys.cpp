@@ -1,5 +1,6 @@
 #include "JourneyWindow.h"
 
+#include "base/BuildInfo.h"
 #include "base/Clock.h"
 
 #include <QDir>
@@ -100,6 +101,10 @@ private slots:
 
         saveToDevice();
         QVERIFY2(j.env->messages.isEmpty(), qPrintable(j.env->messagesShown()));
+        // Settings from a file are written to a converter once the user agrees.
+        QCOMPARE(j.env->questions.size(), 1);
+        QVERIFY(j.env->questions.first().text.startsWith("Write the settings from file site.cfg to converter "));
+        QCOMPARE(j.env->questions.first().optionText, QStringLiteral("Don't ask again for this file"));
         QCOMPARE(j.period()->value(), 42);
         QCOMPARE(j.configurationShown(), inFile);
         const QString timing = j.stored().value("blocks").toObject().value("2").toString();
@@ -227,6 +232,121 @@ private slots:
                  qPrintable(box.infoText));
         QVERIFY(j.env->log->linesAfter(mark).filter(QStringLiteral("Status: Done!")).isEmpty());
         QCOMPARE(j.w->lblStatus->text(), QStringLiteral("Disconnected"));
+    }
+
+    // Two converters in turn, as in provisioning: the first one's settings,
+    // edited, stay on screen after the second connects (no reload), but
+    // Device info shows the second, the title says where the settings came
+    // from, and Save To Device asks before writing them to the second,
+    // which it backs up first from a load of its own.
+    void aSecondConverterIsAskedForAndBackedUp_data()
+    {
+        QTest::addColumn<bool>("confirmed");
+        QTest::newRow("written") << true;
+        QTest::newRow("declined") << false;
+    }
+    void aSecondConverterIsAskedForAndBackedUp()
+    {
+        QFETCH(bool, confirmed);
+        const QString first = QStringLiteral("4D4F5652414E5401");
+        const QString second = QStringLiteral("4D4F5652414E5402");
+        connectTo(QStringLiteral("MBUS"), false);
+        QCOMPARE(j.w->leDevEui->text(), first);
+        QCOMPARE(j.w->windowTitle(), "Settings loaded from " + first + " at 09:30 - " + applicationTitle());
+        edit(42);
+        QTRY_VERIFY(j.w->windowTitle().startsWith("Settings loaded from " + first + " at 09:30, edited* - "));
+        j.w->pbConnect->click();
+        QCOMPARE(j.w->leDevEui->text(), QString());
+
+        QJsonObject blank = sampleState(QStringLiteral("RS485"));
+        blank.insert("identity", "26011B3D" + second + QStringLiteral("00112233445566778899AABBCCDDEEFF").repeated(2));
+        sim::ConverterSim other;
+        QString error;
+        QVERIFY2(other.loadState(blank, &error) && other.start(&error), qPrintable(error));
+        const QJsonObject otherBefore = other.state();
+        j.w->cbSerial->setCurrentText(other.slavePath());
+        j.w->pbConnect->click();
+        QTRY_COMPARE_WITH_TIMEOUT(j.w->leDevEui->text(), second, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(j.w->pbSaveDevice->isEnabled(), 10000);
+        QCOMPARE(j.loads(), 1);
+        QCOMPARE(j.w->leDevAddr->text(), QStringLiteral("26011B3D"));
+        QCOMPARE(j.period()->value(), 42);
+        QVERIFY(j.w->windowTitle().startsWith("Settings loaded from " + first + " at 09:30, edited* - "));
+
+        if (!confirmed)
+            j.env->replies << WindowServices::Reply{1, false};
+        j.w->pbSaveDevice->click();
+        QCOMPARE(j.env->questions.size(), 1);
+        QCOMPARE(j.env->questions.first().text,
+                 "Write the settings loaded from " + first + " to converter " + second + "?");
+        QCOMPARE(j.env->questions.first().optionText, QStringLiteral("Don't ask again for these settings"));
+        if (!confirmed) {
+            QTest::qWait(500);
+            QVERIFY(backups().filter(second).isEmpty());
+            QCOMPARE(other.state(), otherBefore);
+            QVERIFY(j.w->pbSaveDevice->isEnabled());
+            return;
+        }
+        QVERIFY(j.waitForLoads(2));
+        QVERIFY2(j.env->messages.isEmpty(), qPrintable(j.env->messagesShown()));
+        // The second converter's own configuration, read before the write.
+        const QStringList secondBackups = backups().filter(second);
+        QCOMPARE(secondBackups.size(), 1);
+        QFile backup(QStringLiteral("backup/") + secondBackups.first());
+        QVERIFY(backup.open(QIODevice::ReadOnly));
+        const QByteArray held = backup.readAll();
+        QVERIFY(held.contains("\"period\": 15") && held.contains("1103006B00037687"));
+        const QString timing = other.state().value("blocks").toObject().value("2").toString();
+        QVERIFY2(timing.startsWith(QLatin1String("2A00")), qPrintable(timing));
+        QCOMPARE(j.w->windowTitle(), "Settings loaded from " + second + " at 09:30 - " + applicationTitle());
+        // The settings now come from this converter: the next save asks nothing.
+        const int loads = j.loads();
+        j.w->pbSaveDevice->click();
+        QVERIFY(j.waitForLoads(loads + 1));
+        QCOMPARE(j.env->questions.size(), 1);
+    }
+
+    // Load From File and closing the window over unsaved edits ask first:
+    // Cancel keeps the edits on screen, Save To File keeps them in a file.
+    void unsavedEditsAreAskedAbout_data()
+    {
+        QTest::addColumn<bool>("closing");
+        QTest::addColumn<int>("answer");  // 0 Discard, 1 Save To File, 2 Cancel
+        QTest::newRow("load file, cancel") << false << 2;
+        QTest::newRow("load file, save first") << false << 1;
+        QTest::newRow("close, cancel") << true << 2;
+        QTest::newRow("close, save first") << true << 1;
+    }
+    void unsavedEditsAreAskedAbout()
+    {
+        QFETCH(bool, closing);
+        QFETCH(int, answer);
+        connectTo(QStringLiteral("MBUS"), false);
+        WindowServices::queueFileNamesForTests({QStringLiteral("site.cfg")});
+        j.w->pbSaveFile->click();
+        QTRY_VERIFY(j.w->windowTitle().startsWith("Settings from file site.cfg - "));
+        // Nothing edited: nothing asked.
+        WindowServices::queueFileNamesForTests({QStringLiteral("site.cfg")});
+        j.w->pbLoadFile->click();
+        QVERIFY(j.env->questions.isEmpty());
+
+        edit(42);
+        QTRY_VERIFY(j.w->windowTitle().startsWith("Settings from file site.cfg, edited* - "));
+        j.env->replies << WindowServices::Reply{answer, false};
+        WindowServices::queueFileNamesForTests(answer == 1 ? QStringList{"edited.cfg", "site.cfg"}
+                                                           : QStringList{"site.cfg"});
+        j.w->show();
+        if (closing)
+            j.w->close();
+        else
+            j.w->pbLoadFile->click();
+        QCOMPARE(j.env->questions.size(), 1);
+        QCOMPARE(j.env->questions.first().text, QStringLiteral("The settings have unsaved edits."));
+        QCOMPARE(j.w->isVisible(), closing ? answer == 2 : true);
+        QCOMPARE(QFile::exists(QStringLiteral("edited.cfg")), answer == 1);
+        if (!closing)
+            QCOMPARE(j.period()->value(), answer == 2 ? 42 : 15);
+        WindowServices::queueFileNamesForTests({});
     }
 };
 
