@@ -101,10 +101,12 @@ private slots:
 
         saveToDevice();
         QVERIFY2(j.env->messages.isEmpty(), qPrintable(j.env->messagesShown()));
-        // Settings from a file are written to a converter once the user agrees.
-        QCOMPARE(j.env->questions.size(), 1);
-        QVERIFY(j.env->questions.first().text.startsWith("Write the settings from file site.cfg to converter "));
-        QCOMPARE(j.env->questions.first().optionText, QStringLiteral("Don't ask again for this file"));
+        // The file was loaded over edits, and its settings are written to a
+        // converter once the user agrees.
+        QCOMPARE(j.env->questions.size(), 2);
+        QCOMPARE(j.env->questions.first().text, QStringLiteral("The settings have unsaved edits."));
+        QVERIFY(j.env->questions.last().text.startsWith("Write the settings from file site.cfg to converter "));
+        QCOMPARE(j.env->questions.last().optionText, QStringLiteral("Don't ask again for this file"));
         QCOMPARE(j.period()->value(), 42);
         QCOMPARE(j.configurationShown(), inFile);
         const QString timing = j.stored().value("blocks").toObject().value("2").toString();
