@@ -175,22 +175,28 @@ QString SettingsOrigin::originText() const
     QString text;
     switch (m_kind) {
     case Kind::Converter:
-        text = translated(QT_TRANSLATE_NOOP("MainWindow", "Settings loaded from %1 at %2")).arg(m_name, m_time.toString(QStringLiteral("HH:mm")));
+        text = translated(QT_TRANSLATE_NOOP("MainWindow", "Loaded from %1 at %2"))
+                   .arg(m_name, m_time.toString(QStringLiteral("HH:mm")));
         break;
     case Kind::File:
-        text = translated(QT_TRANSLATE_NOOP("MainWindow", "Settings from file %1")).arg(QFileInfo(m_name).fileName());
+        text = translated(QT_TRANSLATE_NOOP("MainWindow", "From file %1")).arg(QFileInfo(m_name).fileName());
         break;
     case Kind::None:
-        return m_edited ? translated(QT_TRANSLATE_NOOP("MainWindow", "Settings edited")) : QString();
+        return m_edited ? translated(QT_TRANSLATE_NOOP("MainWindow", "Edited")) : QString();
     }
     return m_edited ? translated(QT_TRANSLATE_NOOP("MainWindow", "%1, edited")).arg(text) : text;
 }
 
 void SettingsOrigin::showTitle()
 {
-    // The origin first: a title bar too short for all of it shows that part.
+    // The origin first, the mark of edits at the very start and the tool's
+    // bare name after them: a window manager shortens a long title in its
+    // middle, and the version and build are on the About tab.
     const QString origin = originText();
-    const QString mark = m_edited ? QStringLiteral("*") : QString();
-    m_window.setWindowTitle(origin.isEmpty() ? applicationTitle() + mark
-                                             : origin + mark + QStringLiteral(" - ") + applicationTitle());
+    if (origin.isEmpty()) {
+        m_window.setWindowTitle(applicationTitle());
+        return;
+    }
+    m_window.setWindowTitle((m_edited ? QStringLiteral("*") : QString()) + origin + QStringLiteral(" - ")
+                            + applicationName());
 }

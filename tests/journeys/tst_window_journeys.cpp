@@ -254,9 +254,9 @@ private slots:
         const QString second = QStringLiteral("4D4F5652414E5402");
         connectTo(QStringLiteral("MBUS"), false);
         QCOMPARE(j.w->leDevEui->text(), first);
-        QCOMPARE(j.w->windowTitle(), "Settings loaded from " + first + " at 09:30 - " + applicationTitle());
+        QCOMPARE(j.w->windowTitle(), "Loaded from " + first + " at 09:30 - " + applicationName());
         edit(42);
-        QTRY_VERIFY(j.w->windowTitle().startsWith("Settings loaded from " + first + " at 09:30, edited* - "));
+        QTRY_COMPARE(j.w->windowTitle(), "*Loaded from " + first + " at 09:30, edited - " + applicationName());
         j.w->pbConnect->click();
         QCOMPARE(j.w->leDevEui->text(), QString());
 
@@ -273,7 +273,7 @@ private slots:
         QCOMPARE(j.loads(), 1);
         QCOMPARE(j.w->leDevAddr->text(), QStringLiteral("26011B3D"));
         QCOMPARE(j.period()->value(), 42);
-        QVERIFY(j.w->windowTitle().startsWith("Settings loaded from " + first + " at 09:30, edited* - "));
+        QCOMPARE(j.w->windowTitle(), "*Loaded from " + first + " at 09:30, edited - " + applicationName());
 
         if (!confirmed)
             j.env->replies << WindowServices::Reply{1, false};
@@ -300,7 +300,7 @@ private slots:
         QVERIFY(held.contains("\"period\": 15") && held.contains("1103006B00037687"));
         const QString timing = other.state().value("blocks").toObject().value("2").toString();
         QVERIFY2(timing.startsWith(QLatin1String("2A00")), qPrintable(timing));
-        QCOMPARE(j.w->windowTitle(), "Settings loaded from " + second + " at 09:30 - " + applicationTitle());
+        QCOMPARE(j.w->windowTitle(), "Loaded from " + second + " at 09:30 - " + applicationName());
         // The settings now come from this converter: the next save asks nothing.
         const int loads = j.loads();
         j.w->pbSaveDevice->click();
@@ -326,14 +326,14 @@ private slots:
         connectTo(QStringLiteral("MBUS"), false);
         WindowServices::queueFileNamesForTests({QStringLiteral("site.cfg")});
         j.w->pbSaveFile->click();
-        QTRY_VERIFY(j.w->windowTitle().startsWith("Settings from file site.cfg - "));
+        QTRY_COMPARE(j.w->windowTitle(), "From file site.cfg - " + applicationName());
         // Nothing edited: nothing asked.
         WindowServices::queueFileNamesForTests({QStringLiteral("site.cfg")});
         j.w->pbLoadFile->click();
         QVERIFY(j.env->questions.isEmpty());
 
         edit(42);
-        QTRY_VERIFY(j.w->windowTitle().startsWith("Settings from file site.cfg, edited* - "));
+        QTRY_COMPARE(j.w->windowTitle(), "*From file site.cfg, edited - " + applicationName());
         j.env->replies << WindowServices::Reply{answer, false};
         WindowServices::queueFileNamesForTests(answer == 1 ? QStringList{"edited.cfg", "site.cfg"}
                                                            : QStringList{"site.cfg"});

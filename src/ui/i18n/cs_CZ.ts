@@ -1030,18 +1030,6 @@
         <translation>Zahodit</translation>
     </message>
     <message>
-        <source>Settings loaded from %1 at %2</source>
-        <translation>Nastavení načtená z %1 v %2</translation>
-    </message>
-    <message>
-        <source>Settings from file %1</source>
-        <translation>Nastavení ze souboru %1</translation>
-    </message>
-    <message>
-        <source>Settings edited</source>
-        <translation>Nastavení upravena</translation>
-    </message>
-    <message>
         <source>%1, edited</source>
         <translation>%1, upraveno</translation>
     </message>
@@ -1096,6 +1084,22 @@
     <message>
         <source>Connect again and press Save To Device to write all of it.</source>
         <translation>Připojte se znovu a stiskněte Uložit do zařízení, abyste zapsali vše.</translation>
+    </message>
+    <message>
+        <source>Loaded from %1 at %2</source>
+        <translation>Načteno z %1 v %2</translation>
+    </message>
+    <message>
+        <source>From file %1</source>
+        <translation>Ze souboru %1</translation>
+    </message>
+    <message>
+        <source>Edited</source>
+        <translation>Upraveno</translation>
+    </message>
+    <message>
+        <source>The serial line was lost.</source>
+        <translation>Sériové spojení bylo ztraceno.</translation>
     </message>
 </context>
 </TS>

@@ -1030,18 +1030,6 @@
         <translation>Odbaci</translation>
     </message>
     <message>
-        <source>Settings loaded from %1 at %2</source>
-        <translation>Postavke učitane iz %1 u %2</translation>
-    </message>
-    <message>
-        <source>Settings from file %1</source>
-        <translation>Postavke iz datoteke %1</translation>
-    </message>
-    <message>
-        <source>Settings edited</source>
-        <translation>Postavke izmijenjene</translation>
-    </message>
-    <message>
         <source>%1, edited</source>
         <translation>%1, izmijenjeno</translation>
     </message>
@@ -1096,6 +1084,22 @@
     <message>
         <source>Connect again and press Save To Device to write all of it.</source>
         <translation>Ponovno se povežite i pritisnite Spremi u uređaj da zapišete sve.</translation>
+    </message>
+    <message>
+        <source>Loaded from %1 at %2</source>
+        <translation>Učitano iz %1 u %2</translation>
+    </message>
+    <message>
+        <source>From file %1</source>
+        <translation>Iz datoteke %1</translation>
+    </message>
+    <message>
+        <source>Edited</source>
+        <translation>Izmijenjeno</translation>
+    </message>
+    <message>
+        <source>The serial line was lost.</source>
+        <translation>Serijska veza je izgubljena.</translation>
     </message>
 </context>
 </TS>
