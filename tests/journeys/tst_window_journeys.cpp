@@ -16,6 +16,7 @@ const QString LORA_SCRIPT = QStringLiteral("function onStartup()\n  api.ledContr
 const QString NBIOT_SCRIPT = QStringLiteral("function onStartup()\n  api.ledControl(1)\nend\n\n"
                                             "function onWake()\n  api.nbSend(\"hello\")\nend\n");
 constexpr quint8 MOVE_TO_FLASH = 16;
+constexpr quint8 WRITE_SCRATCHPAD = 14;
 
 QString scriptFor(bool nbiot) { return nbiot ? NBIOT_SCRIPT : LORA_SCRIPT; }
 
@@ -201,23 +202,34 @@ private slots:
     // line gets no box of its own, and nothing claims the save done.
     void anUnplugDuringTheSaveSaysWhatItLeft_data()
     {
+        QTest::addColumn<bool>("lua");
         QTest::addColumn<int>("vanishAt");
         QTest::addColumn<int>("answeredBefore");
+        QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("left");
-        QTest::newRow("requests") << 5 << 1
+        const QString lost = QStringLiteral("The serial line was lost during Save To Device.");
+        QTest::newRow("requests") << false << 5 << 1 << lost
                                   << "Written: bus settings.\nNot written: requests, responses, period, LoRa settings, "
                                      "time and date, Lua on/off.\nThe converter was not restarted.\n";
-        QTest::newRow("restart") << int(JourneyWindow::RESET_ID) << 0
+        QTest::newRow("restart") << false << int(JourneyWindow::RESET_ID) << 0 << lost
                                  << "Written: bus settings, requests, responses, period, LoRa settings, time and "
                                     "date, Lua on/off.\nWhether the converter restarted is not known.\n";
+        QTest::newRow("script") << true << int(WRITE_SCRATCHPAD) << 1 << "Lua script not uploaded!"
+                                << "The serial line was lost.\n";
     }
     void anUnplugDuringTheSaveSaysWhatItLeft()
     {
+        QFETCH(bool, lua);
         QFETCH(int, vanishAt);
         QFETCH(int, answeredBefore);
+        QFETCH(QString, text);
         QFETCH(QString, left);
         connectTo(QStringLiteral("MBUS"), false);
         edit(42);
+        if (lua) {
+            j.w->cbUseLua->setCurrentIndex(1);
+            j.w->teLuaCode->setPlainText(scriptFor(false));
+        }
         const int mark = j.env->log->mark();
         j.converter->setBreakdown({sim::Breakdown::Kind::Vanish, quint8(vanishAt), answeredBefore});
         j.w->pbSaveDevice->click();
@@ -226,14 +238,16 @@ private slots:
         QCOMPARE(j.env->messages.size(), 1);
         const GuiTestEnvironment::Message &box = j.env->messages.first();
         QCOMPARE(box.kind, ConfigGuiApp::ICON_ERROR);
-        QCOMPARE(box.text, QStringLiteral("The serial line was lost during Save To Device."));
+        QCOMPARE(box.text, text);
         QVERIFY2(box.infoText.startsWith(left), qPrintable(box.infoText));
         QCOMPARE(backups().size(), 1);
+        QVERIFY(j.env->log->linesAfter(mark).filter(QStringLiteral("Status: Done!")).isEmpty());
+        QCOMPARE(j.w->lblStatus->text(), QStringLiteral("Disconnected"));
+        if (lua)
+            return;
         QVERIFY2(box.infoText.contains(backups().first()), qPrintable(box.infoText));
         QVERIFY2(!box.infoText.contains(QLatin1String("scratchpad")) && !box.infoText.contains(QLatin1String("MBUS")),
                  qPrintable(box.infoText));
-        QVERIFY(j.env->log->linesAfter(mark).filter(QStringLiteral("Status: Done!")).isEmpty());
-        QCOMPARE(j.w->lblStatus->text(), QStringLiteral("Disconnected"));
     }
 
     // Two converters in turn, as in provisioning: the first one's settings,
