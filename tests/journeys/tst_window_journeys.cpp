@@ -17,6 +17,8 @@ const QString NBIOT_SCRIPT = QStringLiteral("function onStartup()\n  api.ledCont
                                             "function onWake()\n  api.nbSend(\"hello\")\nend\n");
 constexpr quint8 MOVE_TO_FLASH = 16;
 constexpr quint8 WRITE_SCRATCHPAD = 14;
+const QString FIRST_DEVEUI = QStringLiteral("4D4F5652414E5401");
+const QString SECOND_DEVEUI = QStringLiteral("4D4F5652414E5402");
 
 QString scriptFor(bool nbiot) { return nbiot ? NBIOT_SCRIPT : LORA_SCRIPT; }
 
@@ -58,6 +60,23 @@ class TestWindowJourneys : public QObject {
     {
         if (JourneyWindow::luaOnly(mode))
             j.w->teLuaCode->setPlainText(scriptFor(nbiot));
+    }
+    // Disconnects, then connects a second, blank RS485 converter of its own
+    // DEVEUI: no load follows, its identity is read.
+    void connectSecondConverter(sim::ConverterSim &other)
+    {
+        j.w->pbConnect->click();
+        QCOMPARE(j.w->leDevEui->text(), QString());
+        QJsonObject blank = sampleState(QStringLiteral("RS485"));
+        blank.insert("identity", "26011B3D" + SECOND_DEVEUI + QStringLiteral("00112233445566778899AABBCCDDEEFF").repeated(2));
+        QString error;
+        QVERIFY2(other.loadState(blank, &error) && other.start(&error), qPrintable(error));
+        const int loads = j.loads();
+        j.w->cbSerial->setCurrentText(other.slavePath());
+        j.w->pbConnect->click();
+        QTRY_COMPARE_WITH_TIMEOUT(j.w->leDevEui->text(), SECOND_DEVEUI, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(j.w->pbSaveDevice->isEnabled(), 10000);
+        QCOMPARE(j.loads(), loads);
     }
     void edit(int periodMinutes)
     {
@@ -264,27 +283,16 @@ private slots:
     void aSecondConverterIsAskedForAndBackedUp()
     {
         QFETCH(bool, confirmed);
-        const QString first = QStringLiteral("4D4F5652414E5401");
-        const QString second = QStringLiteral("4D4F5652414E5402");
+        const QString first = FIRST_DEVEUI;
+        const QString second = SECOND_DEVEUI;
         connectTo(QStringLiteral("MBUS"), false);
         QCOMPARE(j.w->leDevEui->text(), first);
         QCOMPARE(j.w->windowTitle(), "Loaded from " + first + " at 09:30 - " + applicationName());
         edit(42);
         QTRY_COMPARE(j.w->windowTitle(), "*Loaded from " + first + " at 09:30, edited - " + applicationName());
-        j.w->pbConnect->click();
-        QCOMPARE(j.w->leDevEui->text(), QString());
-
-        QJsonObject blank = sampleState(QStringLiteral("RS485"));
-        blank.insert("identity", "26011B3D" + second + QStringLiteral("00112233445566778899AABBCCDDEEFF").repeated(2));
         sim::ConverterSim other;
-        QString error;
-        QVERIFY2(other.loadState(blank, &error) && other.start(&error), qPrintable(error));
+        connectSecondConverter(other);
         const QJsonObject otherBefore = other.state();
-        j.w->cbSerial->setCurrentText(other.slavePath());
-        j.w->pbConnect->click();
-        QTRY_COMPARE_WITH_TIMEOUT(j.w->leDevEui->text(), second, 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(j.w->pbSaveDevice->isEnabled(), 10000);
-        QCOMPARE(j.loads(), 1);
         QCOMPARE(j.w->leDevAddr->text(), QStringLiteral("26011B3D"));
         QCOMPARE(j.period()->value(), 42);
         QCOMPARE(j.w->windowTitle(), "*Loaded from " + first + " at 09:30, edited - " + applicationName());
@@ -320,6 +328,32 @@ private slots:
         j.w->pbSaveDevice->click();
         QVERIFY(j.waitForLoads(loads + 1));
         QCOMPARE(j.env->questions.size(), 1);
+    }
+
+    // A file written to converter after converter: asked once, never again
+    // once the user says so, and each converter backed up before its write.
+    void aFileGoesToConverterAfterConverter()
+    {
+        connectTo(QStringLiteral("MBUS"), false);
+        edit(42);
+        WindowServices::queueFileNamesForTests({QStringLiteral("site.cfg")});
+        j.w->pbSaveFile->click();
+        j.env->replies << WindowServices::Reply{0, true};
+        saveToDevice();
+        QCOMPARE(j.env->questions.size(), 1);
+        QCOMPARE(j.env->questions.first().text,
+                 "Write the settings from file site.cfg to converter " + FIRST_DEVEUI + "?");
+        QCOMPARE(backups().filter(FIRST_DEVEUI).size(), 1);
+
+        sim::ConverterSim other;
+        connectSecondConverter(other);
+        const int loads = j.loads();
+        j.w->pbSaveDevice->click();
+        QVERIFY(j.waitForLoads(loads + 1));
+        QVERIFY2(j.env->messages.isEmpty(), qPrintable(j.env->messagesShown()));
+        QCOMPARE(j.env->questions.size(), 1);
+        QCOMPARE(backups().filter(SECOND_DEVEUI).size(), 1);
+        QVERIFY(other.state().value("blocks").toObject().value("2").toString().startsWith(QLatin1String("2A00")));
     }
 
     // Load From File and closing the window over unsaved edits ask first:
