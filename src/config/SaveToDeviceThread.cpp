@@ -52,7 +52,7 @@ void SaveToDeviceThread::work()
             const bool lost = lineLost();
             reportNotWritten(lost ? QStringLiteral("Serial line lost") : QStringLiteral("No answer from the converter"),
                              sequence.mid(b));
-            const WriteOutcome outcome = writeOutcome(sequence, b, false, lost);
+            const WriteOutcome outcome = writeOutcome(sequence, b, lost);
             if (lost) {
                 emit saveFailed(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "UART disconnected!")), outcome);
                 return;
@@ -70,7 +70,7 @@ void SaveToDeviceThread::work()
                       [this](int percent) { emit setProgress(percent); })) {
         print("Every block written; the line was lost during the restart");
         emit saveFailed(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "UART disconnected!")),
-                        writeOutcome(sequence, sequence.size(), false, true));
+                        writeOutcome(sequence, sequence.size(), true));
     }
 }
 

@@ -4,12 +4,11 @@
 
 #include <QCoreApplication>
 
-WriteOutcome writeOutcome(const QList<BlockWrite> &sequence, int firstNotWritten, bool restarted, bool lineLost)
+WriteOutcome writeOutcome(const QList<BlockWrite> &sequence, int firstNotWritten, bool lineLost)
 {
     WriteOutcome outcome;
     for (int b = 0; b < sequence.size(); ++b)
         (b < firstNotWritten ? outcome.written : outcome.notWritten) << sequence.at(b).part;
-    outcome.restarted = restarted;
     outcome.lineLost = lineLost;
     return outcome;
 }

@@ -20,12 +20,13 @@ enum class WritePart {
     LuaStatus,
 };
 
-// What a save that ended early left in the converter. Plain data: a front
-// end puts it into its own words (the window translates writePartName).
+// What a save that ended early left in the converter: with parts not
+// written it was not restarted; with none, the line was lost during the
+// restart. Plain data: a front end puts it into its own words (the window
+// translates writePartName).
 struct WriteOutcome {
     QList<WritePart> written;     // acknowledged whole, in sending order
     QList<WritePart> notWritten;  // the part under way (perhaps partly sent) and every later one
-    bool restarted = false;       // the converter was restarted and came back from it
     bool lineLost = false;        // the serial line was lost
 };
 Q_DECLARE_METATYPE(WritePart)
@@ -33,7 +34,7 @@ Q_DECLARE_METATYPE(WriteOutcome)
 
 // The outcome of a save of `sequence` that ended before the block at
 // `firstNotWritten` (sequence.size(): every block was written).
-WriteOutcome writeOutcome(const QList<BlockWrite> &sequence, int firstNotWritten, bool restarted, bool lineLost);
+WriteOutcome writeOutcome(const QList<BlockWrite> &sequence, int firstNotWritten, bool lineLost);
 
 // The English name of a part, marked for translation in the context "MainWindow".
 const char *writePartName(WritePart part);

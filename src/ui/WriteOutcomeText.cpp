@@ -28,7 +28,7 @@ WriteOutcomeText writeOutcomeText(const WriteOutcome &outcome, const QString &ba
     if (!outcome.notWritten.isEmpty()) {
         lines << translated(QT_TRANSLATE_NOOP("MainWindow", "Not written: %1.")).arg(partList(outcome.notWritten));
         lines << translated(QT_TRANSLATE_NOOP("MainWindow", "The converter was not restarted."));
-    } else if (!outcome.restarted) {
+    } else {
         lines << translated(QT_TRANSLATE_NOOP("MainWindow", "Whether the converter restarted is not known."));
     }
     const QString backup = QDir::toNativeSeparators(backupPath);

@@ -208,7 +208,6 @@ private slots:
         QCOMPARE(recorded.outcome->written, written);
         QCOMPARE(recorded.outcome->notWritten, notWritten);
         QVERIFY(recorded.outcome->lineLost);
-        QVERIFY(!recorded.outcome->restarted);
         QCOMPARE(recorded.events.mid(recorded.events.size() - 3),
                  (QStringList{"failed UART disconnected!", "progress 100", "enable 1"}));
         if (notWritten.isEmpty()) {
