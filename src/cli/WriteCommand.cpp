@@ -40,7 +40,7 @@ bool saveBlocks(ConverterLink &link, ProgressOutput &progress, const PreparedCon
     progress.watch(saver);
     QString whatWasNot;
     QObject::connect(&saver, &SaveToDeviceThread::saveFailed, &saver,
-                     [error](const UiText &reason) { *error = reason.source(); });
+                     [error](const UiText &reason, const WriteOutcome &) { *error = reason.source(); });
     QObject::connect(&saver, &SaveToDeviceThread::notWritten, &saver,
                      [&whatWasNot](const QString &text) { whatWasNot = text; });
     const bool uninterrupted = eventwait::runWorker(saver);

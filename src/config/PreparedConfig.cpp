@@ -8,16 +8,16 @@ QList<BlockWrite> writeSequence(const PreparedConfig &config, BusVariant bus, bo
     // Converters that run only Lua have no meter bus to configure.
     if (!useOnlyLua) {
         const BusEntries entries = busEntries(bus);
-        blocks << BlockWrite{entries.settings, {config.settings}, 35};
-        blocks << BlockWrite{entries.requests, config.requests, 50};
-        blocks << BlockWrite{entries.responses, config.responses, 75};
+        blocks << BlockWrite{entries.settings, {config.settings}, 35, WritePart::BusSettings};
+        blocks << BlockWrite{entries.requests, config.requests, 50, WritePart::Requests};
+        blocks << BlockWrite{entries.responses, config.responses, 75, WritePart::Responses};
     }
-    blocks << BlockWrite{CFGMGR_FRAME_TIMING, {config.timing}, 80};
-    blocks << (isNBIoT ? BlockWrite{CFGMGR_FRAME_NBIOT, {config.nbiot}, 90}
-                       : BlockWrite{CFGMGR_FRAME_LORA, {config.lora}, 90});
-    blocks << BlockWrite{CFGMGR_FRAME_CMD_SET_TIME_DATE, {config.time.frame}, 95};
+    blocks << BlockWrite{CFGMGR_FRAME_TIMING, {config.timing}, 80, WritePart::Timing};
+    blocks << (isNBIoT ? BlockWrite{CFGMGR_FRAME_NBIOT, {config.nbiot}, 90, WritePart::Nbiot}
+                       : BlockWrite{CFGMGR_FRAME_LORA, {config.lora}, 90, WritePart::Lora});
+    blocks << BlockWrite{CFGMGR_FRAME_CMD_SET_TIME_DATE, {config.time.frame}, 95, WritePart::TimeAndDate};
     if (!config.devaddr.isEmpty())
-        blocks << BlockWrite{CFGMGR_FRAME_SET_LORA_DEV_ADDR, {config.devaddr}, 97};
-    blocks << BlockWrite{CFGMGR_FRAME_CMD_LUA_STATUS, {config.luaStatus}, 99};
+        blocks << BlockWrite{CFGMGR_FRAME_SET_LORA_DEV_ADDR, {config.devaddr}, 97, WritePart::DevAddr};
+    blocks << BlockWrite{CFGMGR_FRAME_CMD_LUA_STATUS, {config.luaStatus}, 99, WritePart::LuaStatus};
     return blocks;
 }

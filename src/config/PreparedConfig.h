@@ -1,5 +1,6 @@
 #pragma once
 
+#include "WriteOutcome.h"
 #include "link/FrameCatalogue.h"
 
 #include <QByteArray>
@@ -34,6 +35,7 @@ struct BlockWrite {
     ConfigEntry entry;
     QList<QByteArray> payloads;
     int progress = 0;
+    WritePart part = WritePart::BusSettings;
 };
 
 // The blocks in sending order, the bus's entries those of the converter's bus.

@@ -10,6 +10,7 @@ SaveToDeviceThread::SaveToDeviceThread(ConverterSession &session, PreparedConfig
     , m_session(session)
     , m_configuration(std::move(configuration))
 {
+    qRegisterMetaType<WriteOutcome>("WriteOutcome");
     print("Creating SaveToDeviceThread");
 }
 
@@ -48,22 +49,29 @@ void SaveToDeviceThread::work()
             // Every attempt went unanswered: the converter (or the line) is
             // gone, and each further frame would cost as many attempts.
             // Nothing more reaches it, nor restarts it.
-            if (lineLost()) {
-                reportNotWritten(QStringLiteral("Serial line lost"), sequence.mid(b));
-                emit saveFailed(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "UART disconnected!")));
+            const bool lost = lineLost();
+            reportNotWritten(lost ? QStringLiteral("Serial line lost") : QStringLiteral("No answer from the converter"),
+                             sequence.mid(b));
+            const WriteOutcome outcome = writeOutcome(sequence, b, lost);
+            if (lost) {
+                emit saveFailed(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "UART disconnected!")), outcome);
                 return;
             }
-            reportNotWritten(QStringLiteral("No answer from the converter"), sequence.mid(b));
             emit saveFailed(UiText::tr(QT_TRANSLATE_NOOP("MainWindow",
                                                          "The converter did not acknowledge \"%1\" and answers no "
                                                          "more; it was not restarted."))
-                                .arg(block.entry.name));
+                                .arg(block.entry.name),
+                            outcome);
             return;
         }
         emit setProgress(block.progress);
     }
-    restartBoard([this](const UiText &text) { emit setStatusLabel(text); },
-                 [this](int percent) { emit setProgress(percent); });
+    if (!restartBoard([this](const UiText &text) { emit setStatusLabel(text); },
+                      [this](int percent) { emit setProgress(percent); })) {
+        print("Every block written; the line was lost during the restart");
+        emit saveFailed(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "UART disconnected!")),
+                        writeOutcome(sequence, sequence.size(), true));
+    }
 }
 
 void SaveToDeviceThread::reportNotWritten(const QString &why, const QList<BlockWrite> &remaining)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PreparedConfig.h"
+#include "WriteOutcome.h"
 #include "base/UiText.h"
 #include "base/ReportingWorker.h"
 
@@ -13,9 +14,10 @@ class ConverterSession;
 // restarts the converter. A frame that is not acknowledged after every
 // attempt means the converter (or the line) is gone: the write ends there,
 // without a restart, names what was not written (run log, notWritten) and reports
-// through saveFailed ("UART disconnected!" when the line is lost). Asked to
-// stop, it ends the same way before the next frame, without saveFailed.
-// Never touches widgets.
+// through saveFailed ("UART disconnected!" when the line is lost) with what
+// it left. A line lost during the restart is reported the same way, every
+// part written. Asked to stop, it ends like a failure before the next
+// frame, without saveFailed. Never touches widgets.
 class SaveToDeviceThread : public ReportingWorker {
     Q_OBJECT
 public:
@@ -23,8 +25,8 @@ public:
     ~SaveToDeviceThread() override;
 
 signals:
-    // The write ended early, without a restart, for this reason.
-    void saveFailed(const UiText &reason);
+    // The write ended early for this reason, leaving the converter as the outcome says.
+    void saveFailed(const UiText &reason, const WriteOutcome &outcome);
     // The write ended early (failed or stopped), without a restart:
     // "not written: BLOCK, ...", as the run log names them. Emitted before
     // saveFailed.

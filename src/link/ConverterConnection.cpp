@@ -57,6 +57,7 @@ void ConverterConnection::startMonitor()
     relay(&PingThread::setStatusLabel, [this](const UiText &text) { emit setStatusLabel(text); });
     relay(&PingThread::appendLog, [this](const QString &text, bool hide) { emit appendLog(text, hide); });
     relay(&PingThread::loadFromDevice, [this] { emit loadRequested(); });
+    relay(&PingThread::readIdentity, [this] { emit identityRequested(); });
     relay(&PingThread::noFirmware, [this] { emit noFirmware(); });
     relay(&PingThread::stopPingThread, [this](const UiText &reason) {
         m_reportsCut = true;

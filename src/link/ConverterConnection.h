@@ -64,6 +64,8 @@ signals:
     void setStatusLabel(const UiText &text);
     void appendLog(const QString &text, bool hide);
     void loadRequested();
+    // The converter answered for the first time on this line and no load follows.
+    void identityRequested();
     void noFirmware();
 
 private:

@@ -373,7 +373,7 @@ void sendCurrentTimeAndDate() { sendAcked(CFGMGR_FRAME_CMD_SET_TIME_DATE, curren
 
 UiText restartingText() { return UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Restarting...")); }
 
-void restartBoard(const std::function<void(const UiText &)> &statusCallback,
+bool restartBoard(const std::function<void(const UiText &)> &statusCallback,
                   const std::function<void(int)> &progressCallback)
 {
     statusCallback(restartingText());
@@ -382,10 +382,16 @@ void restartBoard(const std::function<void(const UiText &)> &statusCallback,
     for (int i = 0; i < timing::RESTART_RESET_FRAMES; ++i)
         sendFrame(CFGMGR_FRAME_CMD_RESET);
     progressCallback(0);
-    for (int i = 0; i < timing::RESTART_STEPS; ++i) {
+    for (int i = 0; i < timing::RESTART_STEPS && !lineLost(); ++i) {
         timing::sleepMs(timing::RESTART_STEP_MS);
         progressCallback(i * 100 / timing::RESTART_STEPS);
     }
     progressCallback(100);
+    if (lineLost()) {
+        print("Serial line lost during the restart");
+        statusCallback(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Line lost during the restart!")));
+        return false;
+    }
     statusCallback(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Done!")));
+    return true;
 }

@@ -54,6 +54,8 @@ void sendCurrentTimeAndDate();
 
 // The status restartBoard begins with: where an operation's bar enters its restart.
 UiText restartingText();
-// Resets the converter (four reset frames) and ramps the progress while it restarts.
-void restartBoard(const std::function<void(const UiText &)> &statusCallback,
+// Resets the converter (four reset frames) and ramps the progress while it
+// restarts. False, with its own status in place of "Done!", when the line was
+// lost meanwhile: whether the converter restarted is not known.
+bool restartBoard(const std::function<void(const UiText &)> &statusCallback,
                   const std::function<void(int)> &progressCallback);

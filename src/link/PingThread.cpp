@@ -175,8 +175,13 @@ PingThread::Outcome PingThread::reactToValidAnswer(const QString &mode)
 
 void PingThread::noteFirstAnswer(bool boot)
 {
+    const bool firstFirmwareAnswer = !boot && m_firstFirmwareAnswer;
+    if (!boot)
+        m_firstFirmwareAnswer = false;
     if (!boot && m_session.firstRun.exchange(false)) {
         emit loadFromDevice();
+    } else if (firstFirmwareAnswer) {
+        emit readIdentity();
     } else if (boot && m_firstRunBoot) {
         m_firstRunBoot = false;
         emit noFirmware();

@@ -40,6 +40,9 @@ public:
 signals:
     void setConnectedTo(const QString &mode);
     void loadFromDevice();
+    // The first answer of this monitor's firmware starts no load: the
+    // converter on the line may be another one, whose identity is to be read.
+    void readIdentity();
     void noFirmware();
     void appendLog(const QString &text, bool hide);
     void stopPingThread(const UiText &errMsg);
@@ -65,6 +68,7 @@ private:
     ConverterSession &m_session;
     std::atomic<bool> m_exitLua{false};
     bool m_firstRunBoot = true;
+    bool m_firstFirmwareAnswer = true;
     QString m_connectedTo;
     int m_error = 0;
     int m_errorsAllowed = 3;

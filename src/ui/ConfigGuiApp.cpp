@@ -29,8 +29,9 @@ ConfigGuiApp::ConfigGuiApp(QWidget *parent)
     services = std::make_unique<WindowServices>(this, *this);
     connection = std::make_unique<ConnectionArea>(*this, *services);
     requestTables = std::make_unique<RequestTablesArea>(*this, this, [this] { return connection->connectedTo(); });
-    deviceConfig = std::make_unique<DeviceConfigArea>(*this, *services, *connection, *requestTables);
-    files = std::make_unique<FilesArea>(*this, *services, *connection, *requestTables);
+    origin = std::make_unique<SettingsOrigin>(*this, *this, *services);
+    deviceConfig = std::make_unique<DeviceConfigArea>(*this, *services, *connection, *requestTables, *origin);
+    files = std::make_unique<FilesArea>(*this, *services, *connection, *requestTables, *origin);
     lora = std::make_unique<LoraArea>(*this, *services);
     lua = std::make_unique<LuaArea>(this, *this, *services);
     luaConsole = std::make_unique<LuaConsoleArea>(*this, *services);
@@ -52,7 +53,6 @@ ConfigGuiApp::ConfigGuiApp(QWidget *parent)
     lFWBuild_label->hide();
     teAboutLog->hide();
     lAboutLog->hide();
-    setWindowTitle(applicationTitle());
 
     leSetDevAddr->setInputMask(QStringLiteral(">HHHHHHHH"));
     leNBIOTIPAddress->setInputMask(QStringLiteral("009.009.009.009;_"));
@@ -67,6 +67,8 @@ ConfigGuiApp::ConfigGuiApp(QWidget *parent)
     // writing order; those of the construction are in the file only.
     connect(runlog::relay(), &runlog::Relay::messageWritten, dlgLogger.get(),
             [this](const QString &message) { appendToLogger(message); }, Qt::QueuedConnection);
+    // The input masks above have filled their fields: no edits of the user's.
+    origin->startFromShownSettings();
     fitWindowToFont(*this);
 }
 
@@ -84,6 +86,8 @@ void ConfigGuiApp::connectControls()
     connect(lWebPage, &QLabel::linkActivated, this, &ConfigGuiApp::openWebPage);
     connect(pbLogWindow, &QPushButton::clicked, this, &ConfigGuiApp::openLoggerWindow);
     connect(connection.get(), &ConnectionArea::loadRequested, this, &ConfigGuiApp::pbLoadDevice_clicked);
+    connect(connection.get(), &ConnectionArea::identityRequested, deviceConfig.get(), &DeviceConfigArea::readIdentity);
+    connect(language.get(), &LanguageArea::languageChanged, origin.get(), &SettingsOrigin::retranslate);
     connect(connection.get(), &ConnectionArea::disconnected, deviceConfig.get(), &DeviceConfigArea::stopRunning);
     connect(cbLanguage, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &ConfigGuiApp::changeLanguage_indexChanged);
@@ -239,7 +243,7 @@ bool ConfigGuiApp::confirmCloseDuringWrite()
 
 void ConfigGuiApp::closeEvent(QCloseEvent *event)
 {
-    if (!confirmCloseDuringWrite()) {
+    if (!confirmCloseDuringWrite() || !files->settleUnsavedEdits(QCoreApplication::translate("MainWindow", "closing the window"))) {
         event->ignore();
         return;
     }

@@ -10,6 +10,7 @@
 #include "LuaConsoleArea.h"
 #include "FirmwareArea.h"
 #include "RequestTablesArea.h"
+#include "SettingsOrigin.h"
 #include "WindowServices.h"
 #include "config/DeviceInfo.h"
 #include "ui_mainWindow.h"
@@ -127,6 +128,7 @@ private:
     std::unique_ptr<WindowServices> services;
     std::unique_ptr<ConnectionArea> connection;
     std::unique_ptr<RequestTablesArea> requestTables;
+    std::unique_ptr<SettingsOrigin> origin;
     std::unique_ptr<DeviceConfigArea> deviceConfig;
     std::unique_ptr<FilesArea> files;
     std::unique_ptr<LoraArea> lora;

@@ -53,8 +53,11 @@ void ConnectionArea::showReports()
     connect(&m_connection, &ConverterConnection::appendLog, this,
             [this](const QString &text, bool hide) { m_services.appendLog(text, hide); });
     connect(&m_connection, &ConverterConnection::lineLost, this,
-            [this](const UiText &reason) { stopPingThread(reason.translated()); });
+            [this](const UiText &reason) {
+                stopPingThread(m_services.lineLossShown() ? QString() : reason.translated());
+            });
     connect(&m_connection, &ConverterConnection::loadRequested, this, &ConnectionArea::loadRequested);
+    connect(&m_connection, &ConverterConnection::identityRequested, this, &ConnectionArea::identityRequested);
 }
 
 void ConnectionArea::pbConnect_clicked()
@@ -83,6 +86,7 @@ void ConnectionArea::pbConnect_clicked()
     recentports::remember(settings, portName);
     if (m_ui.cbSerial->findText(portName) < 0)
         m_ui.cbSerial->addItem(portName);
+    m_services.clearLineLossShown();
     m_services.setStatusLabel(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Waiting for device to respond...")));
     m_connection.startMonitor();
     m_ui.pbConnect->setText(QCoreApplication::translate("MainWindow", "Disconnect"));

@@ -36,6 +36,8 @@ public:
 signals:
     // The monitor's first valid answer since the line opened or the converter restarted.
     void loadRequested();
+    // The first answer on this line starts no load: its identity is to be read.
+    void identityRequested();
     // The line was closed: running operations have no line any more.
     void disconnected();
 

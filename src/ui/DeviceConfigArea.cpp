@@ -3,9 +3,12 @@
 #include "ConnectionArea.h"
 #include "ControlValues.h"
 #include "RequestTablesArea.h"
+#include "SettingsOrigin.h"
 #include "WindowServices.h"
+#include "WriteOutcomeText.h"
 #include "base/Clock.h"
 #include "base/RunLog.h"
+#include "config/IdentityReadThread.h"
 #include "config/IdentityRecord.h"
 #include "config/LoadFromDeviceThread.h"
 #include "config/LoadedValues.h"
@@ -25,15 +28,19 @@ namespace {
 
 bool running(const std::unique_ptr<LoadFromDeviceThread> &t) { return t && t->isRunning(); }
 bool running(const std::unique_ptr<SaveToDeviceThread> &t) { return t && t->isRunning(); }
+bool running(const std::unique_ptr<IdentityReadThread> &t) { return t && t->isRunning(); }
+
+constexpr int DEVEUI_DIGITS = 16;
 
 } // namespace
 
 DeviceConfigArea::DeviceConfigArea(Ui_MainWindow &ui, WindowServices &services, const ConnectionArea &connection,
-                                   RequestTablesArea &tables)
+                                   RequestTablesArea &tables, SettingsOrigin &origin)
     : m_ui(ui)
     , m_services(services)
     , m_connection(connection)
     , m_tables(tables)
+    , m_origin(origin)
 {
     m_services.addOperationCheck(this, [this] { return busy(); });
 }
@@ -47,9 +54,13 @@ void DeviceConfigArea::finishForClose()
     m_loadThread.reset();
     m_saveThread.reset();
     m_luaStatusThread.reset();
+    m_identityThread.reset();
 }
 
-bool DeviceConfigArea::busy() const { return running(m_loadThread) || running(m_saveThread); }
+bool DeviceConfigArea::busy() const
+{
+    return running(m_loadThread) || running(m_saveThread) || running(m_identityThread);
+}
 
 bool DeviceConfigArea::writeInProgress() const { return running(m_saveThread); }
 
@@ -62,6 +73,8 @@ void DeviceConfigArea::stopRunning()
         m_loadThread->requestStop();
     if (running(m_saveThread))
         m_saveThread->requestStop();
+    if (running(m_identityThread))
+        m_identityThread->requestStop();
 }
 
 void DeviceConfigArea::pbLoadDevice_clicked()
@@ -76,6 +89,7 @@ void DeviceConfigArea::pbLoadDevice_clicked()
         m_services.abandonOperation();
         m_services.beginOperation(operationsteps::load());
     }
+    m_loadForBackup = false;
     m_loadThread = std::make_unique<LoadFromDeviceThread>(m_services.session());
     LoadFromDeviceThread *reader = m_loadThread.get();
     connect(reader, &LoadFromDeviceThread::setLoadedDeviceInfo, this, &DeviceConfigArea::setLoadedDeviceInfo,
@@ -93,15 +107,36 @@ void DeviceConfigArea::pbLoadDevice_clicked()
     reader->start();
 }
 
-// Fields of which not a single byte arrived keep what they show.
+// The converter may not be the one whose identity the fields show: read
+// it, as the first piece of a load does. NB-IoT converters keep none.
+void DeviceConfigArea::readIdentity()
+{
+    if (m_services.session().isNBIoT.load())
+        return;
+    if (m_services.operationRunning()) {
+        print("Identity not read: another operation is running");
+        return;
+    }
+    m_identityThread = std::make_unique<IdentityReadThread>(m_services.session());
+    m_services.showReports(this, m_identityThread.get(), WindowServices::LineSwitchable);
+    connect(m_identityThread.get(), &IdentityReadThread::identityRead, this, &DeviceConfigArea::setDeviceIds,
+            Qt::QueuedConnection);
+    m_identityThread->start();
+}
+
+// Fields of which not a single byte arrived keep what they show. A save's
+// load for its backup leaves them alone, the DEVADDR typed for the save above all.
 void DeviceConfigArea::setDeviceIds(const QByteArray &identity)
 {
+    m_loadedIdentity = identity;
+    m_connectedIdentity = identity;
+    if (m_loadForBackup)
+        return;
     const DeviceIds ids = decodeDeviceIds(identity);
     if (ids.devAddr) {
         m_ui.leDevAddr->setText(*ids.devAddr);
         m_ui.leSetDevAddr->setText(*ids.devAddr);
     }
-    m_loadedIdentity = identity;
     if (ids.devEui)
         m_ui.leDevEui->setText(*ids.devEui);
     if (ids.nwsKey)
@@ -120,6 +155,28 @@ void DeviceConfigArea::setLoadedDeviceInfo(const DeviceInfo &info)
     if (luaErrorFlag(info.luaStatus))
         clearLuaError(info.luaStatus);
     showLoadedValues(info);
+    m_origin.loadedFromConverter(connectedConverter(), connectedDevEui(), lineId());
+}
+
+QString DeviceConfigArea::connectedDevEui() const
+{
+    const std::optional<QString> devEui = decodeDeviceIds(m_connectedIdentity).devEui;
+    return devEui && devEui->size() == DEVEUI_DIGITS ? *devEui : QString();
+}
+
+QString DeviceConfigArea::connectedConverter() const
+{
+    const QString devEui = connectedDevEui();
+    if (!devEui.isEmpty())
+        return devEui;
+    const std::shared_ptr<SerialLine> line = m_services.session().serialLine();
+    return line ? line->portName() : QString();
+}
+
+quint64 DeviceConfigArea::lineId() const
+{
+    const std::shared_ptr<SerialLine> line = m_services.session().serialLine();
+    return line ? line->openId() : 0;
 }
 
 namespace {
@@ -206,22 +263,76 @@ void DeviceConfigArea::showLoadedValues(const DeviceInfo &info)
 }
 
 // Input the converter would refuse sends nothing, not even the script ahead
-// of it; the backup is written before the first frame of either. With Lua in
-// use the script goes first and the configuration write follows a complete
-// upload only, restarting the converter once, at its end.
+// of it. Settings that did not come from this converter go to it only once
+// the user agrees. The backup is written before the first frame of either,
+// from a load of its own when nothing was loaded since connecting. With Lua
+// in use the script goes first and the configuration write follows a
+// complete upload only, restarting the converter once, at its end.
 void DeviceConfigArea::pbSaveDevice_clicked()
 {
     if (m_services.operationRunning()) {
         print("Write not started: another operation is running");
         return;
     }
+    if (!prepareDataForSaving())
+        return;
+    if (!m_origin.confirmWriteTo(connectedConverter(), connectedDevEui(), lineId()))
+        return;
+    if (!m_loaded && !isDebug()) {
+        startBackupLoad();
+        return;
+    }
+    continueSave();
+}
+
+void DeviceConfigArea::continueSave()
+{
+    if (!backUpLoadedConfiguration())
+        return;
+    // Prepared again: the time frame holds the moment the write starts.
     const std::optional<PreparedConfig> prepared = prepareDataForSaving();
-    if (!prepared || !backUpLoadedConfiguration())
+    if (!prepared)
         return;
     if (m_ui.cbUseLua->currentIndex() == USE_LUA_YES)
         emit luaUploadRequested();
     else
         startWriter(*prepared);
+}
+
+// What the converter holds, for the backup alone: the controls keep the
+// settings to be written. A load that fails writes nothing.
+void DeviceConfigArea::startBackupLoad()
+{
+    print("Loading the converter's configuration for its backup");
+    m_loadStopRequested = false;
+    m_loadForBackup = true;
+    m_loadThread = std::make_unique<LoadFromDeviceThread>(m_services.session());
+    LoadFromDeviceThread *reader = m_loadThread.get();
+    m_services.showReports(this, reader, WindowServices::LineSwitchable);
+    connect(reader, &LoadFromDeviceThread::setDeviceInfo, this, &DeviceConfigArea::setDeviceIds,
+            Qt::QueuedConnection);
+    connect(reader, &LoadFromDeviceThread::setLoadedDeviceInfo, this, &DeviceConfigArea::backupLoaded,
+            Qt::QueuedConnection);
+    connect(reader, &LoadFromDeviceThread::loadFailed, this, [this](const UiText &reason) {
+        m_loadForBackup = false;
+        if (m_loadStopRequested)
+            return;
+        m_services.displayMessage(
+            QCoreApplication::translate("MainWindow", "Nothing was written: the converter's configuration could "
+                                                      "not be read for its backup."),
+            reason.translated(), ICON_ERROR);
+    }, Qt::QueuedConnection);
+    emit loadStarted(reader);
+    reader->start();
+}
+
+void DeviceConfigArea::backupLoaded(const DeviceInfo &info)
+{
+    m_loadForBackup = false;
+    m_compat = info.compat;
+    m_loaded = LoadedSnapshot{info, m_loadedIdentity, m_connection.connectedTo(), m_services.session().isNBIoT.load()};
+    print("Loaded device info for the backup: ", renderDeviceInfo(info));
+    continueSave();
 }
 
 // After the script's upload, which belongs to the same save: only a writer
@@ -252,11 +363,17 @@ void DeviceConfigArea::startWriter(const PreparedConfig &prepared)
     SaveToDeviceThread *writer = m_saveThread.get();
     m_services.showReports(this, writer);
     connect(writer, &SaveToDeviceThread::workEnded, this, &DeviceConfigArea::awaitReload, Qt::QueuedConnection);
-    connect(writer, &SaveToDeviceThread::saveFailed, this, [this](const UiText &reason) {
+    // One box says it all, the lost line included: the disconnect that
+    // follows shows none of its own.
+    connect(writer, &SaveToDeviceThread::saveFailed, this,
+            [this, backupPath = m_backupPath](const UiText &, const WriteOutcome &outcome) {
+        if (outcome.lineLost)
+            m_services.noteLineLossShown();
         m_services.abandonOperation();
-        m_services.displayMessage(QCoreApplication::translate("MainWindow", "Configuration not saved completely!"),
-                                  reason.translated(), ICON_ERROR);
+        const WriteOutcomeText shown = writeOutcomeText(outcome, backupPath);
+        m_services.displayMessage(shown.text, shown.informativeText, ICON_ERROR);
     }, Qt::QueuedConnection);
+    m_origin.writeStarted(lineId());
     emit writeStarted(writer, m_backupPath);
     writer->start(QThread::NormalPriority);
 }
@@ -279,7 +396,10 @@ void DeviceConfigArea::forgetLoadedSnapshot()
     m_services.clearOperationResult();
     m_loaded.reset();
     m_loadedIdentity.clear();
+    m_connectedIdentity.clear();
     m_compat.reset();
+    for (QLineEdit *field : {m_ui.leDevAddr, m_ui.leDevEui, m_ui.leNwsKey, m_ui.leAppsKey, m_ui.leSetDevAddr})
+        field->clear();
 }
 
 // A backup that cannot be written leaves the user to decide: the converter's

@@ -11,10 +11,12 @@
 #include <optional>
 
 class ConnectionArea;
+class IdentityReadThread;
 class LoadFromDeviceThread;
 class LuaStatusWriteThread;
 class RequestTablesArea;
 class SaveToDeviceThread;
+class SettingsOrigin;
 class Ui_MainWindow;
 class WindowServices;
 struct PreparedConfig;
@@ -26,10 +28,12 @@ class DeviceConfigArea : public QObject {
     Q_OBJECT
 public:
     DeviceConfigArea(Ui_MainWindow &ui, WindowServices &services, const ConnectionArea &connection,
-                     RequestTablesArea &tables);
+                     RequestTablesArea &tables, SettingsOrigin &origin);
     ~DeviceConfigArea() override;
 
     void pbLoadDevice_clicked();
+    // A connect that loads nothing: the identity fields show the converter connected.
+    void readIdentity();
     void setDeviceIds(const QByteArray &identity);
     void setLoadedDeviceInfo(const DeviceInfo &info);
     void pbSaveDevice_clicked();
@@ -40,8 +44,8 @@ public:
     void stopRunning();
     // Stops every worker and waits for its end, about one exchange (window close).
     void finishForClose();
-    // The line was closed: what was loaded, hardware options included, says
-    // nothing about the next converter.
+    // The line was closed: what was loaded, hardware options and identity
+    // included, says nothing about the next converter.
     void forgetLoadedSnapshot();
 
     // The converter's hardware options, from the last load; none when it gave none.
@@ -65,14 +69,23 @@ private:
     void clearLuaError(const QByteArray &luaStatus);
     void showLoadedValues(const DeviceInfo &info);
     bool backUpLoadedConfiguration();
+    void startBackupLoad();
+    void backupLoaded(const DeviceInfo &info);
+    void continueSave();
     void startWriter(const PreparedConfig &prepared);
     void awaitReload();
+    // The connected converter as the user knows it: its DEVEUI, else its port.
+    QString connectedConverter() const;
+    QString connectedDevEui() const;
+    quint64 lineId() const;
 
     Ui_MainWindow &m_ui;
     WindowServices &m_services;
     const ConnectionArea &m_connection;
     RequestTablesArea &m_tables;
+    SettingsOrigin &m_origin;
     std::unique_ptr<LoadFromDeviceThread> m_loadThread;
+    std::unique_ptr<IdentityReadThread> m_identityThread;
     std::unique_ptr<SaveToDeviceThread> m_saveThread;
     std::unique_ptr<LuaStatusWriteThread> m_luaStatusThread;
     std::optional<quint32> m_compat;
@@ -81,6 +94,11 @@ private:
     std::optional<LoadedSnapshot> m_loaded;
     QString m_backupPath;  // of the save under way; empty when none was written
     QByteArray m_loadedIdentity;
+    // Of the converter on the line now, from its identity read or load; empty
+    // before one and after a disconnect.
+    QByteArray m_connectedIdentity;
+    // The load under way is a save's, for the backup: nothing reaches the controls.
+    bool m_loadForBackup = false;
     // The window asked the running load to end: its end is no failure to report.
     bool m_loadStopRequested = false;
 };

@@ -5,6 +5,7 @@
 #include "ControlValues.h"
 #include "LuaUpload.h"
 #include "RequestTablesArea.h"
+#include "SettingsOrigin.h"
 #include "WindowServices.h"
 #include "base/Clock.h"
 #include "base/RunLog.h"
@@ -40,11 +41,12 @@ void showFailure(WindowServices &services, const FileFailure &failure)
 } // namespace
 
 FilesArea::FilesArea(Ui_MainWindow &ui, WindowServices &services, const ConnectionArea &connection,
-                     RequestTablesArea &tables)
+                     RequestTablesArea &tables, SettingsOrigin &origin)
     : m_ui(ui)
     , m_services(services)
     , m_connection(connection)
     , m_tables(tables)
+    , m_origin(origin)
 {
     m_services.addOperationCheck(this, [this] { return m_luaBuild && m_luaBuild->isRunning(); });
 }
@@ -54,18 +56,36 @@ FilesArea::~FilesArea() = default;
 ConfigValues FilesArea::shownValues() const { return controlvalues::configValues(m_ui, m_connection.connectedTo()); }
 
 // A text that gives no number ends the save silently, before the dialog.
-void FilesArea::saveToFile()
+bool FilesArea::saveToFile()
 {
     const std::optional<nlohmann::json> document = buildConfigDocument(shownValues(), m_services.session().isNBIoT.load());
     if (!document)
-        return;
+        return false;
     const QString chosen = m_services.saveFileName(QCoreApplication::translate("MainWindow", "Save To File"),
                                                    CONFIG_FILTER, FileKind::Configuration,
                                                    suggestedName(QStringLiteral("cfg")));
     if (chosen.isEmpty())
-        return;
-    if (const std::optional<FileFailure> failure = saveConfigFile(withSuffix(chosen, QStringLiteral("cfg")), *document))
+        return false;
+    const QString path = withSuffix(chosen, QStringLiteral("cfg"));
+    if (const std::optional<FileFailure> failure = saveConfigFile(path, *document)) {
         showFailure(m_services, *failure);
+        return false;
+    }
+    m_origin.savedToFile(path);
+    return true;
+}
+
+bool FilesArea::settleUnsavedEdits(const QString &what)
+{
+    switch (m_origin.askAboutUnsavedEdits(what)) {
+    case SettingsOrigin::Unsaved::Discard:
+        return true;
+    case SettingsOrigin::Unsaved::Save:
+        return saveToFile();
+    case SettingsOrigin::Unsaved::Cancel:
+        break;
+    }
+    return false;
 }
 
 // The converter's DEVEUI names its file, when a converter has been read.
@@ -78,13 +98,18 @@ QString FilesArea::suggestedName(const QString &suffix) const
 
 void FilesArea::loadFromFile()
 {
+    if (!settleUnsavedEdits(QCoreApplication::translate("MainWindow", "loading a file")))
+        return;
     const QString path = m_services.openFileName(QCoreApplication::translate("MainWindow", "Load From File"),
                                                  CONFIG_FILTER, FileKind::Configuration);
     if (path.isEmpty())
         return;
     const ConfigLoad load = loadConfigFile(path, shownValues());
     applyLoaded(load);
-    if (load.failure)
+    // A load that failed halfway leaves a mix of the file and what was shown: edits.
+    if (!load.failure)
+        m_origin.loadedFromFile(path);
+    else
         showFailure(m_services, *load.failure);
 }
 

@@ -8,6 +8,7 @@
 class ConnectionArea;
 class LuaBuildThread;
 class RequestTablesArea;
+class SettingsOrigin;
 class Ui_MainWindow;
 class WindowServices;
 struct ConfigLoad;
@@ -22,11 +23,15 @@ class FilesArea : public QObject {
     Q_OBJECT
 public:
     FilesArea(Ui_MainWindow &ui, WindowServices &services, const ConnectionArea &connection,
-              RequestTablesArea &tables);
+              RequestTablesArea &tables, SettingsOrigin &origin);
     ~FilesArea() override;
 
-    void saveToFile();
+    // True when saved; false when the user cancelled or the file could not be written.
+    bool saveToFile();
     void loadFromFile();
+    // Before `what` (translated) replaces or drops unsaved edits: saved to a
+    // file or discarded as the user chooses. False when the user cancelled.
+    bool settleUnsavedEdits(const QString &what);
     void saveConfIntoYAML();
 
 private:
@@ -41,6 +46,7 @@ private:
     WindowServices &m_services;
     const ConnectionArea &m_connection;
     RequestTablesArea &m_tables;
+    SettingsOrigin &m_origin;
     // The Lua dry run of an export: a compile, so not on the GUI thread.
     std::unique_ptr<LuaBuildThread> m_luaBuild;
 };

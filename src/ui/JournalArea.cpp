@@ -120,7 +120,8 @@ void JournalArea::followWrite(SaveToDeviceThread *writer, const QString &backupP
     if (document)
         record.configSha256 = configDocumentSha256(*document);
     WorkerJournal journal(writer, record, m_services.session());
-    journal.failOn(&SaveToDeviceThread::saveFailed, [](const UiText &reason) { return reason.source(); });
+    journal.failOn(&SaveToDeviceThread::saveFailed,
+                   [](const UiText &reason, const WriteOutcome &) { return reason.source(); });
     journal.handOver(this, [this](const JournalRecord &done) { append(done); });
 }
 

@@ -4,6 +4,7 @@
 #include "base/RunLog.h"
 #include "config/OperationSteps.h"
 #include "link/ConverterSession.h"
+#include "link/SerialLine.h"
 
 #include <QCoreApplication>
 #include <QProgressDialog>
@@ -111,9 +112,17 @@ void LuaUpload::upload(const QList<LuaFrame> &frames, Purpose purpose)
     m_sendThread = std::make_unique<SendLuaCodeThread>(m_services.session(), frames, beforeSave);
     SendLuaCodeThread *sender = m_sendThread.get();
     m_services.showReports(this, sender);
+    // A lost line is said here, in the one box: the disconnect that follows shows none of its own.
     connect(sender, &SendLuaCodeThread::sendingFailed, this, [this](const LuaRefusal &failure) {
         m_services.abandonOperation();
-        m_services.displayMessage(failure.text.translated(), failure.detail.translated(), ICON_ERROR);
+        const std::shared_ptr<SerialLine> line = m_services.session().serialLine();
+        QString detail = failure.detail.translated();
+        if (line && line->isLost()) {
+            m_services.noteLineLossShown();
+            detail = QCoreApplication::translate("MainWindow", "The serial line was lost.") + QLatin1Char('\n')
+                     + detail;
+        }
+        m_services.displayMessage(failure.text.translated(), detail, ICON_ERROR);
     }, Qt::QueuedConnection);
     if (beforeSave)
         connect(sender, &SendLuaCodeThread::sendingDone, this, &LuaUpload::uploadedBeforeSave, Qt::QueuedConnection);

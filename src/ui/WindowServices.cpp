@@ -6,6 +6,7 @@
 #include "base/RunLog.h"
 #include "ui_mainWindow.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QAbstractButton>
 #include <QDir>
@@ -23,6 +24,7 @@ constexpr int QUESTION_WATCH_MS = 100;
 struct TestHooks {
     WindowServices::MessageBoxHook messageBox;
     WindowServices::QuestionHook question;
+    WindowServices::ChoiceHook choice;
     QStringList fileNames;
     QString lastDialogStart;
 };
@@ -78,6 +80,7 @@ WindowServices::WindowServices(QWidget *window, Ui_MainWindow &ui)
 
 void WindowServices::setMessageBoxHookForTests(MessageBoxHook hook) { hooks().messageBox = std::move(hook); }
 void WindowServices::setQuestionHookForTests(QuestionHook hook) { hooks().question = std::move(hook); }
+void WindowServices::setChoiceHookForTests(ChoiceHook hook) { hooks().choice = std::move(hook); }
 void WindowServices::queueFileNamesForTests(const QStringList &names) { hooks().fileNames = names; }
 
 void WindowServices::displayMessage(const QString &text, const QString &infoText, MessageKind kind,
@@ -157,6 +160,64 @@ bool WindowServices::askQuestion(const QString &text, const QString &infoText, c
 }
 
 QString WindowServices::lastDialogStartForTests() { return hooks().lastDialogStart; }
+
+namespace {
+
+QMessageBox::ButtonRole roleOf(WindowServices::Answer::Role role)
+{
+    switch (role) {
+    case WindowServices::Answer::Destroy:
+        return QMessageBox::DestructiveRole;
+    case WindowServices::Answer::Reject:
+        return QMessageBox::RejectRole;
+    case WindowServices::Answer::Accept:
+        break;
+    }
+    return QMessageBox::AcceptRole;
+}
+
+void logReply(const WindowServices::Choice &choice, const WindowServices::Reply &reply)
+{
+    const QString answer = reply.answer >= 0 && reply.answer < choice.answers.size()
+                               ? choice.answers.at(reply.answer).text
+                               : QStringLiteral("(none)");
+    print("Answered: ", answer, reply.option ? QStringLiteral(" [") + choice.optionText + QLatin1Char(']') : QString());
+}
+
+} // namespace
+
+WindowServices::Reply WindowServices::choose(const Choice &choice)
+{
+    const QString title = titleOf(choice.kind);
+    print("[", title, "] ", choice.text, ", ", choice.infoText);
+    if (hooks().choice) {
+        const Reply reply = hooks().choice(choice);
+        logReply(choice, reply);
+        return reply;
+    }
+    QMessageBox box(iconOf(choice.kind), title, choice.text, QMessageBox::NoButton, m_window);
+    box.setInformativeText(choice.infoText);
+    QList<QAbstractButton *> buttons;
+    for (const Answer &answer : choice.answers) {
+        QPushButton *button = box.addButton(answer.text, roleOf(answer.role));
+        buttons << button;
+        if (answer.role == Answer::Reject)
+            box.setEscapeButton(button);
+    }
+    if (!buttons.isEmpty())
+        box.setDefaultButton(static_cast<QPushButton *>(buttons.first()));
+    QCheckBox *option = nullptr;
+    if (!choice.optionText.isEmpty()) {
+        option = new QCheckBox(choice.optionText, &box);
+        box.setCheckBox(option);
+    }
+    box.exec();
+    Reply reply;
+    reply.answer = buttons.indexOf(box.clickedButton());
+    reply.option = option && option->isChecked();
+    logReply(choice, reply);
+    return reply;
+}
 
 QString WindowServices::openFileName(const QString &caption, const QString &filter, FileKind kind)
 {

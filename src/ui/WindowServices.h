@@ -58,6 +58,27 @@ public:
     bool askWhile(const std::function<bool()> &stillAsked, const QString &text, const QString &infoText,
                   const QString &confirmText, MessageKind kind);
 
+    // A question with several answers and, when optionText is given, a check
+    // box under it. The first answer is the default button; an answer of
+    // the role Reject is also what closing the box gives.
+    struct Answer {
+        enum Role { Accept, Destroy, Reject };
+        QString text;
+        Role role = Accept;
+    };
+    struct Choice {
+        QString text;
+        QString infoText;
+        QList<Answer> answers;
+        QString optionText;
+        MessageKind kind = ICON_WARNING;
+    };
+    struct Reply {
+        int answer = -1;  // index into the answers; -1 when closed without one and none rejects
+        bool option = false;
+    };
+    Reply choose(const Choice &choice);
+
     // The chosen file, or empty when the user cancelled. The dialog starts in
     // the folder of the last file of that kind; a save proposes suggestedName
     // there. The choice is remembered (FileHistory).
@@ -110,10 +131,18 @@ public:
     // context lives. Queued: the worker emits on its own thread.
     void showReports(QObject *context, ReportingWorker *worker, LineWhileRunning line = LineLocked);
 
+    // A box has told the user that the line was lost (a save's failure):
+    // the disconnect that follows shows no box of its own. Until the next connect.
+    void noteLineLossShown() { m_lineLossShown = true; }
+    bool lineLossShown() const { return m_lineLossShown; }
+    void clearLineLossShown() { m_lineLossShown = false; }
+
     using MessageBoxHook = std::function<void(MessageKind kind, const QString &text, const QString &infoText)>;
     using QuestionHook = std::function<bool(const QString &text)>;
     static void setMessageBoxHookForTests(MessageBoxHook hook);
     static void setQuestionHookForTests(QuestionHook hook);
+    using ChoiceHook = std::function<Reply(const Choice &choice)>;
+    static void setChoiceHookForTests(ChoiceHook hook);
     // Each file dialog takes the first queued name instead of asking.
     static void queueFileNamesForTests(const QStringList &names);
 
@@ -142,4 +171,5 @@ private:
     UiText m_status;
     QString m_loggedStatus;  // the status text last written to the run log
     QList<OperationCheck> m_operationChecks;
+    bool m_lineLossShown = false;
 };

@@ -17,6 +17,7 @@ struct WorkerRecorder : WorkerEvents {
     std::optional<QByteArray> identity;
     std::optional<DeviceInfo> info;
     std::optional<QString> failure;
+    std::optional<WriteOutcome> outcome;  // of a write that ended early
 
     void watch(LoadFromDeviceThread *reader)
     {
@@ -35,7 +36,12 @@ struct WorkerRecorder : WorkerEvents {
     void watch(SaveToDeviceThread *writer)
     {
         WorkerEvents::watch(writer);
-        watchFailure(writer, &SaveToDeviceThread::saveFailed);
+        QObject::connect(writer, &SaveToDeviceThread::saveFailed, writer,
+                         [this](const UiText &reason, const WriteOutcome &left) {
+            events << QStringLiteral("failed ") + reason.source();
+            failure = reason.source();
+            outcome = left;
+        }, Qt::DirectConnection);
     }
 
 private:

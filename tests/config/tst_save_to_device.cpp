@@ -164,31 +164,61 @@ private slots:
                               "enable 1"}));
         QVERIFY(log->lines().contains("No answer from the converter; not written: MBUS requests, MBUS responses, "
                                       "Timing, LoRa, Set time and date, Lua status; the converter was not restarted"));
+        QVERIFY(recorded.outcome.has_value());
+        QCOMPARE(recorded.outcome->written, QList<WritePart>{WritePart::BusSettings});
+        QCOMPARE(writePartNames(recorded.outcome->notWritten),
+                 (QStringList{"requests", "responses", "period", "LoRa settings", "time and date", "Lua on/off"}));
+        QVERIFY(!recorded.outcome->lineLost);
     }
 
-    // The adapter is pulled while the requests are written: the write ends at
-    // once, names what it did not write, and restarts nothing.
-    void unplugDuringTheWriteEndsItAtOnce()
+    // The adapter is pulled while the requests are written, or while the
+    // converter restarts: the write ends at once, says which parts it left
+    // written and which not, and never claims the restart done.
+    void unplugDuringTheWrite_data()
     {
+        QTest::addColumn<QString>("unplugAt");
+        QTest::addColumn<QList<WritePart>>("written");
+        QTest::addColumn<QList<WritePart>>("notWritten");
+        const QList<WritePart> all{WritePart::BusSettings, WritePart::Requests, WritePart::Responses,
+                                   WritePart::Timing, WritePart::Lora, WritePart::TimeAndDate, WritePart::LuaStatus};
+        QTest::newRow("requests") << "progress 35" << all.mid(0, 1) << all.mid(1);
+        QTest::newRow("restart") << "status Restarting..." << all << QList<WritePart>{};
+    }
+    void unplugDuringTheWrite()
+    {
+        QFETCH(QString, unplugAt);
+        QFETCH(QList<WritePart>, written);
+        QFETCH(QList<WritePart>, notWritten);
         startSim("MBUS", false);
         QElapsedTimer clock;
         clock.start();
-        save(prepared(sampleMbusValues(), false), [this](SaveToDeviceThread &writer) {
-            connect(&writer, &SaveToDeviceThread::setProgress, &writer, [this](int percent) {
-                if (percent == 35)
+        save(prepared(sampleMbusValues(), false), [this, unplugAt](SaveToDeviceThread &writer) {
+            const auto unplugOnce = [this, unplugAt] {
+                if (recorded.events.last() == unplugAt && !sim.converter->unplugged())
                     sim.converter->unplug();
-            }, Qt::DirectConnection);
+            };
+            connect(&writer, &SaveToDeviceThread::setProgress, &writer, unplugOnce, Qt::DirectConnection);
+            connect(&writer, &SaveToDeviceThread::setStatusLabel, &writer, unplugOnce, Qt::DirectConnection);
         });
         // Retrying the remaining frames would take over 4 s each.
         QVERIFY(clock.elapsed() < 8000);
         QCOMPARE(recorded.failure, std::optional<QString>("UART disconnected!"));
-        QVERIFY(!recorded.events.contains("status Restarting...") && !recorded.events.contains("status Done!"));
-        QCOMPARE(recorded.events.mid(recorded.events.size() - 4),
-                 (QStringList{"status Configuration not saved completely!", "failed UART disconnected!",
-                              "progress 100", "enable 1"}));
-        QVERIFY(log->lines().contains("Serial line lost; not written: MBUS requests, MBUS responses, Timing, LoRa, "
-                                      "Set time and date, Lua status; the converter was not restarted"));
-        QVERIFY(log->lines().filter("sendFrame exception: ").size() <= 2);
+        QVERIFY(!recorded.events.contains("status Done!"));
+        QVERIFY(recorded.outcome.has_value());
+        QCOMPARE(recorded.outcome->written, written);
+        QCOMPARE(recorded.outcome->notWritten, notWritten);
+        QVERIFY(recorded.outcome->lineLost);
+        QCOMPARE(recorded.events.mid(recorded.events.size() - 3),
+                 (QStringList{"failed UART disconnected!", "progress 100", "enable 1"}));
+        if (notWritten.isEmpty()) {
+            QVERIFY(recorded.events.contains("status Line lost during the restart!"));
+        } else {
+            QVERIFY(!recorded.events.contains("status Restarting..."));
+            QVERIFY(recorded.events.contains("status Configuration not saved completely!"));
+            QVERIFY(log->lines().contains("Serial line lost; not written: MBUS requests, MBUS responses, Timing, "
+                                          "LoRa, Set time and date, Lua status; the converter was not restarted"));
+        }
+        QVERIFY(log->lines().filter("sendFrame exception: ").size() <= 2 + timing::RESTART_RESET_FRAMES);
     }
 
     void writtenConfigurationReadsBackTheSame()

@@ -35,6 +35,7 @@ class TestConverterConnection : public QObject {
             events << "lost " + reason.source();
         });
         connect(c, &ConverterConnection::loadRequested, this, [this] { events << "load"; });
+        connect(c, &ConverterConnection::identityRequested, this, [this] { events << "identity"; });
     }
     void openAndStart(const QByteArray &answer)
     {
@@ -135,6 +136,23 @@ private slots:
         QCOMPARE(log->lines().count("Closing serial line"), 1);
         QVERIFY(env->session.busLock()->tryLock());
         env->session.busLock()->unlock();
+    }
+
+    // A line's first answer asks for a load when one is due, else for the
+    // identity of the converter on it, which may not be the one before.
+    void aConnectWithoutALoadAsksForTheIdentity()
+    {
+        openAndStart("PONG MBUS\r\n");
+        QTRY_VERIFY_WITH_TIMEOUT(events.contains("load"), 5000);
+        QVERIFY(!events.contains("identity"));
+        connection->close();
+        events.clear();
+
+        openAndStart("PONG RS485\r\n");
+        QTRY_VERIFY_WITH_TIMEOUT(events.filter("mode ").size() >= 2, 10000);
+        QCOMPARE(events.count("identity"), 1);
+        QVERIFY(!events.contains("load"));
+        QCOMPARE(events.indexOf("identity"), 1);
     }
 };
 

@@ -37,9 +37,15 @@ public:
             [this](ConfigGuiApp::MessageKind kind, const QString &text, const QString &infoText) {
                 messages.append({kind, text, infoText});
             });
+        // Questions with several answers get the replies queued, else their first answer.
+        WindowServices::setChoiceHookForTests([this](const WindowServices::Choice &choice) {
+            questions.append(choice);
+            return replies.isEmpty() ? WindowServices::Reply{0, false} : replies.takeFirst();
+        });
     }
     ~GuiTestEnvironment()
     {
+        WindowServices::setChoiceHookForTests({});
         ConfigGuiApp::setMessageBoxHookForTests({});
         timing::setTimingScaleForTests(1.0);
         log.reset();
@@ -67,6 +73,8 @@ public:
 
     std::unique_ptr<TestLog> log;
     QList<Message> messages;
+    QList<WindowServices::Choice> questions;
+    QList<WindowServices::Reply> replies;
 
 private:
     QString m_previousDir;

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QRegularExpression>
+#include <QDir>
 #include <QtTest>
 
 #include <memory>
@@ -445,11 +446,17 @@ private slots:
         w->pbSaveDevice->click();
         QTRY_COMPARE_WITH_TIMEOUT(env->messages.size(), 1, 30000);
         QCOMPARE(env->messages[0].kind, ConfigGuiApp::ICON_ERROR);
-        QCOMPARE(env->messages[0].text, QStringLiteral("Configuration not saved completely!"));
-        const QString reason =
-            "The converter did not acknowledge \"General MBUS settings\" and answers no more; it was not restarted.";
-        QCOMPARE(env->messages[0].infoText, reason);
-        QVERIFY(env->log->lines().contains("[Error] Configuration not saved completely!, " + reason));
+        QCOMPARE(env->messages[0].text, QStringLiteral("The converter stopped answering during Save To Device."));
+        const QString info = env->messages[0].infoText;
+        const QStringList backups = QDir(QStringLiteral("backup")).entryList({QStringLiteral("*.cfg")}, QDir::Files);
+        QCOMPARE(backups.size(), 1);
+        QVERIFY2(info.startsWith("Nothing was written.\nNot written: bus settings, requests, responses, period, LoRa "
+                                 "settings, time and date, Lua on/off.\nThe converter was not restarted.\n"),
+                 qPrintable(info));
+        QVERIFY2(info.contains(backups.first()) && info.contains("Load From File on the backup"), qPrintable(info));
+        // The frame catalogue's names stay in the run log.
+        QVERIFY2(!info.contains("General MBUS settings"), qPrintable(info));
+        QVERIFY(!env->log->lines().filter("; not written: General MBUS settings, MBUS requests").isEmpty());
     }
 };
 

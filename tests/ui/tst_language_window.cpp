@@ -1,4 +1,5 @@
 #include "GuiTestEnvironment.h"
+#include "base/BuildInfo.h"
 
 #include "ConverterSim.h"
 #include "SampleStates.h"
@@ -85,17 +86,21 @@ private slots:
         w->cbSerial->setCurrentText(converter->slavePath());
         w->pbConnect->click();
         QTRY_COMPARE_WITH_TIMEOUT(w->lblStatus->text(), QStringLiteral("MBUS connected"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->windowTitle().startsWith("Loaded from "), 10000);
         w->cbParity->setCurrentIndex(2);
-        const QString title = w->windowTitle();
+        w->sbTimeout->setValue(w->sbTimeout->value() + 100);
+        QTRY_VERIFY(w->windowTitle().startsWith("*Loaded from "));
 
+        // The application's title stays; where the settings come from follows the language.
         struct Step {
-            QString language, disconnect, status, deviceInfo, parity;
+            QString language, disconnect, status, deviceInfo, parity, origin;
         };
         const QList<Step> steps = {
             {"cs_CZ", QString::fromUtf8("Odpojit"), QString::fromUtf8("MBUS připojen"),
-             QString::fromUtf8("Info o zařízení"), QString::fromUtf8("Sudá")},
-            {"hr_HR", "Odspoji", "MBUS spojen", QString::fromUtf8("Podaci o uređaju"), "Parni"},
-            {"en_US", "Disconnect", "MBUS connected", "Device info", "Even"},
+             QString::fromUtf8("Info o zařízení"), QString::fromUtf8("Sudá"), QString::fromUtf8("*Načteno z ")},
+            {"hr_HR", "Odspoji", "MBUS spojen", QString::fromUtf8("Podaci o uređaju"), "Parni",
+             QString::fromUtf8("*Učitano iz ")},
+            {"en_US", "Disconnect", "MBUS connected", "Device info", "Even", "*Loaded from "},
         };
         for (const Step &step : steps) {
             const int mark = env->log->mark();
@@ -106,7 +111,8 @@ private slots:
             QCOMPARE(w->twMain->tabText(TABKEY::MBUS_RS485), QStringLiteral("MBUS"));
             QCOMPARE(w->cbParity->currentIndex(), 2);
             QCOMPARE(w->cbParity->currentText(), step.parity);
-            QCOMPARE(w->windowTitle(), title);
+            QVERIFY2(w->windowTitle().startsWith(step.origin), qPrintable(w->windowTitle()));
+            QVERIFY2(w->windowTitle().endsWith(" - " + applicationName()), qPrintable(w->windowTitle()));
             const QStringList lines = env->log->linesAfter(mark);
             QCOMPARE(lines.count("Changing locale to: " + step.language), 1);
             QCOMPARE(lines.filter("locale file").size(), step.language == "en_US" ? 0 : 1);

@@ -68,7 +68,8 @@ struct BootloaderFault {
 // `framesAnswered` more CONFIG frames with the id `frameId` as usual (a frame
 // repeated byte for byte counts once), and at the next one it falls silent
 // (Fault::Silent from then on) or vanishes (the line closes, as an unplugged
-// adapter).
+// adapter). The reset frame (254) counts too: the converter breaks down
+// instead of restarting.
 struct Breakdown {
     enum class Kind {
         None,

@@ -212,6 +212,11 @@ void Device::runFirmware(TimePoint now)
             return;
         const quint8 id = protocol::frameId(pending_);
         if (id == protocol::ResetId) {
+            // A breakdown at a reset leaves the converter gone before it restarts.
+            if (breaksDownAt(id, pending_.left(protocol::FrameLength))) {
+                takeFrame();
+                return;
+            }
             if (!takeReset(now))
                 return;
             continue;
@@ -276,6 +281,11 @@ void Device::runBootloader(TimePoint now)
             return;
         const quint8 id = protocol::frameId(pending_);
         if (id == protocol::ResetId) {
+            // A breakdown at a reset leaves the converter gone before it restarts.
+            if (breaksDownAt(id, pending_.left(protocol::FrameLength))) {
+                takeFrame();
+                return;
+            }
             if (!takeReset(now))
                 return;
             continue;

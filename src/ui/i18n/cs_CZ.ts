@@ -1089,5 +1089,157 @@
         <source>Connect to the port chosen, or disconnect</source>
         <translation>Připojit se ke zvolenému portu, nebo odpojit</translation>
     </message>
+    <message>
+        <source>bus settings</source>
+        <translation>nastavení sběrnice</translation>
+    </message>
+    <message>
+        <source>requests</source>
+        <translation>požadavky</translation>
+    </message>
+    <message>
+        <source>responses</source>
+        <translation>odpovědi</translation>
+    </message>
+    <message>
+        <source>period</source>
+        <translation>interval</translation>
+    </message>
+    <message>
+        <source>time and date</source>
+        <translation>čas a datum</translation>
+    </message>
+    <message>
+        <source>new DEVADDR</source>
+        <translation>nová DEVADDR</translation>
+    </message>
+    <message>
+        <source>Lua on/off</source>
+        <translation>zapnutí Lua</translation>
+    </message>
+    <message>
+        <source>Line lost during the restart!</source>
+        <translation>Spojení ztraceno během restartu!</translation>
+    </message>
+    <message>
+        <source>closing the window</source>
+        <translation>zavřením okna</translation>
+    </message>
+    <message>
+        <source>Nothing was written: the converter&apos;s configuration could not be read for its backup.</source>
+        <translation>Nic nebylo zapsáno: konfiguraci převodníku se nepodařilo přečíst pro zálohu.</translation>
+    </message>
+    <message>
+        <source>loading a file</source>
+        <translation>načtením souboru</translation>
+    </message>
+    <message>
+        <source>Write the settings from file %1 to converter %2?</source>
+        <translation>Zapsat nastavení ze souboru %1 do převodníku %2?</translation>
+    </message>
+    <message>
+        <source>Write the settings loaded from %1 to converter %2?</source>
+        <translation>Zapsat nastavení načtená z %1 do převodníku %2?</translation>
+    </message>
+    <message>
+        <source>What the converter holds now is read and kept in a backup first.</source>
+        <translation>To, co převodník nyní obsahuje, se nejprve přečte a uloží do zálohy.</translation>
+    </message>
+    <message>
+        <source>Write</source>
+        <translation>Zapsat</translation>
+    </message>
+    <message>
+        <source>Don&apos;t ask again for this file</source>
+        <translation>U tohoto souboru se už neptat</translation>
+    </message>
+    <message>
+        <source>Don&apos;t ask again for these settings</source>
+        <translation>U těchto nastavení se už neptat</translation>
+    </message>
+    <message>
+        <source>The settings have unsaved edits.</source>
+        <translation>Nastavení obsahuje neuložené změny.</translation>
+    </message>
+    <message>
+        <source>Save them to a file before %1?</source>
+        <translation>Uložit je do souboru před %1?</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>Zahodit</translation>
+    </message>
+    <message>
+        <source>%1, edited</source>
+        <translation>%1, upraveno</translation>
+    </message>
+    <message>
+        <source>, </source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>The serial line was lost during Save To Device.</source>
+        <translation>Během ukládání do zařízení bylo ztraceno sériové spojení.</translation>
+    </message>
+    <message>
+        <source>The converter stopped answering during Save To Device.</source>
+        <translation>Převodník přestal během ukládání do zařízení odpovídat.</translation>
+    </message>
+    <message>
+        <source>Nothing was written.</source>
+        <translation>Nic nebylo zapsáno.</translation>
+    </message>
+    <message>
+        <source>Written: %1.</source>
+        <translation>Zapsáno: %1.</translation>
+    </message>
+    <message>
+        <source>Not written: %1.</source>
+        <translation>Nezapsáno: %1.</translation>
+    </message>
+    <message>
+        <source>The converter was not restarted.</source>
+        <translation>Převodník nebyl restartován.</translation>
+    </message>
+    <message>
+        <source>Whether the converter restarted is not known.</source>
+        <translation>Není známo, zda se převodník restartoval.</translation>
+    </message>
+    <message>
+        <source>No backup was written.</source>
+        <translation>Žádná záloha nebyla zapsána.</translation>
+    </message>
+    <message>
+        <source>The backup of what it held before: %1</source>
+        <translation>Záloha předchozího obsahu: %1</translation>
+    </message>
+    <message>
+        <source>Connect again and press Load From Device to see what the converter holds.</source>
+        <translation>Připojte se znovu a stiskněte Načíst ze zařízení, abyste viděli, co převodník obsahuje.</translation>
+    </message>
+    <message>
+        <source>To put it back as it was: connect again, Load From File on the backup, then Save To Device. Or press Save To Device again to write all of it.</source>
+        <translation>Obnovení původního stavu: připojte se znovu, Načíst ze souboru se zálohou, poté Uložit do zařízení. Nebo znovu stiskněte Uložit do zařízení a zapište vše.</translation>
+    </message>
+    <message>
+        <source>Connect again and press Save To Device to write all of it.</source>
+        <translation>Připojte se znovu a stiskněte Uložit do zařízení, abyste zapsali vše.</translation>
+    </message>
+    <message>
+        <source>Loaded from %1 at %2</source>
+        <translation>Načteno z %1 v %2</translation>
+    </message>
+    <message>
+        <source>From file %1</source>
+        <translation>Ze souboru %1</translation>
+    </message>
+    <message>
+        <source>Edited</source>
+        <translation>Upraveno</translation>
+    </message>
+    <message>
+        <source>The serial line was lost.</source>
+        <translation>Sériové spojení bylo ztraceno.</translation>
+    </message>
 </context>
 </TS>

@@ -1089,5 +1089,157 @@
         <source>Connect to the port chosen, or disconnect</source>
         <translation>Spoji se na odabrani port ili odspoji</translation>
     </message>
+    <message>
+        <source>bus settings</source>
+        <translation>postavke sabirnice</translation>
+    </message>
+    <message>
+        <source>requests</source>
+        <translation>zahtjevi</translation>
+    </message>
+    <message>
+        <source>responses</source>
+        <translation>odgovori</translation>
+    </message>
+    <message>
+        <source>period</source>
+        <translation>period</translation>
+    </message>
+    <message>
+        <source>time and date</source>
+        <translation>vrijeme i datum</translation>
+    </message>
+    <message>
+        <source>new DEVADDR</source>
+        <translation>novi DEVADDR</translation>
+    </message>
+    <message>
+        <source>Lua on/off</source>
+        <translation>uključenje Lua</translation>
+    </message>
+    <message>
+        <source>Line lost during the restart!</source>
+        <translation>Veza izgubljena tijekom ponovnog pokretanja!</translation>
+    </message>
+    <message>
+        <source>closing the window</source>
+        <translation>zatvaranja prozora</translation>
+    </message>
+    <message>
+        <source>Nothing was written: the converter&apos;s configuration could not be read for its backup.</source>
+        <translation>Ništa nije zapisano: konfiguracija pretvarača nije se mogla pročitati za sigurnosnu kopiju.</translation>
+    </message>
+    <message>
+        <source>loading a file</source>
+        <translation>učitavanja datoteke</translation>
+    </message>
+    <message>
+        <source>Write the settings from file %1 to converter %2?</source>
+        <translation>Zapisati postavke iz datoteke %1 u pretvarač %2?</translation>
+    </message>
+    <message>
+        <source>Write the settings loaded from %1 to converter %2?</source>
+        <translation>Zapisati postavke učitane iz %1 u pretvarač %2?</translation>
+    </message>
+    <message>
+        <source>What the converter holds now is read and kept in a backup first.</source>
+        <translation>Ono što pretvarač sada sadrži najprije se pročita i spremi u sigurnosnu kopiju.</translation>
+    </message>
+    <message>
+        <source>Write</source>
+        <translation>Zapiši</translation>
+    </message>
+    <message>
+        <source>Don&apos;t ask again for this file</source>
+        <translation>Ne pitaj ponovno za ovu datoteku</translation>
+    </message>
+    <message>
+        <source>Don&apos;t ask again for these settings</source>
+        <translation>Ne pitaj ponovno za ove postavke</translation>
+    </message>
+    <message>
+        <source>The settings have unsaved edits.</source>
+        <translation>Postavke imaju nespremljene izmjene.</translation>
+    </message>
+    <message>
+        <source>Save them to a file before %1?</source>
+        <translation>Spremiti ih u datoteku prije %1?</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>Odbaci</translation>
+    </message>
+    <message>
+        <source>%1, edited</source>
+        <translation>%1, izmijenjeno</translation>
+    </message>
+    <message>
+        <source>, </source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>The serial line was lost during Save To Device.</source>
+        <translation>Tijekom spremanja u uređaj izgubljena je serijska veza.</translation>
+    </message>
+    <message>
+        <source>The converter stopped answering during Save To Device.</source>
+        <translation>Pretvarač je prestao odgovarati tijekom spremanja u uređaj.</translation>
+    </message>
+    <message>
+        <source>Nothing was written.</source>
+        <translation>Ništa nije zapisano.</translation>
+    </message>
+    <message>
+        <source>Written: %1.</source>
+        <translation>Zapisano: %1.</translation>
+    </message>
+    <message>
+        <source>Not written: %1.</source>
+        <translation>Nije zapisano: %1.</translation>
+    </message>
+    <message>
+        <source>The converter was not restarted.</source>
+        <translation>Pretvarač nije ponovno pokrenut.</translation>
+    </message>
+    <message>
+        <source>Whether the converter restarted is not known.</source>
+        <translation>Nije poznato je li se pretvarač ponovno pokrenuo.</translation>
+    </message>
+    <message>
+        <source>No backup was written.</source>
+        <translation>Sigurnosna kopija nije zapisana.</translation>
+    </message>
+    <message>
+        <source>The backup of what it held before: %1</source>
+        <translation>Sigurnosna kopija prethodnog sadržaja: %1</translation>
+    </message>
+    <message>
+        <source>Connect again and press Load From Device to see what the converter holds.</source>
+        <translation>Ponovno se povežite i pritisnite Učitaj iz uređaja da vidite što pretvarač sadrži.</translation>
+    </message>
+    <message>
+        <source>To put it back as it was: connect again, Load From File on the backup, then Save To Device. Or press Save To Device again to write all of it.</source>
+        <translation>Za vraćanje u prethodno stanje: ponovno se povežite, Učitaj iz datoteke sa sigurnosnom kopijom, zatim Spremi u uređaj. Ili ponovno pritisnite Spremi u uređaj da zapišete sve.</translation>
+    </message>
+    <message>
+        <source>Connect again and press Save To Device to write all of it.</source>
+        <translation>Ponovno se povežite i pritisnite Spremi u uređaj da zapišete sve.</translation>
+    </message>
+    <message>
+        <source>Loaded from %1 at %2</source>
+        <translation>Učitano iz %1 u %2</translation>
+    </message>
+    <message>
+        <source>From file %1</source>
+        <translation>Iz datoteke %1</translation>
+    </message>
+    <message>
+        <source>Edited</source>
+        <translation>Izmijenjeno</translation>
+    </message>
+    <message>
+        <source>The serial line was lost.</source>
+        <translation>Serijska veza je izgubljena.</translation>
+    </message>
 </context>
 </TS>
