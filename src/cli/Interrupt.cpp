@@ -4,6 +4,7 @@
 
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <csignal>
 #include <fcntl.h>
 #include <pthread.h>
@@ -12,19 +13,22 @@
 namespace {
 
 int pipeEnds[2] = {-1, -1};
-volatile std::sig_atomic_t firstSignal = 0;
+// Lock-free, so safe in a handler; an exchange, as two threads may take
+// two signals sent together at the same moment.
+std::atomic<int> firstSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 void onStopSignal(int number)
 {
     // The operations did not stop on the first signal yet: the second one
     // ends the process, as if there were no handler. The signal stays
     // blocked until this returns, then kills.
-    if (firstSignal != 0) {
+    int none = 0;
+    if (!firstSignal.compare_exchange_strong(none, number)) {
         ::signal(number, SIG_DFL);
         ::raise(number);
         return;
     }
-    firstSignal = number;
     const char byte = static_cast<char>(number);
     // Nothing else is safe here.
     [[maybe_unused]] const ssize_t written = ::write(pipeEnds[1], &byte, 1);

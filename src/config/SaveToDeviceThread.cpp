@@ -46,6 +46,11 @@ void SaveToDeviceThread::work()
             }
             if (sendAcked(block.entry, payload))
                 continue;
+            // A stop gives up the frame's attempts: not the converter's failure.
+            if (isStopRequested()) {
+                reportNotWritten(QStringLiteral("Write stopped"), sequence.mid(b));
+                return;
+            }
             // Every attempt went unanswered: the converter (or the line) is
             // gone, and each further frame would cost as many attempts.
             // Nothing more reaches it, nor restarts it.

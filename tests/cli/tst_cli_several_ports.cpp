@@ -68,6 +68,20 @@ private:
     }
 
     // A write on both ports, returned once both are saving.
+    // Both converters stop acknowledging at the timing block, so that a write
+    // is surely in the middle of its blocks when it is stopped; they answer
+    // again once the test lets them.
+    void stallWritesAtTheTimingBlock()
+    {
+        for (const std::unique_ptr<sim::ConverterSim> &converter : m_sims)
+            converter->setBreakdown({sim::Breakdown::Kind::FallSilent, 2, 0});
+    }
+    void answerAgain()
+    {
+        for (const std::unique_ptr<sim::ConverterSim> &converter : m_sims)
+            converter->setFault(sim::Fault::None);
+    }
+
     void startWrite(QProcess &process, const QStringList &options) const
     {
         process.setReadChannel(QProcess::StandardError);
@@ -276,6 +290,7 @@ private slots:
             process.setStandardOutputProcess(&reader);
             reader.start(QStringLiteral("cat"), QStringList{});
         }
+        stallWritesAtTheTimingBlock();
         startWrite(process, journal + QStringList{"--log-dir", logDir});
         if (outputGone) {
             reader.kill();
@@ -283,6 +298,7 @@ private slots:
         }
         QCOMPARE(::kill(static_cast<pid_t>(process.processId()), signal), 0);
         QVERIFY(process.waitForFinished(30000));
+        answerAgain();
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 1);
         const QString out = QString::fromLocal8Bit(process.readAllStandardOutput());
@@ -313,6 +329,7 @@ private slots:
     void secondSignalEndsAtOnce()
     {
         QProcess process;
+        stallWritesAtTheTimingBlock();
         startWrite(process, {"--log-dir", "twice"});
         const pid_t pid = static_cast<pid_t>(process.processId());
         QCOMPARE(::kill(pid, SIGTERM), 0);
