@@ -14,6 +14,10 @@
 
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 // Connecting the main window to a simulated converter and what it shows.
 class TestConnection : public QObject {
     Q_OBJECT
@@ -242,10 +246,12 @@ private slots:
     void aPortInUseSaysSo()
     {
         startConverter("MBUS");
-        SerialLine otherProgram;
-        QString error;
-        QVERIFY(otherProgram.open(converter->slavePath(), &error));
+        // Another program holds the port's lock, as another movrant process does.
+        const int otherProgram = ::open(QFile::encodeName(converter->slavePath()).constData(), O_RDWR | O_NOCTTY);
+        QVERIFY(otherProgram >= 0);
+        QCOMPARE(::flock(otherProgram, LOCK_EX | LOCK_NB), 0);
         pressConnect(converter->slavePath());
+        ::close(otherProgram);
         QCOMPARE(env->messageTexts(), QStringList{"Could not open port " + converter->slavePath() + "!"});
         QCOMPARE(env->messages[0].infoText,
                  converter->slavePath() + " is in use by another program. Close that program, then connect again.");
