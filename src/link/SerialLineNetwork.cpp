@@ -66,9 +66,13 @@ bool SerialLineNetwork::negotiate(UiText *failure)
     m_stream->write(rfc2217::opening());
     // A server may answer a setting more than once (the old speed, then the
     // new one): its last answer counts, so the wait goes on until all agree.
-    waitFor([&] { return m_comPortRefused || settingsAgree(); }, timing::RFC2217_NEGOTIATION_TIMEOUT_MS);
+    waitFor([&] { return m_comPortRefused || m_flooded || settingsAgree(); }, timing::RFC2217_NEGOTIATION_TIMEOUT_MS);
     if (serverSaysInUse()) {
         *failure = inUseText();
+        return false;
+    }
+    if (m_flooded) {
+        *failure = m_floodText;
         return false;
     }
     if (m_comPortRefused) {
@@ -148,11 +152,11 @@ void SerialLineNetwork::readArrived()
     // ends floods the line as well as data does.
     if (m_inflow.note(bytes.size())) {
         m_flooded = true;
-        const UiText told = UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "%1: the serial server sent %2 bytes "
-                                                                       "without a pause"))
-                                .arg(m_address.hostAndPort())
-                                .arg(QString::number(m_inflow.burstBytes()));
-        reportLost(told.source(), told);
+        m_floodText = UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "%1: the serial server sent %2 bytes "
+                                                                 "without a pause"))
+                          .arg(m_address.hostAndPort())
+                          .arg(QString::number(m_inflow.burstBytes()));
+        reportLost(m_floodText.source(), m_floodText);
         return;
     }
     if (!isRfc2217()) {

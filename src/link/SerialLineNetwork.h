@@ -51,6 +51,7 @@ private:
     rfc2217::TelnetReader m_reader;
     InflowWatch m_inflow;
     bool m_flooded = false;
+    UiText m_floodText;  // what the user is told once the server flooded
     QByteArray m_greeting;  // the first data of the connection, where a server's refusal stands
     std::map<quint8, QByteArray> m_settingValues;  // the last reply to each line setting, by command
     bool m_comPortRefused = false;

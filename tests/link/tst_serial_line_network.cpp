@@ -372,6 +372,17 @@ private slots:
         line->close();
     }
 
+    // Flooded before the negotiation is through: the open fails saying so.
+    void aServerFloodingInsteadOfNegotiatingIsRefused()
+    {
+        ScriptedServer server([](int connection) { ScriptedServer::flood(connection, 10000); });
+        SerialLine line;
+        UiText failure;
+        QVERIFY(!line.open(server.url(), &failure));
+        QVERIFY2(failure.source().startsWith(server.url().section("//", 1) + ": the serial server sent "),
+                 qPrintable(failure.source()));
+    }
+
     // ser2net's port held by another client: it says so and closes, before
     // the negotiation (RFC 2217) or the first exchange (raw).
     void aServerWhosePortIsTakenSaysItIsInUse_data() { addSer2netModes(); }
