@@ -2,6 +2,7 @@
 
 #include "ConverterSim.h"
 #include "SampleStates.h"
+#include "ScriptedServer.h"
 #include "Ser2netBridge.h"
 #include "base/RunLog.h"
 #include "link/PingThread.h"
@@ -290,6 +291,23 @@ private slots:
         // The typed name is offered again at the next start.
         w = std::make_unique<ConfigGuiApp>();
         QVERIFY(w->cbSerial->findText(bridge.url()) > 0);
+    }
+
+    // A server that keeps sending once connected: the window stays, and
+    // ends the connection telling why, as it does for an unplugged adapter.
+    void aFloodingServerEndsTheConnectionWithTheReason()
+    {
+        ScriptedServer server([](int connection) { ScriptedServer::flood(connection, 20000); },
+                              QStringLiteral("tcp"));
+        pressConnect(server.url());
+        QTRY_COMPARE_WITH_TIMEOUT(env->messageTexts().size(), 1, 10000);
+        const QString told = env->messageTexts().value(0);
+        QVERIFY2(told.startsWith(server.url().section("//", 1) + ": the serial server sent ")
+                     && told.endsWith(" bytes without a pause"),
+                 qPrintable(told));
+        QCOMPARE(w->lblStatus->text(), QStringLiteral("Disconnected"));
+        QCOMPARE(w->pbConnect->text(), QStringLiteral("Connect"));
+        QVERIFY(!w->converterSession().serialLine()->isOpen());
     }
 
     void aNetworkPortThatRefusesNamesHostAndPort()
