@@ -157,6 +157,8 @@ void SerialLineNetwork::readArrived()
                           .arg(m_address.hostAndPort())
                           .arg(QString::number(m_inflow.burstBytes()));
         reportLost(m_floodText.source(), m_floodText);
+        // Reading on would only burn the processor until the line is closed.
+        m_stream->abort();
         return;
     }
     if (!isRfc2217()) {
