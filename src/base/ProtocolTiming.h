@@ -31,6 +31,11 @@ constexpr int SERIAL_WRITE_TIMEOUT_MS = 2000;     // for a frame to leave the po
 // (or answer) the RFC 2217 negotiation or a purge.
 constexpr int NETWORK_CONNECT_TIMEOUT_MS = 3000;
 constexpr int RFC2217_NEGOTIATION_TIMEOUT_MS = 3000;
+// A peer that sends on and on: bytes without a gap this long are one burst,
+// and a burst faster than the line that has gone on this long is a flood
+// (link/InflowWatch.h). Limits on the peer, never scaled.
+constexpr int INFLOW_PAUSE_MS = 20;
+constexpr int FLOOD_LIMIT_MS = 1000;
 constexpr int CONVERTER_ANSWER_WAIT_MS = 20000;   // the command line waiting for a (restarting) converter to answer pings
 // Turns of polling rather than converter waits, so never scaled: a scaled
 // 0 would make the thread spin, and two spinning threads on idle cores hand

@@ -89,7 +89,9 @@ bool makeDir(const QString &dir, QString *error)
     return false;
 }
 
-void writeHeader(QFile &file, const QDateTime &start, const QString &buildId)
+// A run log that takes no lines (a full disk, a file size limit) is refused
+// at the start, with the reason, rather than left empty without a word.
+bool writeHeader(QFile &file, const QDateTime &start, const QString &buildId, QString *error)
 {
     writeLine(file, headerTitleLine(start, buildId));
     writeLine(file, QStringLiteral("Operating system: ") + QSysInfo::prettyProductName() + QLatin1Char(' ')
@@ -97,11 +99,18 @@ void writeHeader(QFile &file, const QDateTime &start, const QString &buildId)
     writeLine(file, QStringLiteral("Qt %1 (built with %2), on %3")
                         .arg(QString::fromLatin1(qVersion()), QStringLiteral(QT_VERSION_STR), QSysInfo::buildAbi()));
     writeLine(file, QString(59, QLatin1Char('=')));
+    if (file.error() == QFileDevice::NoError)
+        return true;
+    *error = QStringLiteral("Cannot write the run log %1: %2").arg(file.fileName(), file.errorString());
+    file.close();
+    QFile::remove(file.fileName());
+    return false;
 }
 
-bool startFile(std::unique_ptr<QFile> file, const QDateTime &start, const QString &buildId)
+bool startFile(std::unique_ptr<QFile> file, const QDateTime &start, const QString &buildId, QString *error)
 {
-    writeHeader(*file, start, buildId);
+    if (!writeHeader(*file, start, buildId, error))
+        return false;
     const std::lock_guard<std::mutex> locker(fileLock());
     delete logFile();
     logFile() = file.release();
@@ -135,13 +144,13 @@ bool open(const QString &dir, const QDateTime &start, const QString &buildId, QS
     auto file = std::make_unique<QFile>(QDir(dir).filePath(fileNameFor(start)));
     if (!openFile(*file, QIODevice::ReadWrite | QIODevice::Truncate, error))
         return false;
-    return startFile(std::move(file), start, buildId);
+    return startFile(std::move(file), start, buildId, error);
 }
 
 bool openUnique(const QString &dir, const QDateTime &start, const QString &buildId, QString *error)
 {
     std::unique_ptr<QFile> file = createUnique(dir, fileNameFor(start).chopped(4), error);
-    return file && startFile(std::move(file), start, buildId);
+    return file && startFile(std::move(file), start, buildId, error);
 }
 
 void Branch::writeLine(const QString &line)
@@ -170,7 +179,8 @@ std::shared_ptr<Branch> openBranch(const QString &dir, const QDateTime &start, c
     std::unique_ptr<QFile> file = createUnique(dir, base, error);
     if (!file)
         return nullptr;
-    writeHeader(*file, start, buildId);
+    if (!writeHeader(*file, start, buildId, error))
+        return nullptr;
     return std::make_shared<Branch>(std::move(file), port);
 }
 

@@ -4,6 +4,7 @@
 #include "base/ProtocolTiming.h"
 #include "base/RunLog.h"
 #include "base/StopRequest.h"
+#include "link/FrameTrace.h"
 #include "link/SerialLine.h"
 
 #include <QElapsedTimer>
@@ -67,8 +68,9 @@ int runCommand(SerialLine &line, const QByteArray &command, const CommandTiming 
             return -1;
         if (isDoneAnswer(answer))
             return 0;
-        print("Bootloader answered ", what, " with \"", QString::fromLatin1(answer.toHex(' ').toUpper()),
-              "\" (attempt ", attempt, " of ", timing::BOOTLOADER_ATTEMPTS, ")");
+        print("Bootloader answered ", what, " with \"",
+              QString::fromLatin1(frametrace::tracedPart(answer).toHex(' ').toUpper()), "\"",
+              frametrace::cutNote(answer), " (attempt ", attempt, " of ", timing::BOOTLOADER_ATTEMPTS, ")");
         timing::sleepMs(pauses.retryPauseMs);
     }
     return -1;

@@ -133,7 +133,9 @@ const QList<OptionSpec> &optionSpecs()
         {QStringLiteral("verbose"), QLatin1Char('v'), QString(),
          QStringLiteral("trace every step (the run log) on standard error"), {}, ValueCompletion::None, QString(),
          {QStringLiteral("debug")}},
-        {QStringLiteral("log-dir"), QChar(), QStringLiteral("DIR"), QStringLiteral("run-log folder (default: log)"),
+        {QStringLiteral("log-dir"), QChar(), QStringLiteral("DIR"),
+         QStringLiteral("run-log folder (default: log); a run log that cannot be\n"
+                        "written ends the command at once with the reason"),
          {}, ValueCompletion::Folders, QString()},
         {QStringLiteral("compiler-dir"), QChar(), QStringLiteral("DIR"),
          QStringLiteral("folder of the Lua cross compiler (default: beside movrant-cli,\n"

@@ -16,7 +16,10 @@ ConverterLink::ConverterLink(ProgressOutput &progress)
     m_session.setRunLog(runlog::currentBranch());
     QObject::connect(&m_connection, &ConverterConnection::modeLearned, &m_connection,
                      [this](const QString &mode) { m_mode = mode; });
-    QObject::connect(&m_connection, &ConverterConnection::lineLost, &m_connection, [this] { m_lineLost = true; });
+    QObject::connect(&m_connection, &ConverterConnection::lineLost, &m_connection, [this](const UiText &reason) {
+        m_lineLost = true;
+        m_lossReason = reason.source();
+    });
     QObject::connect(&m_connection, &ConverterConnection::setStatusLabel, &m_progress, &ProgressOutput::setStatus);
 }
 
@@ -56,7 +59,7 @@ bool ConverterLink::waitForAnswer(QString *error)
     if (Interrupt::instance().requested())
         *error = Interrupt::instance().stoppedBy() + QStringLiteral(" while waiting for the converter");
     else if (m_lineLost)
-        *error = QStringLiteral("UART disconnected!");
+        *error = m_lossReason;
     else
         *error = QStringLiteral("the converter does not answer on ") + m_session.serialLine()->portName();
     return false;

@@ -56,4 +56,5 @@ private:
     ConverterConnection m_connection{m_session};
     QString m_mode;
     bool m_lineLost = false;
+    QString m_lossReason;  // what the connection said when it lost the line
 };

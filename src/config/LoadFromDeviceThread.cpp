@@ -45,7 +45,7 @@ void LoadFromDeviceThread::work()
 std::optional<UiText> LoadFromDeviceThread::interruption() const
 {
     if (lineLost())
-        return UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "UART disconnected!"));
+        return lostLineText();
     if (isStopRequested())
         return UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Loading stopped."));
     return std::nullopt;

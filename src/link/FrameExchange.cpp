@@ -4,6 +4,7 @@
 #include "ConverterSession.h"
 #include "FrameCodec.h"
 #include "FrameTrace.h"
+#include "LineLimits.h"
 #include "SerialLine.h"
 #include "base/Clock.h"
 #include "base/ProtocolTiming.h"
@@ -70,19 +71,33 @@ std::shared_ptr<SerialLine> openLine(QString *reason)
     }
 }
 
+// Reads what waits, up to what one exchange can use: a peer that keeps
+// sending must not keep the exchange reading.
 bool readWaiting(SerialLine &line, QByteArray *answer, QString *error)
 {
-    for (;;) {
+    while (answer->size() < linelimits::ANSWER_BYTES) {
         const qint64 waiting = line.bytesWaiting(error);
         if (waiting < 0)
             return false;
         if (waiting == 0)
             return true;
         QByteArray bytes;
-        if (!line.read(waiting, &bytes, error))
+        if (!line.read(qMin<qint64>(waiting, linelimits::ANSWER_BYTES - answer->size()), &bytes, error))
             return false;
         answer->append(bytes);
     }
+    return true;
+}
+
+// Drops what waits now beyond what was read, counting it.
+bool dropWaiting(SerialLine &line, qint64 *dropped, QString *error)
+{
+    const qint64 waiting = line.bytesWaiting(error);
+    QByteArray bytes;
+    if (waiting < 0 || !line.read(waiting, &bytes, error))
+        return false;
+    *dropped = bytes.size();
+    return true;
 }
 
 // The converter is still in its Lua console and echoed the frame: end the console.
@@ -111,12 +126,16 @@ void noteBuildDate(const QString &text)
     print(QStringLiteral("Build date: ") + escapeControls(build));
 }
 
-// What is dropped as late is traced: it shows a slow converter.
-void traceLate(const QByteArray &late, bool masked)
+// What is dropped as late is traced: it shows a slow converter. `more`:
+// bytes dropped beyond `late` without being looked at.
+void traceLate(const QByteArray &late, bool masked, qint64 more = 0)
 {
-    print(QStringLiteral("Discarded %1 late bytes: \"%2\"")
-              .arg(late.size())
-              .arg(masked ? frametrace::masked(late) : escapeControls(decodeAnswer(late))));
+    const QByteArray shown = frametrace::tracedPart(late);
+    const qint64 notShown = late.size() - shown.size() + more;
+    print(QStringLiteral("Discarded %1 late bytes: \"%2\"%3")
+              .arg(late.size() + more)
+              .arg(masked ? frametrace::masked(shown) : escapeControls(decodeAnswer(shown)))
+              .arg(notShown > 0 ? QStringLiteral(" ... (%1 more bytes)").arg(notShown) : QString()));
 }
 
 // Bytes that arrived after an earlier exchange had read its answer belong to
@@ -131,12 +150,13 @@ bool discardLateBytes(SerialLine &line, ExchangeCarry &carry, QString *error)
             std::this_thread::sleep_for(left);
     }
     QByteArray late;
-    if (!readWaiting(line, &late, error))
+    qint64 dropped = 0;
+    if (!readWaiting(line, &late, error) || (late.size() >= linelimits::ANSWER_BYTES && !dropWaiting(line, &dropped, error)))
         return false;
     if (late.isEmpty())
         return true;
     noteBuildDate(decodeAnswer(late));
-    traceLate(late, carry.masked || (carry.owedMasked && !carry.owed.isEmpty()));
+    traceLate(late, carry.masked || (carry.owedMasked && !carry.owed.isEmpty()), dropped);
     // Anything but the owed bytes shows that those will not come.
     carry.owed = carry.owed.startsWith(late) ? carry.owed.mid(late.size()) : QByteArray();
     return true;
@@ -287,10 +307,12 @@ std::optional<QByteArray> exchange(const ConfigEntry &entry, const QByteArray &p
     next.masked = frametrace::isMaskedExchange(entry);
     session.setExchangeCarry(next);
     const BusVariant variant = session.busVariant.load();
-    const QString noted = mask ? frametrace::masked(answer) : frametrace::withAckNote(text, variant);
+    const QByteArray shown = frametrace::tracedPart(answer);
+    const QString noted = mask ? frametrace::masked(shown) : frametrace::withAckNote(decodeAnswer(shown), variant);
+    const QString cut = frametrace::cutNote(answer);
     print(QStringLiteral("REQ ID: \"%1%2\"").arg(entry.name, frametrace::getFrameDetail(entry, payload, variant)));
-    print(QStringLiteral("ANS (HEX): \"%1\"").arg(mask ? noted : frametrace::hexOfText(noted)));
-    print(QStringLiteral("ANS: \"%1\"\n").arg(escapeControls(noted)));
+    print(QStringLiteral("ANS (HEX): \"%1\"%2").arg(mask ? noted : frametrace::hexOfText(noted), cut));
+    print(QStringLiteral("ANS: \"%1\"%2\n").arg(escapeControls(noted), cut));
     return answer;
 }
 
@@ -361,6 +383,14 @@ bool lineLost()
     const ConverterSession *session = ConverterSession::current();
     const std::shared_ptr<SerialLine> line = session ? session->serialLine() : nullptr;
     return !line || line->isLost();
+}
+
+UiText lostLineText()
+{
+    const ConverterSession *session = ConverterSession::current();
+    const std::shared_ptr<SerialLine> line = session ? session->serialLine() : nullptr;
+    const UiText told = line ? line->lossTold() : UiText();
+    return told.isEmpty() ? UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "UART disconnected!")) : told;
 }
 
 TimeAndDate currentTimeAndDate()

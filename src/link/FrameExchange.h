@@ -42,6 +42,10 @@ std::optional<QByteArray> sendChecksumed(const ConfigEntry &entry, QByteArray pa
 // The session's line is gone (none was opened, or its device vanished):
 // nothing sent on it can be answered.
 bool lineLost();
+// What the user is told about the session's lost line: why, when the line
+// knows (a peer that flooded it, a serial server whose port is taken), else
+// "UART disconnected!".
+UiText lostLineText();
 
 struct TimeAndDate {
     QDateTime time;

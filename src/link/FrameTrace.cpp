@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "LineLimits.h"
 #include "base/Clock.h"
 
 namespace frametrace {
@@ -52,6 +53,14 @@ QString hexOfText(const QString &text)
     for (QChar c : text)
         hex.append(QStringLiteral("%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper());
     return hex;
+}
+
+QByteArray tracedPart(const QByteArray &answer) { return answer.left(linelimits::TRACED_BYTES); }
+
+QString cutNote(const QByteArray &answer)
+{
+    const int more = answer.size() - linelimits::TRACED_BYTES;
+    return more > 0 ? QStringLiteral(" ... (%1 more bytes)").arg(more) : QString();
 }
 
 } // namespace frametrace

@@ -26,4 +26,10 @@ QString masked(const QByteArray &answer);
 
 QString hexOfText(const QString &text);
 
+// Long answers are traced in part, so that the run log grows by a bounded
+// amount per exchange: the first linelimits::TRACED_BYTES of them ...
+QByteArray tracedPart(const QByteArray &answer);
+// ... and, after the quoted part, " ... (N more bytes)" for the rest (empty when none).
+QString cutNote(const QByteArray &answer);
+
 } // namespace frametrace

@@ -5,6 +5,7 @@
 #include "ConverterSession.h"
 #include "FrameCodec.h"
 #include "FrameExchange.h"
+#include "FrameTrace.h"
 #include "SerialLine.h"
 #include "base/ProtocolTiming.h"
 #include "base/RunLog.h"
@@ -140,7 +141,7 @@ PingThread::Outcome PingThread::pingAndReact()
     if (!answer && isStopRequested())
         return Outcome::Invalid;
     if (!answer && lineLost()) {
-        emit stopPingThread(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "UART disconnected!")));
+        emit stopPingThread(lostLineText());
         return Outcome::LineLost;
     }
     // A ping that could not be sent for a moment counts as one without an answer.
@@ -148,7 +149,9 @@ PingThread::Outcome PingThread::pingAndReact()
     const std::optional<Pong> pong = parsePong(text);
     m_connectedTo = pong ? pong->mode : QString();
     if (!pong) {
-        reactToInvalidAnswer(text);
+        // Shown in the window as it is: in part when long.
+        const QByteArray received = answer.value_or(QByteArray());
+        reactToInvalidAnswer(decodeAnswer(frametrace::tracedPart(received)) + frametrace::cutNote(received));
         return Outcome::Invalid;
     }
     // Each answer tells anew whether this converter reports over NB-IoT.

@@ -6,6 +6,8 @@
 
 namespace {
 
+constexpr qint64 READ_BUFFER_BYTES = 64 * 1024;
+
 class QtTcpStream : public TcpStream {
 public:
     explicit QtTcpStream(Events events)
@@ -14,6 +16,9 @@ public:
         QObject::connect(&m_socket, &QTcpSocket::readyRead, [this] { m_events.readyRead(); });
         QObject::connect(&m_socket, &QTcpSocket::disconnected, [this] { m_events.disconnected(); });
         QObject::connect(&m_socket, &QTcpSocket::errorOccurred, [this] { m_events.errorOccurred(); });
+        // Read in bounded pieces: a peer that floods fills the kernel's
+        // buffers, not this process's memory, between two reads.
+        m_socket.setReadBufferSize(READ_BUFFER_BYTES);
     }
 
     ~QtTcpStream() override

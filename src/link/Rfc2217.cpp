@@ -86,6 +86,7 @@ void TelnetReader::read(const QByteArray &input, Output *output)
                 m_state = State::Option;
             } else if (byte == SB) {
                 m_subnegotiation.clear();
+                m_subnegotiationTooLong = false;
                 m_state = State::Subnegotiation;
             } else {
                 m_state = State::Data;  // NOP, go-ahead and the like carry nothing for us
@@ -99,11 +100,11 @@ void TelnetReader::read(const QByteArray &input, Output *output)
             if (byte == IAC)
                 m_state = State::SubnegotiationCommand;
             else
-                m_subnegotiation.append(c);
+                keepSubnegotiationByte(c);
             break;
         case State::SubnegotiationCommand:
             if (byte == IAC) {
-                m_subnegotiation.append(c);
+                keepSubnegotiationByte(c);
                 m_state = State::Subnegotiation;
             } else {
                 // SE, or a command that ends a malformed subnegotiation just the same.
@@ -113,6 +114,14 @@ void TelnetReader::read(const QByteArray &input, Output *output)
             break;
         }
     }
+}
+
+void TelnetReader::keepSubnegotiationByte(char byte)
+{
+    if (m_subnegotiation.size() < MAX_SUBNEGOTIATION_BYTES)
+        m_subnegotiation.append(byte);
+    else
+        m_subnegotiationTooLong = true;
 }
 
 void TelnetReader::handleOption(quint8 verb, quint8 option, Output *output)
@@ -133,7 +142,7 @@ void TelnetReader::handleOption(quint8 verb, quint8 option, Output *output)
 
 void TelnetReader::handleSubnegotiation(Output *output)
 {
-    if (m_subnegotiation.size() < 2 || static_cast<quint8>(m_subnegotiation.at(0)) != OPTION_COM_PORT)
+    if (m_subnegotiationTooLong || m_subnegotiation.size() < 2 || static_cast<quint8>(m_subnegotiation.at(0)) != OPTION_COM_PORT)
         return;
     const ComPortCommand command{static_cast<quint8>(m_subnegotiation.at(1)), m_subnegotiation.mid(2)};
     output->replies.append({command, output->data.size()});

@@ -60,7 +60,11 @@ QByteArray escapeData(const QByteArray &data);
 // Reads the server's stream: data goes to `data`, the server's answers to
 // COM-PORT commands to `replies` (with their place among the data), and what the client must answer to the
 // server's option requests to `answers`. Keeps its state between calls, so
-// a command split over TCP segments is still one command.
+// a command split over TCP segments is still one command. A subnegotiation
+// longer than any this side uses (MAX_SUBNEGOTIATION_BYTES) is ignored, and
+// its bytes are not kept while its end is awaited.
+constexpr int MAX_SUBNEGOTIATION_BYTES = 256;
+
 class TelnetReader {
 public:
     struct Reply {
@@ -79,10 +83,12 @@ private:
     enum class State { Data, Command, Option, Subnegotiation, SubnegotiationCommand };
     void handleOption(quint8 verb, quint8 option, Output *output);
     void handleSubnegotiation(Output *output);
+    void keepSubnegotiationByte(char byte);
 
     State m_state = State::Data;
     quint8 m_verb = 0;
     QByteArray m_subnegotiation;
+    bool m_subnegotiationTooLong = false;
     // Options whose state the server asked for and got an answer already, so
     // that a repeated request is not answered again (no negotiation loops).
     std::array<bool, 256> m_answeredWill{};

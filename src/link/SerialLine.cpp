@@ -1,5 +1,7 @@
 #include "SerialLine.h"
 
+#include "LineLimits.h"
+#include "PortClaims.h"
 #include "SerialLineAddress.h"
 #include "SerialLineLocal.h"
 #include "SerialLineNetwork.h"
@@ -41,6 +43,8 @@ SerialLine::~SerialLine()
     });
     m_ioThread->quit();
     m_ioThread->wait();
+    if (!m_claim.isEmpty())
+        portclaims::release(m_claim);
 }
 
 void SerialLine::runOnIoThread(const std::function<void()> &job)
@@ -66,24 +70,39 @@ bool SerialLine::open(const QString &portName, UiText *failure)
 {
     close();
     print("Serial line: opening ", portName);
-    bool ok = false;
-    runOnIoThread([&] {
-        SerialLinePort::Events events;
-        events.arrived = [this](const QByteArray &bytes) { collectArrivedBytes(bytes); };
-        events.lost = [this](const QString &text) { noteFailure(text); };
-        m_port = makeSerialLinePort(portName, std::move(events), m_ioContext, failure);
-        ok = m_port && m_port->open(failure);
+    const QString claim = portclaims::deviceKey(portName);
+    QString holder;
+    bool ok = portclaims::claim(claim, portName, &holder);
+    if (!ok) {
+        *failure = holder == portName
+                       ? UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "%1 is open already in this program.")).arg(portName)
+                       : UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "%1 is open already in this program, as %2."))
+                             .arg(portName)
+                             .arg(holder);
+    } else {
+        runOnIoThread([&] {
+            SerialLinePort::Events events;
+            events.arrived = [this](const QByteArray &bytes) { collectArrivedBytes(bytes); };
+            events.lost = [this](const QString &text, const UiText &told) { noteFailure(text, told); };
+            m_port = makeSerialLinePort(portName, std::move(events), m_ioContext, failure);
+            ok = m_port && m_port->open(failure);
+            if (!ok)
+                m_port.reset();
+        });
         if (!ok)
-            m_port.reset();
-    });
+            portclaims::release(claim);
+    }
     if (!ok) {
         print("Serial line: could not open ", portName, ": ", failure->source());
         return false;
     }
+    m_claim = claim;
     {
         const std::lock_guard<std::mutex> locker(m_lock);
         m_arrived.clear();
+        m_dropped = 0;
         m_failure.clear();
+        m_told = UiText();
         m_portName = portName;
         m_openId.store(++lastOpenId);
     }
@@ -104,9 +123,15 @@ void SerialLine::close()
 {
     m_open.store(false);
     runOnIoThread([this] { m_port.reset(); });
+    if (!m_claim.isEmpty()) {
+        portclaims::release(m_claim);
+        m_claim.clear();
+    }
     const std::lock_guard<std::mutex> locker(m_lock);
     m_arrived.clear();
+    m_dropped = 0;
     m_failure.clear();
+    m_told = UiText();
 }
 
 bool SerialLine::isOpen() const { return m_open.load(); }
@@ -115,6 +140,12 @@ bool SerialLine::isLost() const
 {
     const std::lock_guard<std::mutex> locker(m_lock);
     return m_open.load() && !m_failure.isEmpty();
+}
+
+UiText SerialLine::lossTold() const
+{
+    const std::lock_guard<std::mutex> locker(m_lock);
+    return m_open.load() && !m_failure.isEmpty() ? m_told : UiText();
 }
 
 quint64 SerialLine::openId() const { return m_openId.load(); }
@@ -138,17 +169,36 @@ bool SerialLine::failed(QString *error) const
     return true;
 }
 
-void SerialLine::noteFailure(const QString &text)
+void SerialLine::noteFailure(const QString &text, const UiText &told)
 {
     const std::lock_guard<std::mutex> locker(m_lock);
-    if (m_failure.isEmpty())
-        m_failure = text.isEmpty() ? QStringLiteral("serial port error") : text;
+    if (!m_failure.isEmpty())
+        return;
+    m_failure = text.isEmpty() ? QStringLiteral("serial port error") : text;
+    m_told = told;
 }
 
+// The oldest bytes are kept: they are the start of the answer being read.
 void SerialLine::collectArrivedBytes(const QByteArray &bytes)
 {
     const std::lock_guard<std::mutex> locker(m_lock);
-    m_arrived.append(bytes);
+    const int room = qMax(0, linelimits::BUFFER_BYTES - m_arrived.size());
+    m_arrived.append(bytes.constData(), qMin(room, bytes.size()));
+    m_dropped += qMax(0, bytes.size() - room);
+}
+
+// On the reader's thread, so that the line lands in its converter's run log.
+void SerialLine::reportDropped()
+{
+    qint64 dropped = 0;
+    {
+        const std::lock_guard<std::mutex> locker(m_lock);
+        std::swap(dropped, m_dropped);
+    }
+    if (dropped > 0)
+        print(QStringLiteral("Serial line: %1 bytes dropped, more than the %2 bytes it keeps arrived unread")
+                  .arg(dropped)
+                  .arg(linelimits::BUFFER_BYTES));
 }
 
 bool SerialLine::write(const QByteArray &bytes, QString *error)
@@ -181,8 +231,9 @@ bool SerialLine::read(qint64 maxBytes, QByteArray *bytes, QString *error)
 {
     if (failed(error))
         return false;
+    reportDropped();
     const std::lock_guard<std::mutex> locker(m_lock);
-    *bytes = m_arrived.left(static_cast<int>(maxBytes));
+    *bytes = m_arrived.left(static_cast<int>(qMin<qint64>(maxBytes, m_arrived.size())));
     m_arrived.remove(0, bytes->size());
     return true;
 }
@@ -191,6 +242,7 @@ bool SerialLine::discardBuffers(QString *error)
 {
     if (failed(error))
         return false;
+    reportDropped();
     // On the I/O thread, before the port's own discard: what the port hands
     // on during its discard (after a server's purge) is new.
     runOnIoThread([this] {

@@ -26,8 +26,14 @@ class SerialLinePort;
 //
 // A passing error of the port leaves the line usable, and a write that failed
 // is dropped rather than sent late. Once the device or the connection is gone
-// (an unplugged adapter, a closed connection), the line is lost: every later
-// operation fails with that error's text until the line is closed.
+// (an unplugged adapter, a closed connection, a peer that floods it), the
+// line is lost: every later operation fails with that error's text until the
+// line is closed.
+//
+// The line keeps at most linelimits::BUFFER_BYTES unread; what arrives
+// beyond is dropped, and the next read says how much in the run log. One
+// device is open on one line of the process at a time, whatever its name
+// (PortClaims.h).
 class SerialLine {
 public:
     SerialLine();
@@ -43,6 +49,9 @@ public:
     bool isOpen() const;
     // Open, but the device behind it is gone.
     bool isLost() const;
+    // What the user is told about the loss when the port knew more than
+    // that it is gone (a flood, a serial server's refusal); empty otherwise.
+    UiText lossTold() const;
     QString portName() const;
     // Differs for every successful open of any line, so that what one
     // connection leaves behind is not taken for the next one's.
@@ -60,7 +69,9 @@ private:
     // Runs job on the I/O thread and returns when it is done.
     void runOnIoThread(const std::function<void()> &job);
     void collectArrivedBytes(const QByteArray &bytes);
-    void noteFailure(const QString &text);
+    void noteFailure(const QString &text, const UiText &told = {});
+    // Writes the run-log line for bytes dropped since the last one.
+    void reportDropped();
     bool failed(QString *error) const;
 
     std::unique_ptr<QThread> m_ioThread;
@@ -68,10 +79,13 @@ private:
     std::unique_ptr<SerialLinePort> m_port;  // made, used and deleted on the I/O thread; none while closed
     std::atomic<bool> m_open{false};
     std::atomic<quint64> m_openId{0};
+    QString m_claim;  // the device this line holds while open (PortClaims.h)
 
     mutable std::mutex m_lock;  // guards the fields below
     QByteArray m_arrived;
+    qint64 m_dropped = 0;  // arrived beyond the buffer since the last report
     QString m_failure;
+    UiText m_told;
     QString m_portName;
 
     std::mutex m_jobLock;  // hand-over of jobs to the I/O thread

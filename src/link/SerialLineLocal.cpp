@@ -3,14 +3,41 @@
 #include "base/ProtocolTiming.h"
 #include "base/RunLog.h"
 
+#include <QFile>
 #include <QSerialPort>
 
 #ifdef Q_OS_UNIX
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 #endif
 
 namespace {
+
+// Something other than a device is there: opening it would say nothing useful.
+bool isThereButNoDevice(const QString &name)
+{
+#ifdef Q_OS_UNIX
+    struct stat status {};
+    return ::stat(QFile::encodeName(name).constData(), &status) == 0 && !S_ISCHR(status.st_mode);
+#else
+    Q_UNUSED(name);
+    return false;
+#endif
+}
+
+// The port's lock: other processes of this tool (root's too, which the
+// terminal's exclusive mode lets through) find the device taken.
+bool lockDevice(qintptr handle)
+{
+#ifdef Q_OS_UNIX
+    return ::flock(static_cast<int>(handle), LOCK_EX | LOCK_NB) == 0;
+#else
+    Q_UNUSED(handle);
+    return true;
+#endif
+}
 
 bool mayReadAndWrite(const QString &name)
 {
@@ -42,6 +69,11 @@ UiText localOpenFailure(const QString &name, int serialPortError, bool accessibl
         .arg(name);
 }
 
+UiText notASerialPort(const QString &name)
+{
+    return UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "%1 is not a serial port.")).arg(name);
+}
+
 SerialLineLocal::SerialLineLocal(const QString &name, Events events, QObject *parent)
     : m_name(name)
     , m_events(std::move(events))
@@ -63,7 +95,16 @@ SerialLineLocal::~SerialLineLocal()
 
 bool SerialLineLocal::open(UiText *failure)
 {
+    if (isThereButNoDevice(m_name)) {
+        *failure = notASerialPort(m_name);
+        return false;
+    }
     bool ok = m_port->open(QIODevice::ReadWrite);
+    if (ok && !lockDevice(m_port->handle())) {
+        m_port->close();
+        *failure = localOpenFailure(m_name, QSerialPort::PermissionError, true, QString());
+        return false;
+    }
     if (ok) {
         ok = m_port->setBaudRate(QSerialPort::Baud115200) && m_port->setDataBits(QSerialPort::Data8)
              && m_port->setParity(QSerialPort::NoParity) && m_port->setStopBits(QSerialPort::OneStop)
@@ -91,7 +132,7 @@ bool SerialLineLocal::deviceGone() const
 void SerialLineLocal::handlePortError(const QString &text)
 {
     if (deviceGone()) {
-        m_events.lost(text);
+        m_events.lost(text, UiText());
         return;
     }
     print("Serial line: passing error (", text, "), the line stays open");
@@ -100,7 +141,21 @@ void SerialLineLocal::handlePortError(const QString &text)
     QMetaObject::invokeMethod(m_port, [this] { collectArrivedBytes(); }, Qt::QueuedConnection);
 }
 
-void SerialLineLocal::collectArrivedBytes() { m_events.arrived(m_port->readAll()); }
+void SerialLineLocal::collectArrivedBytes()
+{
+    const QByteArray bytes = m_port->readAll();
+    if (m_flooded)
+        return;
+    if (m_inflow.note(bytes.size())) {
+        m_flooded = true;
+        const UiText told =
+            UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "%1 sent %2 bytes without a pause")).arg(m_name).arg(
+                QString::number(m_inflow.burstBytes()));
+        m_events.lost(told.source(), told);
+        return;
+    }
+    m_events.arrived(bytes);
+}
 
 bool SerialLineLocal::write(const QByteArray &bytes, QString *problem)
 {
@@ -111,7 +166,7 @@ bool SerialLineLocal::write(const QByteArray &bytes, QString *problem)
         return true;
     *problem = m_port->errorString();
     if (deviceGone()) {
-        m_events.lost(*problem);
+        m_events.lost(*problem, UiText());
         return false;
     }
     // Whatever did not leave now must not go out later, as an answer to nothing.

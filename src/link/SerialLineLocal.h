@@ -1,5 +1,6 @@
 #pragma once
 
+#include "InflowWatch.h"
 #include "SerialLinePort.h"
 
 class QSerialPort;
@@ -10,7 +11,12 @@ class QSerialPort;
 // still there (another program held the port for a moment, a read came back
 // empty, a write timed out) the line stays usable, and a write that failed is
 // dropped rather than sent late. Once the device is gone (an unplugged
-// adapter), the port reports itself lost.
+// adapter), or it floods the line (InflowWatch.h), the port reports itself
+// lost.
+//
+// On Unix the port is held exclusively (an advisory lock on the device, which
+// binds root too): a second process, or a second name of the same device, is
+// refused as in use. Only a character device is taken for a port.
 class SerialLineLocal : public SerialLinePort {
 public:
     SerialLineLocal(const QString &name, Events events, QObject *parent);
@@ -28,9 +34,13 @@ private:
     QString m_name;
     Events m_events;
     QSerialPort *m_port;  // owned by the parent given, on the I/O thread
+    InflowWatch m_inflow;
+    bool m_flooded = false;
 };
 
 // The words for a port that would not open: one held by another program is
 // in use, one the user may not open says how to get the permission.
 // `accessible`: whether the user may read and write the device file.
 UiText localOpenFailure(const QString &name, int serialPortError, bool accessible, const QString &systemText);
+// The words for a name that is there but no device (a regular file, a folder).
+UiText notASerialPort(const QString &name);

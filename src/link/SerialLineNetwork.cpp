@@ -5,6 +5,14 @@
 
 #include <QElapsedTimer>
 
+namespace {
+
+// What ser2net sends a client when another holds the port, before it closes.
+const QByteArray IN_USE_BANNER = QByteArrayLiteral("port already in use");
+constexpr int GREETING_BYTES = 256;
+
+} // namespace
+
 SerialLineNetwork::SerialLineNetwork(const NetworkPortAddress &address, Events events)
     : m_address(address)
     , m_events(std::move(events))
@@ -12,6 +20,8 @@ SerialLineNetwork::SerialLineNetwork(const NetworkPortAddress &address, Events e
     TcpStream::Events streamEvents;
     streamEvents.readyRead = [this] { readArrived(); };
     streamEvents.disconnected = [this] {
+        // What came before the close may say why.
+        readArrived();
         reportLost(QStringLiteral("the connection to %1 was closed").arg(m_address.hostAndPort()));
     };
     streamEvents.errorOccurred = [this] {
@@ -54,32 +64,69 @@ bool SerialLineNetwork::open(UiText *failure)
 bool SerialLineNetwork::negotiate(UiText *failure)
 {
     m_stream->write(rfc2217::opening());
-    const int settings = rfc2217::lineSettings().size();
-    const bool answered = waitFor([&] { return m_comPortRefused || m_settingReplies.size() == settings; },
-                                  timing::RFC2217_NEGOTIATION_TIMEOUT_MS);
+    // A server may answer a setting more than once (the old speed, then the
+    // new one): its last answer counts, so the wait goes on until all agree.
+    waitFor([&] { return m_comPortRefused || m_flooded || settingsAgree(); }, timing::RFC2217_NEGOTIATION_TIMEOUT_MS);
+    if (serverSaysInUse()) {
+        *failure = inUseText();
+        return false;
+    }
+    if (m_flooded) {
+        *failure = m_floodText;
+        return false;
+    }
     if (m_comPortRefused) {
         *failure = UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "%1 does not take RFC 2217 serial port settings; "
                                                               "if it publishes the port raw, use tcp://%1"))
                        .arg(m_address.hostAndPort());
         return false;
     }
-    if (!answered) {
+    if (!settingsAllAnswered()) {
         *failure = UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "%1 did not complete the RFC 2217 negotiation"))
                        .arg(m_address.hostAndPort());
         return false;
     }
-    for (const rfc2217::ComPortCommand &asked : rfc2217::lineSettings()) {
-        const rfc2217::ComPortCommand expected{static_cast<quint8>(asked.command + rfc2217::SERVER_REPLY_OFFSET),
-                                               asked.value};
-        if (!m_settingReplies.contains(expected)) {
-            *failure = UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "%1 did not set the line to 115200 8N1 "
-                                                                  "without flow control"))
-                           .arg(m_address.hostAndPort());
-            return false;
-        }
+    if (!settingsAgree()) {
+        *failure = UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "%1 did not set the line to 115200 8N1 "
+                                                              "without flow control"))
+                       .arg(m_address.hostAndPort());
+        return false;
     }
     print("Serial line: ", m_address.hostAndPort(), " set to 115200 8N1 through RFC 2217");
     return true;
+}
+
+bool SerialLineNetwork::settingsAllAnswered() const
+{
+    for (const rfc2217::ComPortCommand &asked : rfc2217::lineSettings()) {
+        if (m_settingValues.count(asked.command) == 0)
+            return false;
+    }
+    return true;
+}
+
+bool SerialLineNetwork::settingsAgree() const
+{
+    for (const rfc2217::ComPortCommand &asked : rfc2217::lineSettings()) {
+        const auto answer = m_settingValues.find(asked.command);
+        if (answer == m_settingValues.end() || answer->second != asked.value)
+            return false;
+    }
+    return true;
+}
+
+void SerialLineNetwork::noteGreeting(const QByteArray &data)
+{
+    if (m_greeting.size() < GREETING_BYTES)
+        m_greeting += data.left(GREETING_BYTES - m_greeting.size());
+}
+
+bool SerialLineNetwork::serverSaysInUse() const { return m_greeting.toLower().contains(IN_USE_BANNER); }
+
+UiText SerialLineNetwork::inUseText() const
+{
+    return UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "%1: the serial server says the port is in use"))
+        .arg(m_address.hostAndPort());
 }
 
 bool SerialLineNetwork::waitFor(const std::function<bool()> &done, int timeoutMs)
@@ -99,7 +146,23 @@ bool SerialLineNetwork::waitFor(const std::function<bool()> &done, int timeoutMs
 void SerialLineNetwork::readArrived()
 {
     const QByteArray bytes = m_stream->readAll();
+    if (m_flooded || bytes.isEmpty())
+        return;
+    // Counted as they come, Telnet commands too: a subnegotiation that never
+    // ends floods the line as well as data does.
+    if (m_inflow.note(bytes.size())) {
+        m_flooded = true;
+        m_floodText = UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "%1: the serial server sent %2 bytes "
+                                                                 "without a pause"))
+                          .arg(m_address.hostAndPort())
+                          .arg(QString::number(m_inflow.burstBytes()));
+        reportLost(m_floodText.source(), m_floodText);
+        // Reading on would only burn the processor until the line is closed.
+        m_stream->abort();
+        return;
+    }
     if (!isRfc2217()) {
+        noteGreeting(bytes);
         m_events.arrived(bytes);
         return;
     }
@@ -116,6 +179,7 @@ void SerialLineNetwork::readArrived()
     }
     if (m_purgesPending > 0)
         kept = output.data.size();
+    noteGreeting(output.data);
     const QByteArray data = output.data.mid(kept);
     if (!data.isEmpty())
         m_events.arrived(data);
@@ -131,7 +195,7 @@ void SerialLineNetwork::handleReply(const rfc2217::ComPortCommand &reply)
     // Notifications of line and modem state come unasked and say nothing we use.
     const int asked = reply.command - rfc2217::SERVER_REPLY_OFFSET;
     if (asked >= rfc2217::SET_BAUDRATE && asked <= rfc2217::SET_CONTROL)
-        m_settingReplies.append(reply);
+        m_settingValues[static_cast<quint8>(asked)] = reply.value;
 }
 
 bool SerialLineNetwork::write(const QByteArray &bytes, QString *problem)
@@ -164,10 +228,10 @@ void SerialLineNetwork::discard()
         reportLost(QStringLiteral("%1 did not answer the purge of its buffers").arg(m_address.hostAndPort()));
 }
 
-void SerialLineNetwork::reportLost(const QString &text)
+void SerialLineNetwork::reportLost(const QString &text, const UiText &told)
 {
     if (!m_connected || m_lost)
         return;
     m_lost = true;
-    m_events.lost(text);
+    m_events.lost(text, serverSaysInUse() ? inUseText() : told);
 }

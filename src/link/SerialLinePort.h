@@ -16,8 +16,10 @@ class SerialLinePort {
 public:
     struct Events {
         std::function<void(const QByteArray &)> arrived;
-        // The device or the connection is gone for good; the text says why.
-        std::function<void(const QString &)> lost;
+        // The device or the connection is gone for good; the text says why,
+        // `told` what the user is told instead of a plain lost line, when
+        // the port knows more (empty otherwise).
+        std::function<void(const QString &text, const UiText &told)> lost;
     };
 
     virtual ~SerialLinePort() = default;

@@ -10,8 +10,10 @@
 #include <QThread>
 #include <QtTest>
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -40,6 +42,28 @@ QByteArray captureStdout(F job)
     capture.seek(0);
     return capture.readAll();
 }
+
+// Every file write of the process fails while it lives, as on a full disk.
+class FileSizeLimit {
+public:
+    FileSizeLimit()
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_savedSignal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit none = m_saved;
+        none.rlim_cur = 0;
+        ::setrlimit(RLIMIT_FSIZE, &none);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_savedSignal);
+    }
+
+private:
+    rlimit m_saved{};
+    void (*m_savedSignal)(int) = nullptr;
+};
 
 } // namespace
 
@@ -217,6 +241,37 @@ private slots:
         QString error;
         QVERIFY(!runlog::open(dir.filePath("log"), start, "x", &error));
         QVERIFY(!error.isEmpty());
+    }
+
+    // A log that takes no line (a full disk; here a file size limit of 0,
+    // which fails every write as a full disk does) is refused at the start,
+    // by every kind of opening, and no empty file is left behind.
+    void aRunLogThatTakesNoLineIsReported_data()
+    {
+        QTest::addColumn<QString>("opening");
+        QTest::newRow("window") << "open";
+        QTest::newRow("command line") << "openUnique";
+        QTest::newRow("one port of several") << "openBranch";
+    }
+    void aRunLogThatTakesNoLineIsReported()
+    {
+        QFETCH(QString, opening);
+        QTemporaryDir dir;
+        QString error;
+        bool opened = false;
+        {
+            const FileSizeLimit full;
+            if (opening == "open")
+                opened = runlog::open(dir.path(), start, "x", &error);
+            else if (opening == "openUnique")
+                opened = runlog::openUnique(dir.path(), start, "x", &error);
+            else
+                opened = runlog::openBranch(dir.path(), start, "x", "/dev/ttyUSB0", &error) != nullptr;
+        }
+        QVERIFY(!opened);
+        QVERIFY2(error.startsWith("Cannot write the run log " + dir.path() + "/20191203140509"), qPrintable(error));
+        QVERIFY2(error.endsWith(": File too large"), qPrintable(error));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
     }
 
     void commandLine_data()

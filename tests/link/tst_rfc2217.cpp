@@ -83,6 +83,15 @@ private slots:
         QTest::newRow("server refuses COM-PORT")
             << QList<QByteArray>{hex("fffe2c")} << QByteArray() << QByteArray() << QList<int>{} << QByteArray()
             << true;
+        // Its bytes are not kept while its end is awaited: a server sending
+        // one without end costs no memory.
+        QTest::newRow("overlong subnegotiation ignored, data after it kept")
+            << QList<QByteArray>{hex("fffa2c65"), QByteArray(100000, 'x'), hex("fff041")} << QByteArray("A")
+            << QByteArray() << QList<int>{} << QByteArray() << false;
+        QTest::newRow("longest subnegotiation kept")
+            << QList<QByteArray>{hex("fffa2c65") + QByteArray(MAX_SUBNEGOTIATION_BYTES - 2, 'x') + hex("fff0")}
+            << QByteArray() << "65 " + QByteArray(MAX_SUBNEGOTIATION_BYTES - 2, 'x').toHex() + "\n" << QList<int>{0}
+            << QByteArray() << false;
         QTest::newRow("other option's subnegotiation ignored")
             << QList<QByteArray>{hex("fffa1801fff0" "41")} << QByteArray("A") << QByteArray() << QList<int>{}
             << QByteArray() << false;

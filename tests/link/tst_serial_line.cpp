@@ -1,13 +1,25 @@
 #include "PtyPeer.h"
+#include "TestLog.h"
+#include "link/InflowWatch.h"
+#include "link/LineLimits.h"
 #include "link/SerialLine.h"
 #include "link/SerialLineLocal.h"
 #include "link/SerialLineRecent.h"
 #include "link/SerialPorts.h"
 
+#include <QRegularExpression>
 #include <QSerialPort>
 #include <QtTest>
 
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+// Arrivals as (milliseconds since the first, bytes).
+using Arrivals = QList<QPair<int, int>>;
+Q_DECLARE_METATYPE(Arrivals)
 
 class TestSerialLine : public QObject {
     Q_OBJECT
@@ -106,17 +118,163 @@ private slots:
         QCOMPARE(localOpenFailure("/dev/ttyUSB0", serialPortError, accessible, "system text").source(), expected);
     }
 
-    void portHeldByAnotherLineIsInUse()
+    // One device, one line of this process, whatever name reaches it; once
+    // the first line closes, any name opens it again.
+    void aSecondNameForAnOpenDeviceIsRefused_data()
+    {
+        QTest::addColumn<bool>("throughLink");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("the same name") << false << "%2 is open already in this program.";
+        QTest::newRow("a symlink to it") << true << "%1 is open already in this program, as %2.";
+    }
+    void aSecondNameForAnOpenDeviceIsRefused()
+    {
+        QFETCH(bool, throughLink);
+        QFETCH(QString, expected);
+        PtyPeer peer;
+        QString error;
+        QVERIFY(peer.start(&error));
+        QTemporaryDir dir;
+        const QString link = dir.filePath("converter");
+        QVERIFY(QFile::link(peer.slavePath(), link));
+        const QString secondName = throughLink ? link : peer.slavePath();
+        SerialLine first, second;
+        QVERIFY2(first.open(peer.slavePath(), &error), qPrintable(error));
+        UiText failure;
+        QVERIFY(!second.open(secondName, &failure));
+        QCOMPARE(failure.source(), expected.arg(secondName, peer.slavePath()));
+        QVERIFY(first.isOpen());
+        first.close();
+        QVERIFY2(second.open(secondName, &error), qPrintable(error));
+    }
+
+    // Another process holding the device (root included, whom the terminal's
+    // exclusive mode lets through) holds its lock: the open is refused as in
+    // use, under any name. The lock of another open file stands in for it.
+    void aDeviceLockedElsewhereIsInUse()
     {
         PtyPeer peer;
         QString error;
         QVERIFY(peer.start(&error));
-        SerialLine first, second;
-        QVERIFY(first.open(peer.slavePath(), &error));
+        QTemporaryDir dir;
+        const QString link = dir.filePath("converter");
+        QVERIFY(QFile::link(peer.slavePath(), link));
+        const int holder = ::open(QFile::encodeName(peer.slavePath()).constData(), O_RDWR | O_NOCTTY);
+        QVERIFY(holder >= 0);
+        QCOMPARE(::flock(holder, LOCK_EX | LOCK_NB), 0);
+        SerialLine line;
         UiText failure;
-        QVERIFY(!second.open(peer.slavePath(), &failure));
-        QCOMPARE(failure.source(),
-                 peer.slavePath() + " is in use by another program. Close that program, then connect again.");
+        QVERIFY(!line.open(link, &failure));
+        QCOMPARE(failure.source(), link + " is in use by another program. Close that program, then connect again.");
+        ::close(holder);
+        QVERIFY2(line.open(link, &error), qPrintable(error));
+    }
+
+    void aNameThatIsNoDeviceIsNotASerialPort_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("regular file") << "file";
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("symlink to a file") << "link";
+    }
+    void aNameThatIsNoDeviceIsNotASerialPort()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("settings.cfg");
+        QFile plain(file);
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        QString name = file;
+        if (kind == "folder")
+            name = dir.path();
+        if (kind == "link") {
+            name = dir.filePath("ttyUSB0");
+            QVERIFY(QFile::link(file, name));
+        }
+        SerialLine line;
+        UiText failure;
+        QVERIFY(!line.open(name, &failure));
+        QCOMPARE(failure.source(), name + " is not a serial port.");
+    }
+
+    // What arrives unread beyond the line's buffer is dropped, the oldest
+    // bytes kept; reads say in the run log how much, one line each at most.
+    void unreadBytesBeyondTheBufferAreDroppedAndCounted()
+    {
+        const TestLog log;
+        PtyPeer peer;
+        QString error;
+        QVERIFY(peer.start(&error));
+        SerialLine line;
+        QVERIFY(line.open(peer.slavePath(), &error));
+        const int sent = linelimits::BUFFER_BYTES + 50000;
+        QByteArray bytes("OLDEST");
+        bytes += QByteArray(sent - bytes.size(), 'x');
+        for (int at = 0; at < sent; at += 4096)
+            QVERIFY(peer.send(bytes.mid(at, 4096)));
+        QTRY_COMPARE(line.bytesWaiting(&error), qint64(linelimits::BUFFER_BYTES));
+        QByteArray read;
+        QVERIFY(line.read(6, &read, &error));
+        QCOMPARE(read, QByteArray("OLDEST"));
+        // The last bytes may still be on their way in: the reads go on until all are counted.
+        const QRegularExpression droppedLine(QStringLiteral("^Serial line: (\\d+) bytes dropped, more than the %1 "
+                                                            "bytes it keeps arrived unread$")
+                                                 .arg(linelimits::BUFFER_BYTES));
+        int reads = 1;
+        qint64 kept = read.size();
+        const auto readOrDropped = [&] {
+            QByteArray more;
+            line.read(linelimits::BUFFER_BYTES, &more, &error);
+            ++reads;
+            kept += more.size();
+            qint64 dropped = 0;
+            for (const QString &logLine : log.lines().filter("bytes dropped")) {
+                const QRegularExpressionMatch match = droppedLine.match(logLine);
+                dropped += match.hasMatch() ? match.captured(1).toLongLong() : -sent;
+            }
+            return kept + dropped;
+        };
+        QTRY_COMPARE(readOrDropped(), qint64(sent));
+        QVERIFY(kept >= linelimits::BUFFER_BYTES);
+        QVERIFY(log.lines().filter("bytes dropped").size() <= reads);
+    }
+
+    // Whether the peer floods. A converter sends at most 11520 bytes a second.
+    void aFloodIsABurstFasterThanTheLineThatOutlastsAnExchange_data()
+    {
+        QTest::addColumn<Arrivals>("arrivals");
+        QTest::addColumn<bool>("flood");
+        Arrivals atLineSpeed, fast, answers, lateReader, backlog;
+        for (int ms = 0; ms <= 60000; ms += 10)
+            atLineSpeed << qMakePair(ms, 115);
+        for (int ms = 0; ms <= 1100; ms += 1)
+            fast << qMakePair(ms, 4096);
+        for (int ms = 0; ms <= 60000; ms += 50)
+            answers << qMakePair(ms, 300);
+        for (int ms = 0; ms <= 1200; ms += 50)
+            lateReader << qMakePair(ms, 65536);
+        backlog << qMakePair(0, 60000);
+        for (int ms = 10; ms <= 5000; ms += 10)
+            backlog << qMakePair(ms, 115);
+        QTest::newRow("a converter's console at line speed for a minute") << atLineSpeed << false;
+        QTest::newRow("4 MB in a second") << fast << true;
+        QTest::newRow("answers of 300 bytes, each after a pause") << answers << false;
+        QTest::newRow("a reader late by 50 ms each time") << lateReader << true;
+        QTest::newRow("a server's backlog, then line speed") << backlog << false;
+    }
+    void aFloodIsABurstFasterThanTheLineThatOutlastsAnExchange()
+    {
+        QFETCH(Arrivals, arrivals);
+        QFETCH(bool, flood);
+        InflowWatch watch;
+        const InflowWatch::Clock::time_point start{};
+        bool flooded = false;
+        for (const auto &[ms, bytes] : arrivals) {
+            if (bytes > 0)
+                flooded = watch.note(bytes, start + std::chrono::milliseconds(ms)) || flooded;
+        }
+        QCOMPARE(flooded, flood);
     }
 
     void recentPortsKeepTheLastFiveOnce_data()

@@ -1,93 +1,94 @@
 #include "PtyPeer.h"
+#include "ScriptedServer.h"
 #include "Ser2netBridge.h"
 #include "TestLog.h"
 #include "base/Modules.h"
 #include "base/ProtocolTiming.h"
+#include "link/ConverterSession.h"
+#include "link/FrameExchange.h"
+#include "link/LineLimits.h"
 #include "link/Rfc2217.h"
 #include "link/SerialLine.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
 
+#include <QRegularExpression>
+
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <thread>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#include <sanitizer/allocator_interface.h>
+#endif
+#endif
+
 
 Q_DECLARE_METATYPE(Ser2netBridge::Mode)
 
 namespace {
 
-// A server on 127.0.0.1 that plays a script on the first connection it
-// accepts, from a thread of its own (the line's open blocks the test's).
-class ScriptedServer {
-public:
-    using Script = std::function<void(int connection)>;
-    explicit ScriptedServer(Script script)
-    {
-        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), length);
-        ::listen(m_listener, 1);
-        ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length);
-        m_port = ntohs(address.sin_port);
-        m_thread = std::thread([this, script] {
-            const int connection = ::accept(m_listener, nullptr, nullptr);
-            if (connection < 0)
-                return;
-            script(connection);
-            // Stays open until the line has done with it.
-            char byte;
-            while (::recv(connection, &byte, 1, 0) > 0) {
-            }
-            ::close(connection);
-        });
-    }
-    ~ScriptedServer()
-    {
-        ::shutdown(m_listener, SHUT_RDWR);
-        m_thread.join();
-        ::close(m_listener);
-    }
-    QString url() const { return QStringLiteral("rfc2217://127.0.0.1:%1").arg(m_port); }
+QByteArray settingReplies() { return ScriptedServer::settingReplies(); }
+const QByteArray OPENING_END = ScriptedServer::openingEnd();
 
-    // Reads until what came ends with marker (or the client goes).
-    static void readUntil(int connection, const QByteArray &marker)
-    {
-        QByteArray seen;
-        char byte;
-        while (!seen.endsWith(marker) && ::recv(connection, &byte, 1, 0) == 1)
-            seen.append(byte);
+// Live heap bytes where a sanitizer counts them, else the resident size.
+qint64 memoryInUse()
+{
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    return qint64(__sanitizer_get_current_allocated_bytes());
+#endif
+#endif
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
     }
-    static void send(int connection, const QByteArray &bytes) { ::send(connection, bytes.constData(), bytes.size(), 0); }
+    return 0;
+}
+
+// Samples the memory in use and what the line holds unread while it lives.
+class MemoryWatch {
+public:
+    explicit MemoryWatch(const SerialLine &line)
+        : m_baseline(memoryInUse())
+        , m_thread([this, &line] {
+            while (!m_stop.load()) {
+                m_peak = qMax(m_peak.load(), memoryInUse() - m_baseline);
+                QString error;
+                m_waiting = qMax(m_waiting.load(), line.bytesWaiting(&error));
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        })
+    {
+    }
+    ~MemoryWatch() { stop(); }
+    void stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    qint64 peakGrowth() const { return m_peak.load(); }
+    qint64 mostWaiting() const { return m_waiting.load(); }
 
 private:
-    int m_listener = -1;
-    quint16 m_port = 0;
+    const qint64 m_baseline;
+    std::atomic<qint64> m_peak{0};
+    std::atomic<qint64> m_waiting{0};
+    std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };
 
-// The server's replies to the line settings, as asked.
-QByteArray settingReplies()
-{
-    QByteArray replies;
-    for (rfc2217::ComPortCommand command : rfc2217::lineSettings()) {
-        command.command += rfc2217::SERVER_REPLY_OFFSET;
-        replies += rfc2217::subnegotiation(command);
-    }
-    return replies;
-}
-
-// The end of the client's opening: its SET-CONTROL.
-const QByteArray OPENING_END = QByteArray::fromHex("fffa2c0501fff0");
+qint64 fileSize(const QString &path) { return QFileInfo(path).size(); }
 
 // A port of 127.0.0.1 that nothing listens on.
 quint16 closedPort()
@@ -280,6 +281,150 @@ private slots:
         QVERIFY(line.write(ping, &error));
         QTRY_COMPARE(line.bytesWaiting(&error), qint64(answer.size()));
         QVERIFY(!log.lines().filter("Serial line: opening " + bridge.url()).isEmpty());
+    }
+
+    // A server may answer a setting again (ser2net: the old speed, then the
+    // new one); its last answer is what the line has.
+    void aSettingAnsweredTwiceCountsByItsLastAnswer_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("failure");
+        const QByteArray slowBaud = QByteArray::fromHex("fffa2c6500002580fff0");  // 9600
+        const QByteArray fastBaud = QByteArray::fromHex("fffa2c650001c200fff0");  // 115200
+        QTest::newRow("9600, then 115200 first") << slowBaud + settingReplies() << QString();
+        QTest::newRow("9600, then 115200 after the rest") << slowBaud + settingReplies().mid(fastBaud.size()) + fastBaud
+                                                          << QString();
+        QTest::newRow("115200, then 9600 last") << settingReplies() + slowBaud
+                                                << "%1 did not set the line to 115200 8N1 without flow control";
+    }
+    void aSettingAnsweredTwiceCountsByItsLastAnswer()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, failure);
+        ScriptedServer server([answer](int connection) {
+            ScriptedServer::readUntil(connection, OPENING_END);
+            ScriptedServer::send(connection, answer);
+        });
+        SerialLine line;
+        UiText reason;
+        QCOMPARE(line.open(server.url(), &reason), failure.isEmpty());
+        QCOMPARE(reason.source(), failure.isEmpty() ? QString() : failure.arg(server.url().section("//", 1)));
+    }
+
+    // A server that sends on and on, data or a Telnet subnegotiation that
+    // never ends: the line keeps a bounded buffer, every exchange reads and
+    // traces a bounded part, and once the burst has outlasted an exchange
+    // the line is lost, telling why.
+    void aFloodingServerIsALostLineWithinBoundedMemory_data()
+    {
+        QTest::addColumn<QString>("scheme");
+        QTest::addColumn<QByteArray>("before");  // sent once the line is set up
+        QTest::newRow("raw data") << "tcp" << QByteArray();
+        QTest::newRow("RFC 2217 data") << "rfc2217" << QByteArray();
+        QTest::newRow("RFC 2217 subnegotiation without its end")
+            << "rfc2217" << QByteArray::fromHex("fffa2c0a");  // IAC SB COM-PORT NOTIFY-LINESTATE
+    }
+    void aFloodingServerIsALostLineWithinBoundedMemory()
+    {
+        QFETCH(QString, scheme);
+        QFETCH(QByteArray, before);
+        ScriptedServer server(
+            [scheme, before](int connection) {
+                if (scheme == "rfc2217") {
+                    ScriptedServer::readUntil(connection, OPENING_END);
+                    ScriptedServer::send(connection, settingReplies());
+                }
+                ScriptedServer::send(connection, before);
+                ScriptedServer::flood(connection);
+            },
+            scheme);
+        ConverterSession session;
+        auto line = std::make_shared<SerialLine>();
+        QString error;
+        QVERIFY2(line->open(server.url(), &error), qPrintable(error));
+        session.setSerialLine(line);
+        const ConverterSession::Scope scope(session);
+        const int mark = log.mark();
+        const qint64 logSize = fileSize(runlog::fileName());
+        MemoryWatch memory(*line);
+        int exchanges = 0;
+        QElapsedTimer timer;
+        timer.start();
+        while (!lineLost() && timer.elapsed() < 20000) {
+            sendFrame(CFGMGR_FRAME_CMD_PING);
+            ++exchanges;
+        }
+        memory.stop();
+        const qint64 logGrowth = fileSize(runlog::fileName()) - logSize;
+        qInfo("%d exchanges in %lld ms; memory grew by %lld KiB at most, %lld bytes waited at most, the run log by "
+              "%lld bytes",
+              exchanges, timer.elapsed(), memory.peakGrowth() / 1024, memory.mostWaiting(), logGrowth);
+        QVERIFY(lineLost());
+        const QRegularExpression told(
+            QStringLiteral("^127\\.0\\.0\\.1:%1: the serial server sent \\d+ bytes without a pause$")
+                .arg(server.url().section(':', -1)));
+        QVERIFY2(told.match(lostLineText().source()).hasMatch(), qPrintable(lostLineText().source()));
+        QVERIFY(memory.peakGrowth() < 64 * 1024 * 1024);
+        QVERIFY(memory.mostWaiting() <= linelimits::BUFFER_BYTES);
+        QVERIFY2(logGrowth < (exchanges + 1) * 8 * 1024, qPrintable(QString::number(logGrowth)));
+        for (const QString &logLine : log.linesAfter(mark))
+            QVERIFY2(logLine.size() < 2 * 1024, qPrintable(logLine.left(200)));
+        line->close();
+    }
+
+    // Flooded before the negotiation is through: the open fails saying so.
+    void aServerFloodingInsteadOfNegotiatingIsRefused()
+    {
+        ScriptedServer server([](int connection) { ScriptedServer::flood(connection, 10000); });
+        SerialLine line;
+        UiText failure;
+        QVERIFY(!line.open(server.url(), &failure));
+        QVERIFY2(failure.source().startsWith(server.url().section("//", 1) + ": the serial server sent "),
+                 qPrintable(failure.source()));
+    }
+
+    // ser2net's port held by another client: it says so and closes, before
+    // the negotiation (RFC 2217) or the first exchange (raw).
+    void aServerWhosePortIsTakenSaysItIsInUse_data() { addSer2netModes(); }
+    void aServerWhosePortIsTakenSaysItIsInUse()
+    {
+        QFETCH(Ser2netBridge::Mode, mode);
+        PtyPeer peer;
+        Ser2netBridge bridge;
+        QString error;
+        QVERIFY2(startBridge(peer, bridge, &error), qPrintable(error));
+        QTcpSocket holder;
+        holder.connectToHost(QHostAddress::LocalHost, bridge.url().section(':', -1).toUShort());
+        QVERIFY(holder.waitForConnected(5000));
+        // Once the holder's byte is through, ser2net has given it the port.
+        holder.write("x");
+        QTRY_VERIFY_WITH_TIMEOUT(peer.received().contains('x'), 10000);
+
+        const QString expected = bridge.url().section("//", 1) + ": the serial server says the port is in use";
+        SerialLine line;
+        UiText failure;
+        if (line.open(bridge.url(), &failure)) {
+            QCOMPARE(mode, Ser2netBridge::Mode::Raw);
+            QTRY_VERIFY_WITH_TIMEOUT(line.isLost(), 5000);
+            failure = line.lossTold();
+        }
+        QCOMPARE(failure.source(), expected);
+    }
+
+    // tcp:// and rfc2217:// to one port of a server are one device.
+    void aSecondNameForAnOpenServerPortIsRefused()
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        SerialLine first, second;
+        QString error;
+        QVERIFY2(first.open(QStringLiteral("tcp://127.0.0.1:%1").arg(server.serverPort()), &error), qPrintable(error));
+        UiText failure;
+        const QString other = QStringLiteral("rfc2217://127.0.0.1:%1/").arg(server.serverPort());
+        QVERIFY(!second.open(other, &failure));
+        QCOMPARE(failure.source(), QStringLiteral("%1 is open already in this program, as tcp://127.0.0.1:%2.")
+                                       .arg(other)
+                                       .arg(server.serverPort()));
     }
 
     void killedServerIsALostLine_data() { addSer2netModes(); }

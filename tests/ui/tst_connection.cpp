@@ -2,6 +2,7 @@
 
 #include "ConverterSim.h"
 #include "SampleStates.h"
+#include "ScriptedServer.h"
 #include "Ser2netBridge.h"
 #include "base/RunLog.h"
 #include "link/PingThread.h"
@@ -14,6 +15,10 @@
 #include <QtTest>
 
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 // Connecting the main window to a simulated converter and what it shows.
 class TestConnection : public QObject {
@@ -245,10 +250,12 @@ private slots:
     void aPortInUseSaysSo()
     {
         startConverter("MBUS");
-        SerialLine otherProgram;
-        QString error;
-        QVERIFY(otherProgram.open(converter->slavePath(), &error));
+        // Another program holds the port's lock, as another movrant process does.
+        const int otherProgram = ::open(QFile::encodeName(converter->slavePath()).constData(), O_RDWR | O_NOCTTY);
+        QVERIFY(otherProgram >= 0);
+        QCOMPARE(::flock(otherProgram, LOCK_EX | LOCK_NB), 0);
         pressConnect(converter->slavePath());
+        ::close(otherProgram);
         QCOMPARE(env->messageTexts(), QStringList{"Could not open port " + converter->slavePath() + "!"});
         QCOMPARE(env->messages[0].infoText,
                  converter->slavePath() + " is in use by another program. Close that program, then connect again.");
@@ -287,6 +294,23 @@ private slots:
         // The typed name is offered again at the next start.
         w = std::make_unique<ConfigGuiApp>();
         QVERIFY(w->cbSerial->findText(bridge.url()) > 0);
+    }
+
+    // A server that keeps sending once connected: the window stays, and
+    // ends the connection telling why, as it does for an unplugged adapter.
+    void aFloodingServerEndsTheConnectionWithTheReason()
+    {
+        ScriptedServer server([](int connection) { ScriptedServer::flood(connection, 20000); },
+                              QStringLiteral("tcp"));
+        pressConnect(server.url());
+        QTRY_COMPARE_WITH_TIMEOUT(env->messageTexts().size(), 1, 10000);
+        const QString told = env->messageTexts().value(0);
+        QVERIFY2(told.startsWith(server.url().section("//", 1) + ": the serial server sent ")
+                     && told.endsWith(" bytes without a pause"),
+                 qPrintable(told));
+        QCOMPARE(w->lblStatus->text(), QStringLiteral("Disconnected"));
+        QCOMPARE(w->pbConnect->text(), QStringLiteral("Connect"));
+        QVERIFY(!w->converterSession().serialLine()->isOpen());
     }
 
     void aNetworkPortThatRefusesNamesHostAndPort()

@@ -1241,5 +1241,29 @@
         <source>The serial line was lost.</source>
         <translation>Sériové spojení bylo ztraceno.</translation>
     </message>
+    <message>
+        <source>%1 is open already in this program.</source>
+        <translation>%1 je v tomto programu už otevřen.</translation>
+    </message>
+    <message>
+        <source>%1 is open already in this program, as %2.</source>
+        <translation>%1 je v tomto programu už otevřen jako %2.</translation>
+    </message>
+    <message>
+        <source>%1 is not a serial port.</source>
+        <translation>%1 není sériový port.</translation>
+    </message>
+    <message>
+        <source>%1 sent %2 bytes without a pause</source>
+        <translation>%1 poslal %2 bajtů bez přestávky</translation>
+    </message>
+    <message>
+        <source>%1: the serial server says the port is in use</source>
+        <translation>%1: sériový server hlásí, že port je používán</translation>
+    </message>
+    <message>
+        <source>%1: the serial server sent %2 bytes without a pause</source>
+        <translation>%1: sériový server poslal %2 bajtů bez přestávky</translation>
+    </message>
 </context>
 </TS>

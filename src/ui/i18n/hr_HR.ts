@@ -1241,5 +1241,29 @@
         <source>The serial line was lost.</source>
         <translation>Serijska veza je izgubljena.</translation>
     </message>
+    <message>
+        <source>%1 is open already in this program.</source>
+        <translation>%1 je već otvoren u ovom programu.</translation>
+    </message>
+    <message>
+        <source>%1 is open already in this program, as %2.</source>
+        <translation>%1 je već otvoren u ovom programu, kao %2.</translation>
+    </message>
+    <message>
+        <source>%1 is not a serial port.</source>
+        <translation>%1 nije serijski port.</translation>
+    </message>
+    <message>
+        <source>%1 sent %2 bytes without a pause</source>
+        <translation>%1 je poslao %2 bajtova bez stanke</translation>
+    </message>
+    <message>
+        <source>%1: the serial server says the port is in use</source>
+        <translation>%1: serijski poslužitelj javlja da je port zauzet</translation>
+    </message>
+    <message>
+        <source>%1: the serial server sent %2 bytes without a pause</source>
+        <translation>%1: serijski poslužitelj poslao je %2 bajtova bez stanke</translation>
+    </message>
 </context>
 </TS>
