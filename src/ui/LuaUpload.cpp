@@ -31,7 +31,7 @@ LuaUpload::~LuaUpload() { finishForClose(); }
 
 void LuaUpload::setCompilerForTests(std::optional<LuaCompilerSetup> setup) { compilerForTests() = std::move(setup); }
 
-bool LuaUpload::running() const { return (m_buildThread && m_buildThread->isRunning()) || uploading(); }
+bool LuaUpload::running() const { return m_buildPending || uploading(); }
 
 bool LuaUpload::uploading() const { return m_uploadRunning; }
 
@@ -49,6 +49,7 @@ void LuaUpload::finishForClose()
     m_cancelOffer.reset();
     m_buildThread.reset();
     m_sendThread.reset();
+    m_buildPending = false;
     m_uploadRunning = false;
 }
 
@@ -68,6 +69,7 @@ void LuaUpload::start(const QString &code, Purpose purpose)
     input.isNBIoT = m_services.session().isNBIoT.load();
     input.compiler = compiler();
 
+    m_buildPending = true;
     m_buildThread = std::make_unique<LuaBuildThread>(input);
     LuaBuildThread *builder = m_buildThread.get();
     m_services.showReports(this, builder);
@@ -91,6 +93,7 @@ void LuaUpload::start(const QString &code, Purpose purpose)
 
 void LuaUpload::onBuilt(const LuaBuild &build, Purpose purpose)
 {
+    m_buildPending = false;
     m_cancelOffer.reset();
     if (build.succeeded()) {
         upload(build.frames, purpose);

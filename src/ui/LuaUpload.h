@@ -60,4 +60,8 @@ private:
     // Until the upload's end has reached this thread: a save's configuration
     // write, started from the upload's last report, has begun by then.
     bool m_uploadRunning = false;
+    // From the start of a build until its result is taken: the build's
+    // thread ends before its queued result arrives, and a click in between
+    // (the second of a double click) would start a second upload.
+    bool m_buildPending = false;
 };

@@ -155,7 +155,9 @@ private slots:
         xinput::click(j.w->pbSaveDevice, 2);
         QVERIFY(j.waitForLoads(2));
         QVERIFY2(j.env->messages.isEmpty(), qPrintable(j.env->messagesShown()));
-        QCOMPARE(QDir(QStringLiteral("backup")).entryList(QDir::Files).size(), 1);
+        const QStringList backups = QDir(QStringLiteral("backup")).entryList(QDir::Files);
+        QVERIFY2(backups.size() == 1, qPrintable(backups.join(' ') + '\n'
+                                                 + j.env->log->lines().filter(QRegularExpression("ackup|Sav|Creating|Load")).join('\n')));
         QCOMPARE(j.env->log->lines().filter("Creating SendLuaCodeThread").size(), 1);
         QCOMPARE(j.env->log->lines().filter("Creating SaveToDeviceThread").size(), 1);
         QCOMPARE(j.frameIdsFrom(first).count(JourneyWindow::RESET_ID), timing::RESTART_RESET_FRAMES);
