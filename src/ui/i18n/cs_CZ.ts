@@ -941,5 +941,21 @@
         <source>Ports on a serial server cannot be opened: %1</source>
         <translation>Porty na sériovém serveru nelze otevřít: %1</translation>
     </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pozastavit</translation>
+    </message>
+    <message>
+        <source>Stop adding new lines to the view</source>
+        <translation>Přestat přidávat nové řádky do zobrazení</translation>
+    </message>
+    <message>
+        <source>Hide pings</source>
+        <translation>Skrýt pingy</translation>
+    </message>
+    <message>
+        <source>Search (Enter: next match)</source>
+        <translation>Hledat (Enter: další výskyt)</translation>
+    </message>
 </context>
 </TS>

@@ -941,5 +941,21 @@
         <source>Ports on a serial server cannot be opened: %1</source>
         <translation>Priključci na serijskom poslužitelju ne mogu se otvoriti: %1</translation>
     </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pauza</translation>
+    </message>
+    <message>
+        <source>Stop adding new lines to the view</source>
+        <translation>Prestani dodavati nove retke u prikaz</translation>
+    </message>
+    <message>
+        <source>Hide pings</source>
+        <translation>Sakrij pingove</translation>
+    </message>
+    <message>
+        <source>Search (Enter: next match)</source>
+        <translation>Traži (Enter: sljedeće podudaranje)</translation>
+    </message>
 </context>
 </TS>
