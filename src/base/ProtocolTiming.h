@@ -27,6 +27,12 @@ constexpr int FLASH_END_PAUSE_MS = 500;            // after the closing restart 
 constexpr int BOOTLOADER_POLL_MS = 1;
 constexpr int BUS_LOCK_TRY_MS = 500;              // workers try the bus lock this long at a time
 constexpr int CONSOLE_POLL_MS = 1;                // the console worker's turn
+// A console with nothing to do sleeps until bytes arrive, code waits or it is
+// stopped (each of these wakes it at once), and wakes by itself this often.
+// Not a protocol wait: the converter sees no difference.
+constexpr int CONSOLE_IDLE_WAKE_MS = 500;
+// A received line without its end yet goes to the run log after this silence.
+constexpr int CONSOLE_PARTIAL_LINE_MS = 100;
 constexpr int CONSOLE_START_QUIET_MS = 10;        // silence that ends the console's start-up text
 constexpr int CONSOLE_CHAR_PAUSE_US = 500;        // after each character of code sent to the console
 constexpr int LATE_ANSWER_SETTLE_MS = 100;        // after an exchange that needed retries, for a late answer to come

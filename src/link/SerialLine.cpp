@@ -8,6 +8,8 @@
 #include <QMetaObject>
 #include <QThread>
 
+#include <chrono>
+
 namespace {
 std::atomic<quint64> lastOpenId{0};
 }
@@ -107,6 +109,22 @@ void SerialLine::close()
     const std::lock_guard<std::mutex> locker(m_lock);
     m_arrived.clear();
     m_failure.clear();
+    m_arrival.notify_all();
+}
+
+void SerialLine::waitForArrival(int timeoutMs) const
+{
+    std::unique_lock<std::mutex> locker(m_lock);
+    m_arrival.wait_for(locker, std::chrono::milliseconds(timeoutMs),
+                       [this] { return m_woken || !m_arrived.isEmpty() || !m_failure.isEmpty() || !m_open.load(); });
+    m_woken = false;
+}
+
+void SerialLine::wake()
+{
+    const std::lock_guard<std::mutex> locker(m_lock);
+    m_woken = true;
+    m_arrival.notify_all();
 }
 
 bool SerialLine::isOpen() const { return m_open.load(); }
@@ -143,12 +161,14 @@ void SerialLine::noteFailure(const QString &text)
     const std::lock_guard<std::mutex> locker(m_lock);
     if (m_failure.isEmpty())
         m_failure = text.isEmpty() ? QStringLiteral("serial port error") : text;
+    m_arrival.notify_all();
 }
 
 void SerialLine::collectArrivedBytes(const QByteArray &bytes)
 {
     const std::lock_guard<std::mutex> locker(m_lock);
     m_arrived.append(bytes);
+    m_arrival.notify_all();
 }
 
 bool SerialLine::write(const QByteArray &bytes, QString *error)

@@ -1,6 +1,9 @@
 #include "ConsoleBurst.h"
 
+#include "base/RunLog.h"
 #include "link/SerialLine.h"
+
+#include <utility>
 
 namespace luaconsole {
 
@@ -45,5 +48,24 @@ bool receiveBurst(SerialLine &line, const std::function<void(const QString &piec
     progress(100);
     return true;
 }
+
+QStringList ReceivedLines::add(const QString &piece)
+{
+    m_rest += piece;
+    QStringList lines;
+    int from = 0;
+    for (int end = m_rest.indexOf(QLatin1Char('\n')); end >= 0; end = m_rest.indexOf(QLatin1Char('\n'), from)) {
+        lines << escapeControls(m_rest.mid(from, end + 1 - from));
+        from = end + 1;
+    }
+    m_rest.remove(0, from);
+    while (m_rest.size() >= MAX_CHARS) {
+        lines << escapeControls(m_rest.left(MAX_CHARS));
+        m_rest.remove(0, MAX_CHARS);
+    }
+    return lines;
+}
+
+QString ReceivedLines::takeRest() { return escapeControls(std::exchange(m_rest, QString())); }
 
 } // namespace luaconsole

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -19,5 +20,23 @@ int pieceSize(qint64 waitingAtStart);
 // the line's error when it failed.
 bool receiveBurst(SerialLine &line, const std::function<void(const QString &piece)> &deliver,
                   const std::function<void(int percent)> &progress, QString *error);
+
+// What the converter prints, as run-log lines: one line per received line,
+// its line end included and, like the rest, escaped; a line that has no end
+// yet waits for the next piece, and one that grows too long is written as it
+// stands.
+class ReceivedLines {
+public:
+    static constexpr int MAX_CHARS = 4096;
+
+    // The complete lines among what has come so far.
+    QStringList add(const QString &piece);
+    // The line begun and not ended, if any; nothing waits afterwards.
+    QString takeRest();
+    bool holdsRest() const { return !m_rest.isEmpty(); }
+
+private:
+    QString m_rest;
+};
 
 } // namespace luaconsole

@@ -88,6 +88,38 @@ private slots:
         QVERIFY(!error.isEmpty());
     }
 
+    // The run log gets what the converter printed line by line, whatever
+    // pieces it came in, escaped as before.
+    void receivedTextIsLoggedLineByLine_data()
+    {
+        QTest::addColumn<QStringList>("pieces");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("rest");
+        QTest::newRow("one line in three pieces") << QStringList{"pri", "nt(1)\r", "\n1\r\n> "}
+                                                  << QStringList{"print(1)\\r\\n", "1\\r\\n"} << "> ";
+        QTest::newRow("several lines in one piece") << QStringList{"a\nb\n\nc"}
+                                                    << QStringList{"a\\n", "b\\n", "\\n"} << "c";
+        QTest::newRow("controls and backslashes escaped") << QStringList{QString::fromLatin1("\x01\\\x9b\n")}
+                                                          << QStringList{"\\x01\\\\\\x9B\\n"} << "";
+        QTest::newRow("a line without end, cut at its limit")
+            << QStringList{QString(luaconsole::ReceivedLines::MAX_CHARS + 10, 'x')}
+            << QStringList{QString(luaconsole::ReceivedLines::MAX_CHARS, 'x')} << "xxxxxxxxxx";
+    }
+    void receivedTextIsLoggedLineByLine()
+    {
+        QFETCH(QStringList, pieces);
+        QFETCH(QStringList, lines);
+        QFETCH(QString, rest);
+        luaconsole::ReceivedLines received;
+        QStringList logged;
+        for (const QString &piece : pieces)
+            logged += received.add(piece);
+        QCOMPARE(logged, lines);
+        QCOMPARE(received.holdsRest(), !rest.isEmpty());
+        QCOMPARE(received.takeRest(), rest);
+        QVERIFY(!received.holdsRest());
+    }
+
     void chunkBecomesOneLine_data()
     {
         QTest::addColumn<QString>("chunk");
