@@ -4,17 +4,18 @@
 #include "Report.h"
 #include "journal/Journal.h"
 
-#include <QJsonArray>
 #include <QJsonDocument>
 
 #include <cstdio>
 
 namespace {
 
+// Standard output through its own buffer: records are written as they are
+// read, and a million of them must not cost a million system calls.
 void writeOut(const QString &text)
 {
-    std::fputs(text.toUtf8().constData(), stdout);
-    std::fflush(stdout);
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
 }
 
 // One line a record: time, operation, result, DEVEUI, port, station, user,
@@ -30,25 +31,53 @@ QString textLine(const JournalRecord &record)
     return line + QLatin1Char('\n');
 }
 
+// A JSON array written one element at a time, laid out as an indented
+// document of the whole array would be.
+class JsonArrayOut {
+public:
+    void add(const QJsonObject &object)
+    {
+        QByteArray element = QJsonDocument(object).toJson(QJsonDocument::Indented);
+        element.chop(1);  // its line end; the separator brings the next
+        element.replace('\n', "\n    ");
+        std::fputs(m_count++ == 0 ? "[\n    " : ",\n    ", stdout);
+        std::fwrite(element.constData(), 1, static_cast<std::size_t>(element.size()), stdout);
+    }
+    void finish() { std::fputs(m_count == 0 ? "[\n]\n" : "\n]\n", stdout); }
+
+private:
+    qint64 m_count = 0;
+};
+
 } // namespace
 
 int runJournal(const CliRequest &request)
 {
     QString error;
-    const std::optional<QList<JournalRecord>> records =
-        readJournal({request.journal}, {request.device, request.since}, &error);
-    if (!records)
-        return report::failure(exitcode::FAILED, QStringLiteral("journal: ") + error);
-    if (request.json) {
-        QJsonArray array;
-        for (const JournalRecord &record : *records)
-            array.append(journalRecordJson(record));
-        writeOut(QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Indented)));
-        return exitcode::OK;
+    JsonArrayOut json;
+    qint64 written = 0;
+    // Nothing reaches standard output when the journal cannot be read at all.
+    const auto csvHeaderOnce = [&] {
+        if (request.csv && written++ == 0)
+            writeOut(journalCsvHeader());
+    };
+    const bool read = visitJournal(
+        {request.journal}, {request.device, request.since},
+        [&](const JournalRecord &record) {
+            csvHeaderOnce();
+            if (request.json)
+                json.add(journalRecordJson(record));
+            else
+                writeOut(request.csv ? journalCsvLine(record) : textLine(record));
+        },
+        &error);
+    if (read) {
+        csvHeaderOnce();
+        if (request.json)
+            json.finish();
     }
-    QString text = request.csv ? journalCsvHeader() : QString();
-    for (const JournalRecord &record : *records)
-        text += request.csv ? journalCsvLine(record) : textLine(record);
-    writeOut(text);
+    std::fflush(stdout);
+    if (!read)
+        return report::failure(exitcode::FAILED, QStringLiteral("journal: ") + error);
     return exitcode::OK;
 }

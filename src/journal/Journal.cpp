@@ -71,11 +71,12 @@ JournalAppend appendToJournal(const JournalPlace &place, const JournalRecord &re
     return spoolRecord(spool, spoolOpen, place, record, spoolOpen ? error : error + QStringLiteral("; ") + spoolError);
 }
 
-std::optional<QList<JournalRecord>> readJournal(const JournalPlace &place, const JournalFilter &filter, QString *error)
+bool visitJournal(const JournalPlace &place, const JournalFilter &filter,
+                  const std::function<void(const JournalRecord &)> &visit, QString *error)
 {
     JournalDatabase database;
     if (!database.open(place.target, error))
-        return std::nullopt;
+        return false;
     if (place.target.isServer()) {
         JournalSpool spool;
         QString spoolError;
@@ -83,5 +84,13 @@ std::optional<QList<JournalRecord>> readJournal(const JournalPlace &place, const
               && sendSpooled(database, spool, place.target.url(), &spoolError)))
             print("Journal: waiting records not sent: ", spoolError);
     }
-    return database.select(filter, error);
+    return database.forEach(filter, visit, error);
+}
+
+std::optional<QList<JournalRecord>> readJournal(const JournalPlace &place, const JournalFilter &filter, QString *error)
+{
+    QList<JournalRecord> records;
+    if (!visitJournal(place, filter, [&records](const JournalRecord &record) { records.append(record); }, error))
+        return std::nullopt;
+    return records;
 }

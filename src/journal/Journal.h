@@ -9,6 +9,7 @@
 #include <QMetaType>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // The journal as both front ends use it: where it is, and the local spool
@@ -36,3 +37,6 @@ JournalAppend appendToJournal(const JournalPlace &place, const JournalRecord &re
 // The records matching the filter, newest first, after sending what waits
 // in the spool (when the server takes it).
 std::optional<QList<JournalRecord>> readJournal(const JournalPlace &place, const JournalFilter &filter, QString *error);
+// The same, each record handed to `visit` as it is read and not kept.
+bool visitJournal(const JournalPlace &place, const JournalFilter &filter,
+                  const std::function<void(const JournalRecord &)> &visit, QString *error);

@@ -2,6 +2,7 @@
 
 #include "JournalTarget.h"
 
+#include <QSqlError>
 #include <QSqlRecord>
 
 namespace {
@@ -119,7 +120,8 @@ bool JournalDatabase::insert(const JournalRecord &record, QString *error)
         .has_value();
 }
 
-std::optional<QList<JournalRecord>> JournalDatabase::select(const JournalFilter &filter, QString *error)
+bool JournalDatabase::forEach(const JournalFilter &filter, const std::function<void(const JournalRecord &)> &visit,
+                              QString *error)
 {
     QStringList conditions{QStringLiteral("1 = 1")};
     QVariantList values;
@@ -136,9 +138,21 @@ std::optional<QList<JournalRecord>> JournalDatabase::select(const JournalFilter 
             .arg(columnNames().join(QStringLiteral(", ")), conditions.join(QStringLiteral(" AND "))),
         values, error);
     if (!query)
-        return std::nullopt;
-    QList<JournalRecord> records;
+        return false;
     while (query->next())
-        records.append(recordOfRow(*query));
+        visit(recordOfRow(*query));
+    // A row that could not be fetched ends the loop as the last one does.
+    if (query->lastError().isValid()) {
+        *error = m_connection.description() + QStringLiteral(": ") + query->lastError().text().simplified();
+        return false;
+    }
+    return true;
+}
+
+std::optional<QList<JournalRecord>> JournalDatabase::select(const JournalFilter &filter, QString *error)
+{
+    QList<JournalRecord> records;
+    if (!forEach(filter, [&records](const JournalRecord &record) { records.append(record); }, error))
+        return std::nullopt;
     return records;
 }

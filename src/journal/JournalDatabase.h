@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 struct JournalTarget;
@@ -32,6 +33,10 @@ public:
 
     // Newest first.
     std::optional<QList<JournalRecord>> select(const JournalFilter &filter, QString *error);
+    // The same records handed to `visit` one at a time as they are read,
+    // none of them kept: memory does not grow with their number.
+    bool forEach(const JournalFilter &filter, const std::function<void(const JournalRecord &)> &visit,
+                 QString *error);
 
 private:
     bool ensureSchema(QString *error);
