@@ -4,8 +4,6 @@
 #include "Report.h"
 #include "journal/Journal.h"
 
-#include <QJsonDocument>
-
 #include <cstdio>
 
 namespace {
@@ -35,18 +33,17 @@ QString textLine(const JournalRecord &record)
 // document of the whole array would be.
 class JsonArrayOut {
 public:
-    void add(const QJsonObject &object)
+    void add(const JournalRecord &record)
     {
-        QByteArray element = QJsonDocument(object).toJson(QJsonDocument::Indented);
-        element.chop(1);  // its line end; the separator brings the next
-        element.replace('\n', "\n    ");
-        std::fputs(m_count++ == 0 ? "[\n    " : ",\n    ", stdout);
-        std::fwrite(element.constData(), 1, static_cast<std::size_t>(element.size()), stdout);
+        m_text = m_count++ == 0 ? QByteArrayLiteral("[\n    ") : QByteArrayLiteral(",\n    ");
+        appendJournalRecordJson(m_text, record, 1);
+        std::fwrite(m_text.constData(), 1, static_cast<std::size_t>(m_text.size()), stdout);
     }
     void finish() { std::fputs(m_count == 0 ? "[\n]\n" : "\n]\n", stdout); }
 
 private:
     qint64 m_count = 0;
+    QByteArray m_text;  // one element's, its buffer kept from one to the next
 };
 
 } // namespace
@@ -66,7 +63,7 @@ int runJournal(const CliRequest &request)
         [&](const JournalRecord &record) {
             csvHeaderOnce();
             if (request.json)
-                json.add(journalRecordJson(record));
+                json.add(record);
             else
                 writeOut(request.csv ? journalCsvLine(record) : textLine(record));
         },

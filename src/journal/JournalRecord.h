@@ -80,6 +80,10 @@ QString journalTimeText(const QDateTime &time);
 QDateTime journalTimeFromText(const QString &text);
 
 QJsonObject journalRecordJson(const JournalRecord &record);
+// The same object as UTF-8 text appended to `out`, laid out byte for byte as
+// an indented QJsonDocument lays out an object value at that depth ("{" to
+// "}", no indent before it): records are written out a million at a time.
+void appendJournalRecordJson(QByteArray &out, const JournalRecord &record, int depth);
 JournalRecord journalRecordFromJson(const QJsonObject &object);
 
 // The CSV header and one line per record (RFC 4180 quoting, "\n" ends).
