@@ -94,3 +94,23 @@ std::optional<QList<JournalRecord>> readJournal(const JournalPlace &place, const
         return std::nullopt;
     return records;
 }
+
+QList<JournalAppend> appendAllToJournal(const JournalPlace &place, const QList<JournalRecord> &records)
+{
+    QList<JournalAppend> outcomes;
+    if (place.target.isServer()) {
+        for (const JournalRecord &record : records)
+            outcomes.append(appendToJournal(place, record));
+        return outcomes;
+    }
+    QString error;
+    JournalDatabase database;
+    const bool stored = database.open(place.target, &error) && database.insertAll(records, &error);
+    for (const JournalRecord &record : records) {
+        if (!stored)
+            print("Journal: record ", record.recordId, " not written: ", error);
+        outcomes.append(stored ? JournalAppend{JournalAppend::Outcome::Stored, QString()}
+                               : JournalAppend{JournalAppend::Outcome::Failed, error});
+    }
+    return outcomes;
+}

@@ -34,6 +34,11 @@ Q_DECLARE_METATYPE(JournalAppend)
 // skips an id it holds. Blocks for at most the server's connect timeout.
 JournalAppend appendToJournal(const JournalPlace &place, const JournalRecord &record);
 
+// Several records at once, as a run on many converters leaves them: into a
+// SQLite file in one transaction; to a server one after the other, as
+// appendToJournal does. The outcomes in the records' order.
+QList<JournalAppend> appendAllToJournal(const JournalPlace &place, const QList<JournalRecord> &records);
+
 // The records matching the filter, newest first, after sending what waits
 // in the spool (when the server takes it).
 std::optional<QList<JournalRecord>> readJournal(const JournalPlace &place, const JournalFilter &filter, QString *error);

@@ -120,6 +120,20 @@ bool JournalDatabase::insert(const JournalRecord &record, QString *error)
         .has_value();
 }
 
+bool JournalDatabase::insertAll(const QList<JournalRecord> &records, QString *error)
+{
+    const bool server = m_connection.isServer();
+    if (!m_connection.run(server ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"), error))
+        return false;
+    for (const JournalRecord &record : records)
+        if (!insert(record, error)) {
+            QString ignored;
+            m_connection.run(QStringLiteral("ROLLBACK"), &ignored);
+            return false;
+        }
+    return m_connection.run(QStringLiteral("COMMIT"), error);
+}
+
 bool JournalDatabase::forEach(const JournalFilter &filter, const std::function<void(const JournalRecord &)> &visit,
                               QString *error)
 {

@@ -31,6 +31,10 @@ public:
     // A record whose id is already stored is skipped, so sending it again is harmless.
     bool insert(const JournalRecord &record, QString *error);
 
+    // Several records in one transaction, so that a run on many converters
+    // costs one write to the disk; on failure none of them is stored.
+    bool insertAll(const QList<JournalRecord> &records, QString *error);
+
     // Newest first.
     std::optional<QList<JournalRecord>> select(const JournalFilter &filter, QString *error);
     // The same records handed to `visit` one at a time as they are read,
