@@ -22,6 +22,8 @@ namespace {
 
 // Longest sleep of the answering thread, which bounds how long stopping takes.
 constexpr auto PollInterval = 10ms;
+// The shortest sleep while bytes are on a paced line.
+constexpr auto PacedLineGrain = 250us;
 
 // Callers get bytes of their own: implicitly shared data would be reference
 // counted across the answering thread and the caller's.
@@ -70,9 +72,13 @@ void ConverterSim::Private::run()
             const std::lock_guard<std::mutex> lock(mutex);
             next = device.nextEvent();
         }
+        // Bytes on a paced line are handed over a few at a time, as an adapter does.
         for (const std::optional<PacedLine> &line : {std::cref(toConverter), std::cref(toTool)})
-            if (line && line->nextArrival() && (!next || *line->nextArrival() < *next))
-                next = line->nextArrival();
+            if (line && line->nextArrival()) {
+                const TimePoint arrival = std::max(*line->nextArrival(), Clock::now() + PacedLineGrain);
+                if (!next || arrival < *next)
+                    next = arrival;
+            }
         auto wait = std::chrono::duration_cast<std::chrono::microseconds>(PollInterval);
         if (next)
             wait = std::clamp(std::chrono::ceil<std::chrono::microseconds>(*next - Clock::now()), 0us, wait);
