@@ -14,6 +14,10 @@ constexpr int RESTART_STEP_MS = 100;           // progress ramp after the reset 
 constexpr int PING_PAUSE_MS = 2000;            // after a valid ping answer
 constexpr int INVALID_PING_PAUSE_MS = 500;     // after an invalid ping answer
 constexpr int LOCK_POLL_MS = 1;                // monitor's bus-lock polling
+// The monitor's wait for a bus lock that another worker holds, at a time:
+// it takes the lock as soon as it is free, and notices a stop after this.
+// Not a converter wait, so never scaled.
+constexpr int BUSY_LOCK_WAIT_MS = 20;
 constexpr int CONSOLE_RESUME_SETTLE_MS = 200;  // after re-activating the console on a resumed converter
 constexpr int BOOTLOADER_ANSWER_TIMEOUT_MS = 5000;  // first answer byte, counted from the end of the pause
 constexpr int ERASE_ANSWER_PAUSE_MS = 50;          // after a bootloader erase command
