@@ -15,9 +15,9 @@ int pieceSize(qint64 waitingAtStart);
 
 // Reads what waits on the line, and what arrives meanwhile, until nothing
 // waits. Each byte becomes the character of the same code (ISO 8859-1). A
-// piece is delivered when it is full or nothing more waits. Progress: 0
-// first, one value below 100 after each piece, 100 at the end. False with
-// the line's error when it failed.
+// piece is delivered when it is full or nothing more waits. Progress, for a
+// burst of more than one piece: 0 first, one value below 100 after each
+// piece, 100 at the end. False with the line's error when it failed.
 bool receiveBurst(SerialLine &line, const std::function<void(const QString &piece)> &deliver,
                   const std::function<void(int percent)> &progress, QString *error);
 

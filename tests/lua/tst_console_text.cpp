@@ -51,7 +51,9 @@ private slots:
         QTest::addColumn<QList<int>>("pieces");
         QTest::addColumn<QList<int>>("progress");
         QTest::newRow("small burst") << 100 << QList<int>{64, 36} << QList<int>{0, 64, 99, 100};
-        QTest::newRow("one small piece") << 1 << QList<int>{1} << QList<int>{0, 99, 100};
+        // One piece is over at once: no progress bar flashing on and off.
+        QTest::newRow("one small piece") << 1 << QList<int>{1} << QList<int>{};
+        QTest::newRow("one full small piece") << 64 << QList<int>{64} << QList<int>{};
         QTest::newRow("just below large") << 255 << QList<int>{64, 64, 64, 63} << QList<int>{0, 25, 50, 75, 99, 100};
         QTest::newRow("large burst in quarters") << 1000 << QList<int>{250, 250, 250, 250}
                                                  << QList<int>{0, 25, 50, 75, 99, 100};
