@@ -26,7 +26,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 #include <sched.h>
 #include <sys/resource.h>
 
@@ -292,22 +295,24 @@ void reportLogger(FILE *results, const LoggerFigures &figures)
 }
 
 struct BurstFigures {
+    int blocks = 0;
     double megabytes = 0;
     double seconds = 0;
+    double cpuPercent = 0;  // of one core, while the text came
     qint64 longestStall = 0;
     double idleConsoleCpuPercent = 0;
     bool complete = false;
 };
 
-constexpr int BURST_BLOCKS = 80;
 constexpr int BURST_LINES = 800;  // of 78 characters each: within what one console line may print
 
-// The console on, the Logger open: the converter prints 80 blocks of 800
-// lines (5 MB) as fast as its line goes, each block asked for when the one
-// before it has arrived; then the console stays idle for 10 s.
-BurstFigures consoleBurst(ConfigGuiApp &window)
+// The console on, the Logger open: the converter prints blocks of 800
+// lines (80 of them are 5 MB) as fast as its line goes, each block asked
+// for when the one before it has arrived; then the console stays idle for 10 s.
+BurstFigures consoleBurst(ConfigGuiApp &window, int blocks)
 {
     BurstFigures figures;
+    figures.blocks = blocks;
     int lastBlock = -1;
     QObject watcher;
     QObject::connect(runlog::relay(), &runlog::Relay::messageWritten, &watcher, [&lastBlock](const QString &message) {
@@ -322,8 +327,9 @@ BurstFigures consoleBurst(ConfigGuiApp &window)
     StallWatch stalls;
     QElapsedTimer elapsed;
     elapsed.start();
+    const double cpuAtStart = cpuSeconds();
     int block = 0;
-    for (; block < BURST_BLOCKS; ++block) {
+    for (; block < blocks; ++block) {
         window.teLuaCmd->setPlainText(QStringLiteral("for i=1,%1 do print(string.rep(\"x\",78)) end print(\"burst-\" .. (%2*1000+7))")
                                           .arg(BURST_LINES)
                                           .arg(block));
@@ -336,10 +342,11 @@ BurstFigures consoleBurst(ConfigGuiApp &window)
             break;
     }
     figures.seconds = static_cast<double>(elapsed.elapsed()) / 1000.0;
+    figures.cpuPercent = 100.0 * (cpuSeconds() - cpuAtStart) / figures.seconds;
     runEventLoopFor(200);
     figures.longestStall = stalls.longestMs();
     stalls.stop();
-    figures.complete = block == BURST_BLOCKS;
+    figures.complete = block == blocks;
     figures.megabytes = static_cast<double>(block) * BURST_LINES * 80 / 1e6;
     const double cpuBefore = cpuSeconds();
     runEventLoopFor(10000);
@@ -470,29 +477,36 @@ int main(int argc, char **argv)
     const LoggerFigures logger20 = openLoggerOn(*window, 20LL << 20);
     const LoggerFigures logger100 = openLoggerOn(*window, 100LL << 20);
 
-    // The console against a converter of its own, on a line paced to
-    // 4,000,000 baud: fast, and without the bytes a pseudo-terminal drops
-    // when a flood outruns its buffer.
-    window->pbConnect_clicked();
-    const QString burstLink = workDir.filePath(QStringLiteral("tty-burst"));
-    QProcess burstSimulator;
-    burstSimulator.start(*simulatorProgram, {QStringLiteral("--link"), burstLink, QStringLiteral("--config"),
-                                             *configuration, QStringLiteral("--baud"), QStringLiteral("4000000")});
-    if (!burstSimulator.waitForReadyRead(5000))
-        return failure(QStringLiteral("the second converter-sim did not start"));
-    window->cbSerial->setCurrentText(burstLink);
-    window->pbConnect_clicked();
-    if (!waitForStatus(*window, QStringLiteral("connected"), 10000))
-        return failure(QStringLiteral("the second simulator did not connect"));
-    runEventLoopFor(5000);  // the automatic load
-    const BurstFigures burst = consoleBurst(*window);
+    // The console against converters of its own, on paced lines: at
+    // 4,000,000 baud for a burst (a pseudo-terminal drops what a flood puts
+    // on it beyond its buffer), and at the converter's 115200 baud.
+    std::vector<BurstFigures> bursts;
+    std::vector<std::unique_ptr<QProcess>> burstSimulators;
+    for (const auto &[baud, blocks] : {std::pair<int, int>{4000000, 80}, {115200, 2}}) {
+        window->pbConnect_clicked();  // off the converter before
+        const QString burstLink = workDir.filePath(QStringLiteral("tty-%1").arg(baud));
+        burstSimulators.push_back(std::make_unique<QProcess>());
+        QProcess &burstSimulator = *burstSimulators.back();
+        burstSimulator.start(*simulatorProgram, {QStringLiteral("--link"), burstLink, QStringLiteral("--config"),
+                                                 *configuration, QStringLiteral("--baud"), QString::number(baud)});
+        if (!burstSimulator.waitForReadyRead(5000))
+            return failure(QStringLiteral("another converter-sim did not start"));
+        window->cbSerial->setCurrentText(burstLink);
+        window->pbConnect_clicked();
+        if (!waitForStatus(*window, QStringLiteral("connected"), 10000))
+            return failure(QStringLiteral("another simulator did not connect"));
+        runEventLoopFor(baud == 115200 ? 8000 : 5000);  // the automatic load
+        bursts.push_back(consoleBurst(*window, blocks));
+    }
 
     window->close();
     window.reset();
     simulator.terminate();
     simulator.waitForFinished(3000);
-    burstSimulator.terminate();
-    burstSimulator.waitForFinished(3000);
+    for (const std::unique_ptr<QProcess> &burstSimulator : burstSimulators) {
+        burstSimulator->terminate();
+        burstSimulator->waitForFinished(3000);
+    }
 
     if (!loggerOnly) {
         std::fprintf(results, "resident memory: %ld KiB after start, %ld KiB connected, %ld KiB after 1800 more pings%s\n",
@@ -506,11 +520,16 @@ int main(int argc, char **argv)
     }
     reportLogger(results, logger20);
     reportLogger(results, logger100);
-    std::fprintf(results,
-                 "console burst of %.1f MB (%d blocks of %d lines) with the Logger open: %.1f s, longest GUI stall "
-                 "%lld ms (ratio to a 16 ms frame %.2f)%s; then the idle console: %.2f%% of one core\n",
-                 burst.megabytes, BURST_BLOCKS, BURST_LINES, burst.seconds, static_cast<long long>(burst.longestStall),
-                 static_cast<double>(burst.longestStall) / 16.0, burst.complete ? "" : " - INCOMPLETE",
-                 burst.idleConsoleCpuPercent);
+    for (std::size_t i = 0; i < bursts.size(); ++i) {
+        const BurstFigures &burst = bursts[i];
+        std::fprintf(results,
+                     "console, %.1f MB (%d blocks of %d lines) on a line paced to %s baud with the Logger open: "
+                     "%.1f s, %.1f%% of one core, longest GUI stall %lld ms (ratio to a 16 ms frame %.2f)%s; then the "
+                     "idle console: %.2f%% of one core\n",
+                     burst.megabytes, burst.blocks, BURST_LINES, i == 0 ? "4,000,000" : "115200", burst.seconds,
+                     burst.cpuPercent, static_cast<long long>(burst.longestStall),
+                     static_cast<double>(burst.longestStall) / 16.0, burst.complete ? "" : " - INCOMPLETE",
+                     burst.idleConsoleCpuPercent);
+    }
     return loggerOnly || reportStartUp(results, workDir.path(), &why) ? 0 : failure(why);
 }

@@ -138,6 +138,19 @@ private slots:
         QCOMPARE(viewLines(logger), fileLines());
     }
 
+    // More lines within a frame than the view holds (it reads the newest
+    // from the file anew): it shows the newest, none lost or twice.
+    void aFloodIsReadAnewFromTheFile()
+    {
+        Logger *logger = openedLogger();
+        for (int n = 0; n < Logger::VIEW_LINES + 10; ++n)
+            print("flood ", n);
+        print("after the flood");
+        QTRY_COMPARE(viewLines(logger).last(), QStringLiteral("after the flood"));
+        QTRY_VERIFY(!logger->isReading());
+        QCOMPARE(viewLines(logger), fileLines().mid(fileLines().size() - Logger::VIEW_LINES));
+    }
+
     void pausedItMissesNothing()
     {
         Logger *logger = openedLogger();
