@@ -52,6 +52,7 @@ int runJournal(const CliRequest &request)
 {
     QString error;
     JsonArrayOut json;
+    QByteArray csvLine;  // its buffer kept from one record to the next
     qint64 written = 0;
     // Nothing reaches standard output when the journal cannot be read at all.
     const auto csvHeaderOnce = [&] {
@@ -62,10 +63,15 @@ int runJournal(const CliRequest &request)
         {request.journal}, {request.device, request.since},
         [&](const JournalRecord &record) {
             csvHeaderOnce();
-            if (request.json)
+            if (request.json) {
                 json.add(record);
-            else
-                writeOut(request.csv ? journalCsvLine(record) : textLine(record));
+            } else if (request.csv) {
+                csvLine.clear();
+                appendJournalCsvLine(csvLine, record);
+                std::fwrite(csvLine.constData(), 1, static_cast<std::size_t>(csvLine.size()), stdout);
+            } else {
+                writeOut(textLine(record));
+            }
         },
         &error);
     if (read) {

@@ -41,13 +41,6 @@ QString operatingSystemUser()
     return QString();
 }
 
-QString csvField(const QString &text)
-{
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')))
-        return text;
-    return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
-
 } // namespace
 
 const QList<JournalTextField> &journalTextFields()
@@ -266,12 +259,34 @@ QString journalCsvHeader()
 
 QString journalCsvLine(const JournalRecord &record)
 {
-    QString line = journalTimeText(record.time);
-    line.reserve(512);
-    for (const JournalTextField &field : journalTextFields())
-        line += QLatin1Char(',') + csvField(record.*field.member);
-    line += record.nbiot ? QLatin1String(",1,") : QLatin1String(",0,");
-    line += csvField(record.differingFields.join(QStringLiteral("; ")));
-    line += QLatin1Char('\n');
-    return line;
+    QByteArray line;
+    appendJournalCsvLine(line, record);
+    return QString::fromUtf8(line);
+}
+
+namespace {
+
+void appendCsvField(QByteArray &out, const QByteArray &text)
+{
+    if (!text.contains(',') && !text.contains('"') && !text.contains('\n')) {
+        out += text;
+        return;
+    }
+    out += '"';
+    out += QByteArray(text).replace('"', "\"\"");
+    out += '"';
+}
+
+} // namespace
+
+void appendJournalCsvLine(QByteArray &out, const JournalRecord &record)
+{
+    out += journalTimeText(record.time).toLatin1();
+    for (const JournalTextField &field : journalTextFields()) {
+        out += ',';
+        appendCsvField(out, (record.*field.member).toUtf8());
+    }
+    out += record.nbiot ? ",1," : ",0,";
+    appendCsvField(out, record.differingFields.join(QStringLiteral("; ")).toUtf8());
+    out += '\n';
 }

@@ -89,3 +89,5 @@ JournalRecord journalRecordFromJson(const QJsonObject &object);
 // The CSV header and one line per record (RFC 4180 quoting, "\n" ends).
 QString journalCsvHeader();
 QString journalCsvLine(const JournalRecord &record);
+// The same line as UTF-8 appended to `out`.
+void appendJournalCsvLine(QByteArray &out, const JournalRecord &record);
