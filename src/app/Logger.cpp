@@ -129,12 +129,13 @@ void Logger::fitOnScreen(QWidget *near)
     if (!screen)
         return;
     const QRect available = screen->availableGeometry();
-    // The frame the window manager adds is known only once shown; leave room for a title bar.
-    const QMargins frame = isVisible() ? QMargins(geometry().left() - frameGeometry().left(),
-                                                  geometry().top() - frameGeometry().top(),
-                                                  frameGeometry().right() - geometry().right(),
-                                                  frameGeometry().bottom() - geometry().bottom())
-                                       : QMargins(0, 32, 0, 0);
+    // The frame the window manager adds is known once the window was shown;
+    // before that, room is left for a title bar.
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    const QMargins frame = outer != inner ? QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                                                     outer.right() - inner.right(), outer.bottom() - inner.bottom())
+                                          : QMargins(0, 32, 0, 0);
     const QRect room = available.marginsRemoved(frame);
     setMinimumSize(std::min(WIDTH, room.width()), std::min(MIN_HEIGHT, room.height()));
     resize(std::min(width(), room.width()), std::min(height(), room.height()));
