@@ -28,6 +28,12 @@ inline FILE *figuresOnlyOnStdout()
     return stdout;
 }
 
+// The line of a real converter: 115200 baud, 8N1.
+constexpr int LINE_BAUD = 115200;
+constexpr double BITS_PER_BYTE = 10;  // start bit, 8 data bits, stop bit
+
+inline double wireMs(qint64 bytes) { return static_cast<double>(bytes) * BITS_PER_BYTE / LINE_BAUD * 1000; }
+
 inline double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -73,6 +79,21 @@ inline Floor floorOf(const QList<QByteArray> &frames, bool withRestart)
     return floor;
 }
 
+// The same on a line paced to LINE_BAUD: a frame and its answer (an
+// acknowledgement of up to ACK_BYTES) take their wire time, which counts
+// where it is longer than the answer wait it falls in.
+constexpr int ACK_BYTES = 6;
+inline Floor pacedFloorOf(const QList<QByteArray> &frames, bool withRestart)
+{
+    Floor floor = floorOf(frames, withRestart);
+    for (const QByteArray &frame : frames) {
+        const int id = static_cast<quint8>(frame.at(6));
+        const double wait = id == CFGMGR_FRAME_CMD_FLASH_LUA.id ? timing::FLASH_LUA_ANSWER_WAIT_MS : timing::ANSWER_WAIT_MS;
+        floor.ms += std::max(0.0, wireMs(frame.size() + ACK_BYTES) - wait);
+    }
+    return floor;
+}
+
 inline void report(FILE *out, const char *what, const std::vector<double> &ms, const Floor &floor)
 {
     const double median = bench::median(ms);
@@ -103,6 +124,19 @@ double runMs(Worker &worker)
 // A simulated converter on the session's serial line, with the run log in a
 // temporary directory; the line is let go before Qt shuts down.
 struct SimulatedConverter {
+    SimulatedConverter() = default;
+    // A converter behind a line paced to that baud rate (sim::SimOptions::baud).
+    explicit SimulatedConverter(int baud)
+        : converter(pacedTo(baud))
+    {
+    }
+    static sim::SimOptions pacedTo(int baud)
+    {
+        sim::SimOptions options;
+        options.baud = baud;
+        return options;
+    }
+
     // The rig's converter, also for the exchanges the benchmark sends on its own thread.
     ConverterSession session;
     const ConverterSession::Scope scope{session};

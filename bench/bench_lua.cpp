@@ -1,7 +1,8 @@
-// Times the upload of a 4 KiB Lua script to the simulated converter over a
-// real pseudo-terminal, restart included, beside its floor: the protocol's
-// waits for exactly the frames the converter received plus the restart's
-// ramp. Also times the syntax check of that script, which the editor runs
+// Times the upload of a 4 KiB Lua script to the simulated converter on a
+// line paced to 115200 baud 8N1, restart included, beside its floor: the
+// protocol's waits for exactly the frames the converter received, each at
+// least the wire time of the frame and its acknowledgement, plus the
+// restart's ramp. Also times the syntax check of that script, which the editor runs
 // at every pause in typing, and the stand-in compile for reference.
 #include "BenchSupport.h"
 #include "StandInCompiler.h"
@@ -42,7 +43,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     FILE *results = bench::figuresOnlyOnStdout();
 
-    bench::SimulatedConverter rig;
+    bench::SimulatedConverter rig(bench::LINE_BAUD);
     if (!rig.startOrReport("bench-lua"))
         return 1;
     const QString script = benchScript();
@@ -66,7 +67,7 @@ int main(int argc, char **argv)
             sender.start();
             sender.waitForEnd();
         }));
-        floor = bench::floorOf(rig.converter.receivedFrames(), true);
+        floor = bench::pacedFloorOf(rig.converter.receivedFrames(), true);
         QThread::msleep(RESTART_SILENCE_MS);
         rig.discardPending();
     }
@@ -75,7 +76,7 @@ int main(int argc, char **argv)
     for (int n = 0; n < SYNTAX_CHECKS; ++n)
         checks.push_back(bench::elapsedMs([&] { complete = complete && !checkLuaSyntax(script); }));
 
-    const QByteArray title = QStringLiteral("Lua upload (%1-byte script, %2 scratchpads, restart)")
+    const QByteArray title = QStringLiteral("Lua upload (%1-byte script, %2 scratchpads, restart), line paced to 115200 baud")
                                  .arg(script.size())
                                  .arg(build.frames.size() / FRAMES_PER_SCRATCHPAD)
                                  .toUtf8();

@@ -1,6 +1,7 @@
 // Times `movrant-cli write` of one configuration file to one simulated
-// converter, and to two and to four at once (--port given once per
-// converter), whole process, at the converter's real waits. The runs take
+// converter, and to 2, 16 and 128 at once (--port given once per
+// converter), whole process, at the converter's real waits; each run keeps
+// its journal records in the default SQLite journal. The runs take
 // turns, so that a busy moment of the machine falls on all of them alike;
 // the figure is each median against the one-converter median.
 #include "ConverterSim.h"
@@ -19,7 +20,7 @@
 namespace {
 
 constexpr int ROUNDS = 3;
-const int CONVERTER_COUNTS[] = {1, 2, 4};
+const int CONVERTER_COUNTS[] = {1, 2, 16, 128};
 
 const QByteArray SITE_CFG = R"({
     "connection": {"baudrate": 2400, "data_bits": 8, "parity": 2, "retry": 3, "stop_bits": 1, "timeout": 3000, "use_lua": 0},
@@ -70,7 +71,7 @@ int main(int argc, char **argv)
     }
     file.close();
     std::vector<std::unique_ptr<sim::ConverterSim>> converters;
-    for (int n = 0; n < 4; ++n) {
+    for (int n = 0; n < CONVERTER_COUNTS[std::size(CONVERTER_COUNTS) - 1]; ++n) {
         converters.push_back(std::make_unique<sim::ConverterSim>());
         QString error;
         if (!converters.back()->start(&error)) {
@@ -91,7 +92,7 @@ int main(int argc, char **argv)
     const double one = median(times[0]);
     std::printf("movrant-cli write, whole process, median of %d:\n", ROUNDS);
     for (size_t i = 0; i < std::size(CONVERTER_COUNTS); ++i)
-        std::printf("  %d converter(s): %.0f ms, %.2f x one (target at most 1.30)\n", CONVERTER_COUNTS[i],
+        std::printf("  %d converter(s): %.0f ms, %.2f x one (target at most 1.10)\n", CONVERTER_COUNTS[i],
                     median(times[i]), median(times[i]) / one);
     return 0;
 }

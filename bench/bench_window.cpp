@@ -1,5 +1,7 @@
 // Start-up time, memory and the connection monitor's cost, measured on the
-// real window (offscreen) connected to converter-sim in a process of its own:
+// real window (offscreen) connected to converter-sim in a process of its own;
+// the Logger opened on run logs of 20 and 100 MiB, and a 5 MB console burst
+// with the Logger open (the longest stall of the GUI thread in each):
 //   bench-window <path to converter-sim> <sample configuration>
 // The start-up is timed on whole processes of movrant-config against the
 // same form shown by a bare program; `bench-window --start-up` times only that.
@@ -10,6 +12,7 @@
 #include "app/StartUp.h"
 #include "base/ProtocolTiming.h"
 #include "ui/ConfigGuiApp.h"
+#include "app/Logger.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,7 +26,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 #include <sched.h>
 #include <sys/resource.h>
 
@@ -219,6 +225,137 @@ bool reportStartUp(FILE *results, const QString &workDir, QString *why)
     return true;
 }
 
+Logger *loggerWindow()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *logger = qobject_cast<Logger *>(widget))
+            return logger;
+    return nullptr;
+}
+
+// Lines as the connection monitor leaves them, until the run log holds that many bytes.
+void growRunLog(qint64 bytes)
+{
+    const QString file = runlog::fileName();
+    for (int n = 0; QFileInfo(file).size() < bytes; ++n) {
+        for (int i = 0; i < 1000; ++i) {
+            print("[10:41.07.", QString::number(n * 1000 + i).rightJustified(6, QLatin1Char('0')), "]");
+            print("REQ: \"AA55FF00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000AA\"");
+            print("REQ ID: \"Ping\"");
+            print("ANS (HEX): \"504F4E47204D425553\"");
+            print("ANS: \"PONG MBUS\"\n");
+        }
+        // The hidden Logger's share of the messages, as the window would have it.
+        QCoreApplication::processEvents();
+    }
+}
+
+struct LoggerFigures {
+    double megabytes = 0;
+    qint64 shownMs = 0;      // from the click to the newest lines shown
+    qint64 longestStall = 0;
+    long residentGrowthKiB = 0;
+};
+
+// Opens the Logger on the run log as it stands and follows it while more
+// lines come, for a few seconds; then closes it.
+LoggerFigures openLoggerOn(ConfigGuiApp &window, qint64 bytes)
+{
+    growRunLog(bytes);
+    LoggerFigures figures;
+    figures.megabytes = static_cast<double>(QFileInfo(runlog::fileName()).size()) / (1024.0 * 1024.0);
+    const long before = residentKiB();
+    Logger *logger = loggerWindow();
+    StallWatch stalls;
+    QElapsedTimer shown;
+    shown.start();
+    window.openLoggerWindow();
+    while (logger->isReading())
+        runEventLoopFor(1);
+    figures.shownMs = shown.elapsed();
+    // Following: 200 lines a second, as a busy save traces them.
+    for (int n = 0; n < 600; ++n) {
+        print("REQ ID: \"Get frame\" following ", n);
+        runEventLoopFor(5);
+    }
+    figures.longestStall = stalls.longestMs();
+    figures.residentGrowthKiB = residentKiB() - before;
+    logger->close();
+    return figures;
+}
+
+void reportLogger(FILE *results, const LoggerFigures &figures)
+{
+    std::fprintf(results,
+                 "Logger opened on a %.1f MiB run log: newest lines shown after %lld ms, longest GUI stall %lld ms "
+                 "while opening and following 600 more lines (ratio to a 16 ms frame %.2f), resident memory +%ld KiB\n",
+                 figures.megabytes, static_cast<long long>(figures.shownMs),
+                 static_cast<long long>(figures.longestStall), static_cast<double>(figures.longestStall) / 16.0,
+                 figures.residentGrowthKiB);
+}
+
+struct BurstFigures {
+    int blocks = 0;
+    double megabytes = 0;
+    double seconds = 0;
+    double cpuPercent = 0;  // of one core, while the text came
+    qint64 longestStall = 0;
+    double idleConsoleCpuPercent = 0;
+    bool complete = false;
+};
+
+constexpr int BURST_LINES = 800;  // of 78 characters each: within what one console line may print
+
+// The console on, the Logger open: the converter prints blocks of 800
+// lines (80 of them are 5 MB) as fast as its line goes, each block asked
+// for when the one before it has arrived; then the console stays idle for 10 s.
+BurstFigures consoleBurst(ConfigGuiApp &window, int blocks)
+{
+    BurstFigures figures;
+    figures.blocks = blocks;
+    int lastBlock = -1;
+    QObject watcher;
+    QObject::connect(runlog::relay(), &runlog::Relay::messageWritten, &watcher, [&lastBlock](const QString &message) {
+        if (message.startsWith(QLatin1String("burst-")))
+            lastBlock = message.mid(6, message.indexOf(QLatin1Char('\\')) - 6).toInt() / 1000;
+    });
+    window.openLoggerWindow();
+    window.pbInteractiveMode_clicked();
+    if (!waitForStatus(window, QStringLiteral("Console Active"), 10000))
+        return figures;
+    runEventLoopFor(500);
+    StallWatch stalls;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const double cpuAtStart = cpuSeconds();
+    int block = 0;
+    for (; block < blocks; ++block) {
+        window.teLuaCmd->setPlainText(QStringLiteral("for i=1,%1 do print(string.rep(\"x\",78)) end print(\"burst-\" .. (%2*1000+7))")
+                                          .arg(BURST_LINES)
+                                          .arg(block));
+        window.pbSendLuaCmds_clicked();
+        QElapsedTimer waited;
+        waited.start();
+        while (lastBlock < block && waited.elapsed() < 10000)
+            runEventLoopFor(2);
+        if (lastBlock < block)
+            break;
+    }
+    figures.seconds = static_cast<double>(elapsed.elapsed()) / 1000.0;
+    figures.cpuPercent = 100.0 * (cpuSeconds() - cpuAtStart) / figures.seconds;
+    runEventLoopFor(200);
+    figures.longestStall = stalls.longestMs();
+    stalls.stop();
+    figures.complete = block == blocks;
+    figures.megabytes = static_cast<double>(block) * BURST_LINES * 80 / 1e6;
+    const double cpuBefore = cpuSeconds();
+    runEventLoopFor(10000);
+    figures.idleConsoleCpuPercent = 100.0 * (cpuSeconds() - cpuBefore) / 10.0;
+    window.pbInteractiveMode_clicked();
+    loggerWindow()->close();
+    return figures;
+}
+
 int failure(const QString &why)
 {
     std::fprintf(stderr, "bench-window: %s\n", qPrintable(why));
@@ -241,8 +378,15 @@ std::optional<QString> existingFile(const char *argument, QString *why)
 int main(int argc, char **argv)
 {
     const bool startUpOnly = argc == 2 && qstrcmp(argv[1], "--start-up") == 0;
+    // The Logger and console measures alone.
+    const bool loggerOnly = argc == 4 && qstrcmp(argv[1], "--logger") == 0;
+    if (loggerOnly) {
+        --argc;
+        ++argv;
+    }
     if (argc != 3 && !startUpOnly) {
         std::fprintf(stderr, "usage: bench-window <converter-sim> <configuration.json>\n"
+                             "       bench-window --logger <converter-sim> <configuration.json>\n"
                              "       bench-window --start-up\n");
         return 2;
     }
@@ -293,46 +437,99 @@ int main(int argc, char **argv)
     runEventLoopFor(5000);  // let the automatic load finish
     const qint64 loadStall = stalls.longestMs();
 
-    // Save To Device, the restart and the automatic reload that follows it.
-    stalls.reset();
-    const int loadsBefore = countLoads(logFile);
-    window->pbSaveDevice_clicked();
-    QElapsedTimer saving;
-    saving.start();
-    while (countLoads(logFile) == loadsBefore && saving.elapsed() < 30000)
-        runEventLoopFor(100);
-    runEventLoopFor(1000);
-    const qint64 saveStall = stalls.longestMs();
+    qint64 saveStall = 0;
+    double idleCpu = 0;
+    int idlePings = 0;
+    long rssConnected = 0;
+    long rssAfterHour = 0;
+    bool stillConnected = true;
+    if (!loggerOnly) {
+        // Save To Device, the restart and the automatic reload that follows it.
+        stalls.reset();
+        const int loadsBefore = countLoads(logFile);
+        window->pbSaveDevice_clicked();
+        QElapsedTimer saving;
+        saving.start();
+        while (countLoads(logFile) == loadsBefore && saving.elapsed() < 30000)
+            runEventLoopFor(100);
+        runEventLoopFor(1000);
+        saveStall = stalls.longestMs();
+        stalls.stop();
+
+        const double cpuBefore = cpuSeconds();
+        const int pingsBefore = countPings(logFile);
+        runEventLoopFor(60000);
+        idleCpu = cpuSeconds() - cpuBefore;
+        idlePings = countPings(logFile) - pingsBefore;
+        rssConnected = residentKiB();
+
+        // An hour of pings (1800 at one per 2 s) with every wait at a tenth.
+        timing::setTimingScaleForTests(0.1);
+        const int pingsBeforeHour = countPings(logFile);
+        while (countPings(logFile) - pingsBeforeHour < 1800)
+            runEventLoopFor(1000);
+        timing::setTimingScaleForTests(1.0);
+        rssAfterHour = residentKiB();
+        stillConnected = window->lblStatus->text().contains(QStringLiteral("connected"));
+    }
     stalls.stop();
 
-    const double cpuBefore = cpuSeconds();
-    const int pingsBefore = countPings(logFile);
-    runEventLoopFor(60000);
-    const double idleCpu = cpuSeconds() - cpuBefore;
-    const int idlePings = countPings(logFile) - pingsBefore;
-    const long rssConnected = residentKiB();
+    const LoggerFigures logger20 = openLoggerOn(*window, 20LL << 20);
+    const LoggerFigures logger100 = openLoggerOn(*window, 100LL << 20);
 
-    // An hour of pings (1800 at one per 2 s) with every wait at a tenth.
-    timing::setTimingScaleForTests(0.1);
-    const int pingsBeforeHour = countPings(logFile);
-    while (countPings(logFile) - pingsBeforeHour < 1800)
-        runEventLoopFor(1000);
-    timing::setTimingScaleForTests(1.0);
-    const long rssAfterHour = residentKiB();
-    const bool stillConnected = window->lblStatus->text().contains(QStringLiteral("connected"));
+    // The console against converters of its own, on paced lines: at
+    // 4,000,000 baud for a burst (a pseudo-terminal drops what a flood puts
+    // on it beyond its buffer), and at the converter's 115200 baud.
+    std::vector<BurstFigures> bursts;
+    std::vector<std::unique_ptr<QProcess>> burstSimulators;
+    for (const auto &[baud, blocks] : {std::pair<int, int>{4000000, 80}, {115200, 2}}) {
+        window->pbConnect_clicked();  // off the converter before
+        const QString burstLink = workDir.filePath(QStringLiteral("tty-%1").arg(baud));
+        burstSimulators.push_back(std::make_unique<QProcess>());
+        QProcess &burstSimulator = *burstSimulators.back();
+        burstSimulator.start(*simulatorProgram, {QStringLiteral("--link"), burstLink, QStringLiteral("--config"),
+                                                 *configuration, QStringLiteral("--baud"), QString::number(baud)});
+        if (!burstSimulator.waitForReadyRead(5000))
+            return failure(QStringLiteral("another converter-sim did not start"));
+        window->cbSerial->setCurrentText(burstLink);
+        window->pbConnect_clicked();
+        if (!waitForStatus(*window, QStringLiteral("connected"), 10000))
+            return failure(QStringLiteral("another simulator did not connect"));
+        runEventLoopFor(baud == 115200 ? 8000 : 5000);  // the automatic load
+        bursts.push_back(consoleBurst(*window, blocks));
+    }
 
     window->close();
     window.reset();
     simulator.terminate();
     simulator.waitForFinished(3000);
+    for (const std::unique_ptr<QProcess> &burstSimulator : burstSimulators) {
+        burstSimulator->terminate();
+        burstSimulator->waitForFinished(3000);
+    }
 
-    std::fprintf(results, "resident memory: %ld KiB after start, %ld KiB connected, %ld KiB after 1800 more pings%s\n",
-                 rssAfterStart, rssConnected, rssAfterHour, stillConnected ? "" : " (connection lost on the way)");
-    std::fprintf(results,
-                 "longest stall of the GUI thread's event loop: %lld ms during connect and automatic load, "
-                 "%lld ms during save, restart and reload (target under 50 ms)\n",
-                 loadStall, saveStall);
-    std::fprintf(results, "connected and idle for 60 s: %d pings, %.2f s CPU = %.2f%% of one core\n", idlePings,
-                 idleCpu, 100.0 * idleCpu / 60.0);
-    return reportStartUp(results, workDir.path(), &why) ? 0 : failure(why);
+    if (!loggerOnly) {
+        std::fprintf(results, "resident memory: %ld KiB after start, %ld KiB connected, %ld KiB after 1800 more pings%s\n",
+                     rssAfterStart, rssConnected, rssAfterHour, stillConnected ? "" : " (connection lost on the way)");
+        std::fprintf(results,
+                     "longest stall of the GUI thread's event loop: %lld ms during connect and automatic load, "
+                     "%lld ms during save, restart and reload (target under 50 ms)\n",
+                     loadStall, saveStall);
+        std::fprintf(results, "connected and idle for 60 s: %d pings, %.2f s CPU = %.2f%% of one core\n", idlePings,
+                     idleCpu, 100.0 * idleCpu / 60.0);
+    }
+    reportLogger(results, logger20);
+    reportLogger(results, logger100);
+    for (std::size_t i = 0; i < bursts.size(); ++i) {
+        const BurstFigures &burst = bursts[i];
+        std::fprintf(results,
+                     "console, %.1f MB (%d blocks of %d lines) on a line paced to %s baud with the Logger open: "
+                     "%.1f s, %.1f%% of one core, longest GUI stall %lld ms (ratio to a 16 ms frame %.2f)%s; then the "
+                     "idle console: %.2f%% of one core\n",
+                     burst.megabytes, burst.blocks, BURST_LINES, i == 0 ? "4,000,000" : "115200", burst.seconds,
+                     burst.cpuPercent, static_cast<long long>(burst.longestStall),
+                     static_cast<double>(burst.longestStall) / 16.0, burst.complete ? "" : " - INCOMPLETE",
+                     burst.idleConsoleCpuPercent);
+    }
+    return loggerOnly || reportStartUp(results, workDir.path(), &why) ? 0 : failure(why);
 }

@@ -13,6 +13,10 @@ constexpr int CONSOLE_ESCAPE_BYTE_MS = 50;     // after each byte of "cont\n"
 constexpr int RESTART_STEP_MS = 100;           // progress ramp after the reset frames
 constexpr int PING_PAUSE_MS = 2000;            // after a valid ping answer
 constexpr int INVALID_PING_PAUSE_MS = 500;     // after an invalid ping answer
+// The monitor's wait for a bus lock that another worker holds, at a time:
+// it takes the lock as soon as it is free, and notices a stop after this.
+// Not a converter wait, so never scaled.
+constexpr int BUSY_LOCK_WAIT_MS = 20;
 constexpr int CONSOLE_RESUME_SETTLE_MS = 200;  // after re-activating the console on a resumed converter
 constexpr int BOOTLOADER_ANSWER_TIMEOUT_MS = 5000;  // first answer byte, counted from the end of the pause
 constexpr int ERASE_ANSWER_PAUSE_MS = 50;          // after a bootloader erase command
@@ -22,6 +26,12 @@ constexpr int PROGRAM_RETRY_PAUSE_MS = 100;        // before repeating a failed 
 constexpr int BOOTLOADER_RESET_PAUSE_MS = 50;      // after the bootloader restart sequence
 constexpr int FLASH_END_PAUSE_MS = 500;            // after the closing restart of a flash
 constexpr int BUS_LOCK_TRY_MS = 500;              // workers try the bus lock this long at a time
+// A console with nothing to do sleeps until bytes arrive, code waits or it is
+// stopped (each of these wakes it at once), and wakes by itself this often.
+// Not a protocol wait: the converter sees no difference.
+constexpr int CONSOLE_IDLE_WAKE_MS = 500;
+// A received line without its end yet goes to the run log after this silence.
+constexpr int CONSOLE_PARTIAL_LINE_MS = 100;
 constexpr int CONSOLE_START_QUIET_MS = 10;        // silence that ends the console's start-up text
 constexpr int CONSOLE_CHAR_PAUSE_US = 500;        // after each character of code sent to the console
 constexpr int LATE_ANSWER_SETTLE_MS = 100;        // after an exchange that needed retries, for a late answer to come

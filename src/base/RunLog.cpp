@@ -240,18 +240,34 @@ bool readAll(QString *contents, QString *error)
     return true;
 }
 
+bool extent(Extent *extent, QString *error)
+{
+    const std::lock_guard<std::mutex> locker(fileLock());
+    QFile *file = logFile();
+    if (!file) {
+        *error = QStringLiteral("the run log is closed");
+        return false;
+    }
+    extent->fileName = file->fileName();
+    extent->size = file->pos();
+    return true;
+}
+
 void write(const QStringList &parts)
 {
     const QString message = parts.join(QString());
     const std::shared_ptr<Branch> branch = threadBranch;
+    qint64 offset = -1;
     if (branch) {
         branch->writeLine(message);
     } else {
         const std::lock_guard<std::mutex> locker(fileLock());
-        if (QFile *file = logFile())
+        if (QFile *file = logFile()) {
+            offset = file->pos();
             writeLine(*file, message);
+        }
     }
-    emit relay()->messageWritten(message);
+    emit relay()->messageWritten(message, offset);
     const Echo target = echoStream.load();
     if (target == Echo::None)
         return;

@@ -68,16 +68,27 @@ QString fileName();
 // Reads the whole file under the writers' lock, keeping the write position.
 bool readAll(QString *contents, QString *error);
 
+// The process's run log as it stands between two messages: a reader of the
+// file's first `size` bytes gets every message relayed with an offset below
+// `size`, and none of those relayed after.
+struct Extent {
+    QString fileName;
+    qint64 size = 0;
+};
+bool extent(Extent *extent, QString *error);
+
 // The header's first line, e.g. "Movrant Configuration Tool 2019.12 (03.12.2019 14:05.09, 1a2b3c4)".
 QString headerTitleLine(const QDateTime &start, const QString &buildId);
 QString fileNameFor(const QDateTime &start);
 
 // Emits every message after it was written, for the Logger window.
-// Receivers on another thread get it queued, in writing order.
+// Receivers on another thread get it queued, in each thread's writing order.
+// `fileOffset` is where the message starts in the process's run log, -1
+// when it went elsewhere (a branch, or a closed log).
 class Relay : public QObject {
     Q_OBJECT
 signals:
-    void messageWritten(const QString &message);
+    void messageWritten(const QString &message, qint64 fileOffset);
 };
 Relay *relay();
 

@@ -13,8 +13,12 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -53,6 +57,88 @@ std::optional<QString> operationOf(const CliRequest &request)
 }
 
 JournalRecord *record() { return pending() ? &pending()->record : nullptr; }
+
+// What did not go as planned: a record not stored, or spooled rows set aside.
+void reportOutcome(const JournalRecord &record, const JournalAppend &appended, bool withPort)
+{
+    if (appended.message().isEmpty())
+        return;
+    const QString port = withPort ? record.port + QStringLiteral(": ") : QString();
+    std::fprintf(stderr, "movrant-cli: %sjournal: %s\n", qPrintable(port), qPrintable(appended.message().source()));
+}
+
+class BatchWriter {
+public:
+    BatchWriter()
+        : m_thread([this] { run(); })
+    {
+    }
+    ~BatchWriter()
+    {
+        {
+            const std::lock_guard<std::mutex> locker(m_lock);
+            m_closing = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+
+    void add(const JournalPlace &place, const JournalRecord &record)
+    {
+        {
+            const std::lock_guard<std::mutex> locker(m_lock);
+            m_waiting.append({place, record});
+        }
+        m_changed.notify_all();
+    }
+
+private:
+    struct Waiting {
+        JournalPlace place;
+        JournalRecord record;
+    };
+
+    void run()
+    {
+        for (;;) {
+            QList<Waiting> batch;
+            {
+                std::unique_lock<std::mutex> locker(m_lock);
+                m_changed.wait(locker, [this] { return m_closing || !m_waiting.isEmpty(); });
+                if (m_waiting.isEmpty())
+                    return;
+                batch.swap(m_waiting);
+            }
+            store(batch);
+        }
+    }
+
+    // Records for the same journal in one go each.
+    static void store(const QList<Waiting> &batch)
+    {
+        for (int first = 0; first < batch.size();) {
+            const JournalPlace &place = batch.at(first).place;
+            QList<JournalRecord> records;
+            int next = first;
+            for (; next < batch.size() && batch.at(next).place.target.url() == place.target.url()
+                   && batch.at(next).place.spoolPath == place.spoolPath;
+                 ++next)
+                records.append(batch.at(next).record);
+            const QList<JournalAppend> outcomes = appendAllToJournal(place, records);
+            for (int i = 0; i < records.size(); ++i)
+                reportOutcome(records.at(i), outcomes.at(i), true);
+            first = next;
+        }
+    }
+
+    std::mutex m_lock;  // guards the two below
+    std::condition_variable m_changed;
+    QList<Waiting> m_waiting;
+    bool m_closing = false;
+    std::thread m_thread;
+};
+
+std::atomic<BatchWriter *> batchWriter{nullptr};
 
 } // namespace
 
@@ -134,6 +220,12 @@ void finish(int exitCode)
     done.result = exitCode == exitcode::OK ? journalresult::OK
                   : interrupt.requested()  ? journalresult::STOPPED
                                            : journalresult::FAILED;
+    // A run on several converters hands its records to one writer.
+    if (BatchWriter *writer = batchWriter.load()) {
+        writer->add(place, done);
+        pending().reset();
+        return;
+    }
     // The journal waits on a thread of its own, so that a signal is served
     // meanwhile: a record for a server goes to the spool at once (the server
     // stores an id once, should it take the record too), and the wait ends
@@ -154,9 +246,12 @@ void finish(int exitCode)
     };
     JournalAppend appended;
     eventwait::runBlocking([&] { appended = appendToJournal(place, done); }, spoolNow);
-    if (!appended.message().isEmpty())
-        std::fprintf(stderr, "movrant-cli: journal: %s\n", qPrintable(appended.message().source()));
+    reportOutcome(done, appended, false);
     pending().reset();
 }
+
+BatchScope::BatchScope() { batchWriter.store(new BatchWriter); }
+
+BatchScope::~BatchScope() { delete batchWriter.exchange(nullptr); }
 
 } // namespace clijournal

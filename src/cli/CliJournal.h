@@ -35,4 +35,16 @@ void noteReason(const QString &reason);
 // server or was not written is said on standard error; the exit code stays.
 void finish(int exitCode);
 
+// While one exists, finish() on any thread hands the record to a writer
+// thread of its own, which stores what has gathered in one go: the records
+// of a run on many converters share a transaction instead of taking turns
+// at the journal file. Its end stores what is left and waits for that.
+class BatchScope {
+public:
+    BatchScope();
+    ~BatchScope();
+    BatchScope(const BatchScope &) = delete;
+    BatchScope &operator=(const BatchScope &) = delete;
+};
+
 } // namespace clijournal

@@ -12,6 +12,7 @@
 #include <QEventLoop>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -65,6 +66,9 @@ private:
 
 int runOnEveryPort(const CliRequest &request, const QDateTime &start, const PortCommand &command)
 {
+    // The ports' journal records go through one writer, done before the summary.
+    std::optional<clijournal::BatchScope> journalBatch;
+    journalBatch.emplace();
     std::vector<std::unique_ptr<PortJob>> jobs;
     for (const QString &port : request.ports)
         jobs.push_back(std::make_unique<PortJob>(request, port, start, command));
@@ -80,6 +84,7 @@ int runOnEveryPort(const CliRequest &request, const QDateTime &start, const Port
         job->start();
     }
     loop.exec();
+    journalBatch.reset();
 
     int exitCode = exitcode::OK;
     for (const std::unique_ptr<PortJob> &job : jobs) {

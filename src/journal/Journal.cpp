@@ -93,11 +93,12 @@ JournalAppend spoolForServer(const JournalPlace &place, const JournalRecord &rec
     return spoolRecord(spool, spoolOpen, place, record, spoolOpen ? why : why + QStringLiteral("; ") + spoolError, 0);
 }
 
-std::optional<QList<JournalRecord>> readJournal(const JournalPlace &place, const JournalFilter &filter, QString *error)
+bool visitJournal(const JournalPlace &place, const JournalFilter &filter,
+                  const std::function<void(const JournalRecord &)> &visit, QString *error)
 {
     JournalDatabase database;
     if (!database.open(place.target, error))
-        return std::nullopt;
+        return false;
     if (place.target.isServer()) {
         JournalSpool spool;
         QString spoolError;
@@ -106,5 +107,36 @@ std::optional<QList<JournalRecord>> readJournal(const JournalPlace &place, const
               && sendSpooled(database, spool, place.target.url(), &setAside, &spoolError)))
             print("Journal: waiting records not sent: ", spoolError);
     }
-    return database.select(filter, error);
+    return database.forEach(filter, visit, error);
+}
+
+std::optional<QList<JournalRecord>> readJournal(const JournalPlace &place, const JournalFilter &filter, QString *error)
+{
+    QList<JournalRecord> records;
+    if (!visitJournal(place, filter, [&records](const JournalRecord &record) { records.append(record); }, error))
+        return std::nullopt;
+    return records;
+}
+
+QList<JournalAppend> appendAllToJournal(const JournalPlace &place, const QList<JournalRecord> &records)
+{
+    QList<JournalAppend> outcomes;
+    if (place.target.isServer()) {
+        for (const JournalRecord &record : records)
+            outcomes.append(appendToJournal(place, record));
+        return outcomes;
+    }
+    QString error;
+    JournalDatabase database;
+    const bool stored = database.open(place.target, &error) && database.insertAll(records, &error);
+    for (const JournalRecord &record : records) {
+        if (!stored)
+            print("Journal: record ", record.recordId, " not written: ", error);
+        JournalAppend outcome;
+        outcome.outcome = stored ? JournalAppend::Outcome::Stored : JournalAppend::Outcome::Failed;
+        if (!stored)
+            outcome.detail = error;
+        outcomes.append(outcome);
+    }
+    return outcomes;
 }

@@ -9,6 +9,7 @@
 #include <QMetaType>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // The journal as both front ends use it: where it is, and the local spool
@@ -42,6 +43,14 @@ JournalAppend appendToJournal(const JournalPlace &place, const JournalRecord &re
 // takes it meanwhile: it stores an id once.
 JournalAppend spoolForServer(const JournalPlace &place, const JournalRecord &record, const QString &why);
 
+// Several records at once, as a run on many converters leaves them: into a
+// SQLite file in one transaction; to a server one after the other, as
+// appendToJournal does. The outcomes in the records' order.
+QList<JournalAppend> appendAllToJournal(const JournalPlace &place, const QList<JournalRecord> &records);
+
 // The records matching the filter, newest first, after sending what waits
 // in the spool (when the server takes it).
 std::optional<QList<JournalRecord>> readJournal(const JournalPlace &place, const JournalFilter &filter, QString *error);
+// The same, each record handed to `visit` as it is read and not kept.
+bool visitJournal(const JournalPlace &place, const JournalFilter &filter,
+                  const std::function<void(const JournalRecord &)> &visit, QString *error);

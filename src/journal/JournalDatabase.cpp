@@ -2,6 +2,7 @@
 
 #include "JournalTarget.h"
 
+#include <QSqlError>
 #include <QSqlRecord>
 
 namespace {
@@ -124,7 +125,22 @@ bool JournalDatabase::insert(const JournalRecord &record, QString *error)
         .has_value();
 }
 
-std::optional<QList<JournalRecord>> JournalDatabase::select(const JournalFilter &filter, QString *error)
+bool JournalDatabase::insertAll(const QList<JournalRecord> &records, QString *error)
+{
+    const bool server = m_connection.isServer();
+    if (!m_connection.run(server ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"), error))
+        return false;
+    for (const JournalRecord &record : records)
+        if (!insert(record, error)) {
+            QString ignored;
+            m_connection.run(QStringLiteral("ROLLBACK"), &ignored);
+            return false;
+        }
+    return m_connection.run(QStringLiteral("COMMIT"), error);
+}
+
+bool JournalDatabase::forEach(const JournalFilter &filter, const std::function<void(const JournalRecord &)> &visit,
+                              QString *error)
 {
     QStringList conditions{QStringLiteral("1 = 1")};
     QVariantList values;
@@ -141,9 +157,21 @@ std::optional<QList<JournalRecord>> JournalDatabase::select(const JournalFilter 
             .arg(columnNames().join(QStringLiteral(", ")), conditions.join(QStringLiteral(" AND "))),
         values, error);
     if (!query)
-        return std::nullopt;
-    QList<JournalRecord> records;
+        return false;
     while (query->next())
-        records.append(recordOfRow(*query));
+        visit(recordOfRow(*query));
+    // A row that could not be fetched ends the loop as the last one does.
+    if (query->lastError().isValid()) {
+        *error = m_connection.description() + QStringLiteral(": ") + query->lastError().text().simplified();
+        return false;
+    }
+    return true;
+}
+
+std::optional<QList<JournalRecord>> JournalDatabase::select(const JournalFilter &filter, QString *error)
+{
+    QList<JournalRecord> records;
+    if (!forEach(filter, [&records](const JournalRecord &record) { records.append(record); }, error))
+        return std::nullopt;
     return records;
 }

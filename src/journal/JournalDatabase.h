@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 struct JournalTarget;
@@ -31,8 +32,16 @@ public:
     // harmless; one without an id or a valid time is refused.
     bool insert(const JournalRecord &record, QString *error);
 
+    // Several records in one transaction, so that a run on many converters
+    // costs one write to the disk; on failure none of them is stored.
+    bool insertAll(const QList<JournalRecord> &records, QString *error);
+
     // Newest first.
     std::optional<QList<JournalRecord>> select(const JournalFilter &filter, QString *error);
+    // The same records handed to `visit` one at a time as they are read,
+    // none of them kept: memory does not grow with their number.
+    bool forEach(const JournalFilter &filter, const std::function<void(const JournalRecord &)> &visit,
+                 QString *error);
 
 private:
     bool ensureSchema(QString *error);

@@ -85,8 +85,14 @@ QDateTime journalTimeFromText(const QString &text);
 std::optional<QString> journalRecordFault(const JournalRecord &record);
 
 QJsonObject journalRecordJson(const JournalRecord &record);
+// The same object as UTF-8 text appended to `out`, laid out byte for byte as
+// an indented QJsonDocument lays out an object value at that depth ("{" to
+// "}", no indent before it): records are written out a million at a time.
+void appendJournalRecordJson(QByteArray &out, const JournalRecord &record, int depth);
 JournalRecord journalRecordFromJson(const QJsonObject &object);
 
 // The CSV header and one line per record (RFC 4180 quoting, "\n" ends).
 QString journalCsvHeader();
 QString journalCsvLine(const JournalRecord &record);
+// The same line as UTF-8 appended to `out`.
+void appendJournalCsvLine(QByteArray &out, const JournalRecord &record);

@@ -13,6 +13,8 @@
 #include <QMutexLocker>
 #include <QRegularExpression>
 
+#include <chrono>
+
 #include <mutex>
 
 namespace {
@@ -100,7 +102,10 @@ void PingThread::work()
 
 PingThread::Outcome PingThread::turnOnBus()
 {
-    const std::unique_lock<QMutex> bus(*m_session.busLock(), std::try_to_lock);
+    // Held by another worker (the console, a load): waited for a moment at
+    // a time, taken the moment it is free, instead of tried every turn.
+    std::unique_lock<QMutex> bus(*m_session.busLock(), std::defer_lock);
+    bus.try_lock_for(std::chrono::milliseconds(timing::BUSY_LOCK_WAIT_MS));
     // A ping now would meet the console that is just starting and end it.
     if (!bus.owns_lock() || m_session.consoleStarting.load())
         return Outcome::Busy;

@@ -10,6 +10,8 @@
 #include <QMetaObject>
 #include <QThread>
 
+#include <chrono>
+
 namespace {
 std::atomic<quint64> lastOpenId{0};
 }
@@ -132,6 +134,22 @@ void SerialLine::close()
     m_dropped = 0;
     m_failure.clear();
     m_told = UiText();
+    m_arrival.notify_all();
+}
+
+void SerialLine::waitForArrival(int timeoutMs) const
+{
+    std::unique_lock<std::mutex> locker(m_lock);
+    m_arrival.wait_for(locker, std::chrono::milliseconds(timeoutMs),
+                       [this] { return m_woken || !m_arrived.isEmpty() || !m_failure.isEmpty() || !m_open.load(); });
+    m_woken = false;
+}
+
+void SerialLine::wake()
+{
+    const std::lock_guard<std::mutex> locker(m_lock);
+    m_woken = true;
+    m_arrival.notify_all();
 }
 
 bool SerialLine::isOpen() const { return m_open.load(); }
@@ -176,6 +194,7 @@ void SerialLine::noteFailure(const QString &text, const UiText &told)
         return;
     m_failure = text.isEmpty() ? QStringLiteral("serial port error") : text;
     m_told = told;
+    m_arrival.notify_all();
 }
 
 // The oldest bytes are kept: they are the start of the answer being read.
@@ -185,6 +204,7 @@ void SerialLine::collectArrivedBytes(const QByteArray &bytes)
     const int room = qMax(0, linelimits::BUFFER_BYTES - m_arrived.size());
     m_arrived.append(bytes.constData(), qMin(room, bytes.size()));
     m_dropped += qMax(0, bytes.size() - room);
+    m_arrival.notify_all();
 }
 
 // On the reader's thread, so that the line lands in its converter's run log.

@@ -65,6 +65,13 @@ public:
     // Drops everything arrived and everything not yet sent.
     bool discardBuffers(QString *error);
 
+    // Returns once bytes are waiting, the line has failed or been closed,
+    // wake() was called, or `timeoutMs` passed: a worker with nothing to do
+    // sleeps here instead of polling.
+    void waitForArrival(int timeoutMs) const;
+    // Ends a waitForArrival() under way, or the next one.
+    void wake();
+
 private:
     // Runs job on the I/O thread and returns when it is done.
     void runOnIoThread(const std::function<void()> &job);
@@ -82,6 +89,8 @@ private:
     QString m_claim;  // the device this line holds while open (PortClaims.h)
 
     mutable std::mutex m_lock;  // guards the fields below
+    mutable std::condition_variable m_arrival;
+    mutable bool m_woken = false;
     QByteArray m_arrived;
     qint64 m_dropped = 0;  // arrived beyond the buffer since the last report
     QString m_failure;

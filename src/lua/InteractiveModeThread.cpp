@@ -89,8 +89,25 @@ void InteractiveModeThread::resume()
 
 void InteractiveModeThread::sendLuaCode(const QString &code)
 {
+    {
+        const std::lock_guard<std::mutex> locker(m_codeLock);
+        m_codeToSend = code;
+    }
+    wakeRun();
+}
+
+bool InteractiveModeThread::hasCodeToSend()
+{
     const std::lock_guard<std::mutex> locker(m_codeLock);
-    m_codeToSend = code;
+    return !m_codeToSend.isEmpty();
+}
+
+void InteractiveModeThread::onStopRequested() { wakeRun(); }
+
+void InteractiveModeThread::wakeRun()
+{
+    if (const std::shared_ptr<SerialLine> line = m_session.serialLine())
+        line->wake();
 }
 
 QString InteractiveModeThread::takeCodeToSend()
@@ -127,16 +144,44 @@ void InteractiveModeThread::work()
         return;
     emit sendNewline(QStringLiteral(" "));
     emit setStatusLabel(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "-- LUA Interactive Console Active --")));
+    m_receivedLines = luaconsole::ReceivedLines();
     while (!isStopRequested()) {
-        if (const std::shared_ptr<SerialLine> line = openLine(m_session)) {
+        const std::shared_ptr<SerialLine> line = openLine(m_session);
+        if (line) {
             QString error;
             if (!takeTurn(*line, &error)) {
+                logRestOfLine();
                 haltOnLineFailure(error);
                 return;
             }
         }
         timing::pollPause(timing::CONSOLE_POLL_MS);
+        if (line)
+            waitForWork(*line);
     }
+    logRestOfLine();
+}
+
+// Sleeps while nothing arrives, no code waits and no stop is asked for.
+void InteractiveModeThread::waitForWork(const SerialLine &line)
+{
+    QString error;
+    const auto idle = [&] { return line.bytesWaiting(&error) == 0 && !hasCodeToSend() && !isStopRequested(); };
+    if (!idle())
+        return;
+    if (m_receivedLines.holdsRest()) {
+        line.waitForArrival(timing::CONSOLE_PARTIAL_LINE_MS);
+        if (idle())
+            logRestOfLine();
+        return;
+    }
+    line.waitForArrival(timing::CONSOLE_IDLE_WAKE_MS);
+}
+
+void InteractiveModeThread::logRestOfLine()
+{
+    if (m_receivedLines.holdsRest())
+        print(m_receivedLines.takeRest());
 }
 
 // Everything the console prints until it has been quiet for a moment after
@@ -159,6 +204,8 @@ bool InteractiveModeThread::dropStartupText()
                 haltOnLineFailure(error);
                 return false;
             }
+            if (firstNewline && !isStopRequested())
+                line->waitForArrival(timing::CONSOLE_IDLE_WAKE_MS);
         }
         timing::pollPause(timing::CONSOLE_POLL_MS);
     }
@@ -188,7 +235,8 @@ bool InteractiveModeThread::takeTurn(SerialLine &line, QString *error)
 void InteractiveModeThread::deliver(const QString &piece)
 {
     emit interactiveModeReceive(piece);
-    print(escapeControls(piece));
+    for (const QString &line : m_receivedLines.add(piece))
+        print(line);
     if (m_resetCheck.bannerIn(piece))
         haltOnReset();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConsoleBurst.h"
 #include "ConsoleResetCheck.h"
 #include "base/UiText.h"
 #include "base/ReportingWorker.h"
@@ -51,6 +52,7 @@ signals:
 
 protected:
     void work() override;
+    void onStopRequested() override;
 
 private:
     void resumeAfterRestart() override;
@@ -61,6 +63,10 @@ private:
     bool takeTurn(SerialLine &line, QString *error);
     void deliver(const QString &piece);
     QString takeCodeToSend();
+    bool hasCodeToSend();
+    void wakeRun();
+    void waitForWork(const SerialLine &line);
+    void logRestOfLine();
     void haltOnReset();
     void haltOnLineFailure(const QString &error);
     void waitForStop();
@@ -69,4 +75,5 @@ private:
     std::mutex m_codeLock;  // guards m_codeToSend, shared with the owning thread
     QString m_codeToSend;
     ConsoleResetCheck m_resetCheck;  // the run's own
+    luaconsole::ReceivedLines m_receivedLines;  // the run's own
 };

@@ -66,7 +66,8 @@ ConfigGuiApp::ConfigGuiApp(QWidget *parent)
     // Messages reach the Logger view from here on, on this thread and in
     // writing order; those of the construction are in the file only.
     connect(runlog::relay(), &runlog::Relay::messageWritten, dlgLogger.get(),
-            [this](const QString &message) { appendToLogger(message); }, Qt::QueuedConnection);
+            [this](const QString &message, qint64 fileOffset) { appendToLogger(message, fileOffset); },
+            Qt::QueuedConnection);
     // The input masks above have filled their fields: no edits of the user's.
     origin->startFromShownSettings();
     fitWindowToFont(*this);

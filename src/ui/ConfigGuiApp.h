@@ -109,7 +109,7 @@ public slots:
 
     // Logger window
     void openLoggerWindow();
-    void appendToLogger(const QString &message);
+    void appendToLogger(const QString &message, qint64 fileOffset);
 
     void openWebPage();
 

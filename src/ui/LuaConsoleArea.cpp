@@ -10,6 +10,12 @@
 #include <QKeyEvent>
 #include <QTextCursor>
 
+#include <utility>
+
+namespace {
+constexpr int FRAME_MS = 16;
+}
+
 LuaConsoleArea::LuaConsoleArea(Ui_MainWindow &ui, WindowServices &services)
     : m_ui(ui)
     , m_services(services)
@@ -18,6 +24,10 @@ LuaConsoleArea::LuaConsoleArea(Ui_MainWindow &ui, WindowServices &services)
     for (QPlainTextEdit *pane : {m_ui.teLuaInteractive, m_ui.teLuaCmd})
         LuaHighlighter::attachFresh(pane->document());
     m_ui.teLuaInteractive->installEventFilter(this);
+    m_ui.teLuaInteractive->setMaximumBlockCount(PANE_LINES);
+    m_showTimer.setSingleShot(true);
+    m_showTimer.setInterval(FRAME_MS);
+    connect(&m_showTimer, &QTimer::timeout, this, &LuaConsoleArea::showReceived);
 
     m_services.showReports(this, &m_console);
     connect(&m_console, &InteractiveModeThread::sendNewline, this,
@@ -66,6 +76,7 @@ void LuaConsoleArea::leaveConsole()
 
 void LuaConsoleArea::pbInteractiveModeClear_clicked()
 {
+    m_received.clear();
     m_ui.teLuaInteractive->setPlainText(QStringLiteral("~> "));
     LuaHighlighter::attachFresh(m_ui.teLuaInteractive->document());
 }
@@ -80,11 +91,18 @@ void LuaConsoleArea::interactiveModeReceive(const QString &text)
 {
     if (text == QLatin1String("\r"))
         return;
+    m_received += text;
+    if (!m_showTimer.isActive())
+        m_showTimer.start();
+}
+
+void LuaConsoleArea::showReceived()
+{
     QPlainTextEdit *pane = m_ui.teLuaInteractive;
     QTextCursor end = pane->textCursor();
     end.movePosition(QTextCursor::End);
     pane->setTextCursor(end);
-    pane->insertPlainText(text);
+    pane->insertPlainText(std::exchange(m_received, QString()));
     pane->ensureCursorVisible();
 }
 

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 class QEvent;
 class Ui_MainWindow;
@@ -30,10 +31,17 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+    // Lines the console pane keeps; older ones leave it.
+    static constexpr int PANE_LINES = 10000;
+
 private:
     bool consoleRunning() const;
+    void showReceived();
 
     Ui_MainWindow &m_ui;
     WindowServices &m_services;
     InteractiveModeThread m_console;
+    // What arrived since the pane was last updated: it is updated once a frame.
+    QString m_received;
+    QTimer m_showTimer;
 };

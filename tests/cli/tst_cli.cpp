@@ -928,6 +928,8 @@ private slots:
         QCOMPARE(listed.exitCode, 0);
         const QJsonArray records = QJsonDocument::fromJson(listed.out.toUtf8()).array();
         QCOMPARE(records.size(), 2);
+        // Written a record at a time, laid out as the whole array would be.
+        QCOMPARE(QString::fromUtf8(QJsonDocument(records).toJson(QJsonDocument::Indented)), listed.out);
         const QJsonObject failed = records.at(0).toObject();
         const QJsonObject verified = records.at(1).toObject();
         for (const QJsonObject &record : {failed, verified}) {

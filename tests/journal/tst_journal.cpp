@@ -5,6 +5,7 @@
 #include "journal/Journal.h"
 #include "journal/JournalSpool.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -153,6 +154,31 @@ private slots:
         const QString text = QString::fromUtf8(QJsonDocument(journalRecordJson(record)).toJson())
             + journalCsvLine(record);
         QVERIFY(!text.contains(QLatin1String("00112233")) && !text.contains(QLatin1String("FFEEDDCC")));
+    }
+
+    // Records written out one at a time read as the whole document would:
+    // the same bytes, whatever a field holds.
+    void jsonTextIsTheDocumentsOwn()
+    {
+        JournalRecord odd = sampleRecord(QStringLiteral("70B3D57ED0001234"), QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7, 8), Qt::UTC));
+        odd.reason = QStringLiteral("quote \" backslash \\ tab \t line\nend \x01\x1f del \x7f \u00e9\u010d \U0001F600 /slash");
+        odd.differingFields = QStringList{QStringLiteral("a"), QString(), QStringLiteral("\r")};
+        JournalRecord plain = newJournalRecord(journalfrontend::COMMAND_LINE, journalop::LOAD);
+        plain.differingFields.clear();
+        QJsonArray array;
+        QByteArray written = "[\n";
+        for (const JournalRecord &record : {odd, plain, JournalRecord()}) {
+            array.append(journalRecordJson(record));
+            if (written.size() > 2)
+                written += ",\n";
+            written += "    ";
+            appendJournalRecordJson(written, record, 1);
+        }
+        written += "\n]\n";
+        QCOMPARE(QString::fromUtf8(written), QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Indented)));
+        QCOMPARE(journalTimeFromText(journalTimeText(odd.time)), odd.time);
+        QCOMPARE(journalTimeText(odd.time), QStringLiteral("2026-03-04T05:06:07.008Z"));
+        QCOMPARE(journalTimeFromText(QStringLiteral("2026-03-04T07:06:07.008+02:00")), odd.time);
     }
 
     void csvQuotesWhatNeedsIt()

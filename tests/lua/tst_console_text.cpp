@@ -51,7 +51,9 @@ private slots:
         QTest::addColumn<QList<int>>("pieces");
         QTest::addColumn<QList<int>>("progress");
         QTest::newRow("small burst") << 100 << QList<int>{64, 36} << QList<int>{0, 64, 99, 100};
-        QTest::newRow("one small piece") << 1 << QList<int>{1} << QList<int>{0, 99, 100};
+        // One piece is over at once: no progress bar flashing on and off.
+        QTest::newRow("one small piece") << 1 << QList<int>{1} << QList<int>{};
+        QTest::newRow("one full small piece") << 64 << QList<int>{64} << QList<int>{};
         QTest::newRow("just below large") << 255 << QList<int>{64, 64, 64, 63} << QList<int>{0, 25, 50, 75, 99, 100};
         QTest::newRow("large burst in quarters") << 1000 << QList<int>{250, 250, 250, 250}
                                                  << QList<int>{0, 25, 50, 75, 99, 100};
@@ -86,6 +88,38 @@ private slots:
         QString error;
         QVERIFY(!luaconsole::receiveBurst(*onLine->line, [](const QString &) {}, [](int) {}, &error));
         QVERIFY(!error.isEmpty());
+    }
+
+    // The run log gets what the converter printed line by line, whatever
+    // pieces it came in, escaped as before.
+    void receivedTextIsLoggedLineByLine_data()
+    {
+        QTest::addColumn<QStringList>("pieces");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("rest");
+        QTest::newRow("one line in three pieces") << QStringList{"pri", "nt(1)\r", "\n1\r\n> "}
+                                                  << QStringList{"print(1)\\r\\n", "1\\r\\n"} << "> ";
+        QTest::newRow("several lines in one piece") << QStringList{"a\nb\n\nc"}
+                                                    << QStringList{"a\\n", "b\\n", "\\n"} << "c";
+        QTest::newRow("controls and backslashes escaped") << QStringList{QString::fromLatin1("\x01\\\x9b\n")}
+                                                          << QStringList{"\\x01\\\\\\x9B\\n"} << "";
+        QTest::newRow("a line without end, cut at its limit")
+            << QStringList{QString(luaconsole::ReceivedLines::MAX_CHARS + 10, 'x')}
+            << QStringList{QString(luaconsole::ReceivedLines::MAX_CHARS, 'x')} << "xxxxxxxxxx";
+    }
+    void receivedTextIsLoggedLineByLine()
+    {
+        QFETCH(QStringList, pieces);
+        QFETCH(QStringList, lines);
+        QFETCH(QString, rest);
+        luaconsole::ReceivedLines received;
+        QStringList logged;
+        for (const QString &piece : pieces)
+            logged += received.add(piece);
+        QCOMPARE(logged, lines);
+        QCOMPARE(received.holdsRest(), !rest.isEmpty());
+        QCOMPARE(received.takeRest(), rest);
+        QVERIFY(!received.holdsRest());
     }
 
     void chunkBecomesOneLine_data()

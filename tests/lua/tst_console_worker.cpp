@@ -107,6 +107,12 @@ private slots:
 
         worker->sendLuaCode(luaconsole::chunkToLine(QStringLiteral("a = 20 -- twenty\nprint(a + 1)")));
         QTRY_VERIFY(received.contains(QStringLiteral("a = 20 print(a + 1)\r\n21\r\n> ")));
+        // One run-log line per line received; the prompt, which has no line
+        // end, once the console is quiet.
+        const auto answerLine = [this] { return log->lines().indexOf(QStringLiteral("21\\r\\n")); };
+        QTRY_VERIFY(answerLine() > 0 && log->lines().mid(answerLine()).contains(QStringLiteral("> ")));
+        const int answer = answerLine();
+        QVERIFY(log->lines().at(answer - 1).endsWith(QStringLiteral("a = 20 print(a + 1)\\r\\n")));
         for (const QChar key : QStringLiteral("print(a)\r"))
             QVERIFY(luaconsole::sendKey(env->session, key));
         QTRY_VERIFY(received.contains(QStringLiteral("print(a)\r\n20\r\n> ")));

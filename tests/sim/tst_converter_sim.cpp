@@ -1,4 +1,5 @@
 #include "ConverterSim.h"
+#include "PacedLine.h"
 #include "SimLine.h"
 
 #include <QElapsedTimer>
@@ -570,6 +571,25 @@ private slots:
         simulator->restart();
         QVERIFY(BannerPattern.match(QString::fromLatin1(line.answer(100ms, 3000ms))).hasMatch());
         QVERIFY(simulator->inConsole());
+    }
+
+    // A paced line at 10,000 baud: a byte each millisecond, one after
+    // another, and after an idle line one byte time from when it was put on.
+    void pacedLineTakesEachBytesWireTime()
+    {
+        sim::PacedLine line(10000);
+        const sim::TimePoint start = sim::Clock::now();
+        line.push("abcde", start);
+        QCOMPARE(line.takeArrived(start + 999us), QByteArray());
+        QCOMPARE(line.takeArrived(start + 1ms), QByteArray("a"));
+        line.push("f", start + 1500us);  // queues behind the rest
+        QCOMPARE(line.takeArrived(start + 3500us), QByteArray("bc"));
+        QCOMPARE(*line.nextArrival(), start + 4ms);
+        QCOMPARE(line.takeArrived(start + 20ms), QByteArray("def"));
+        QVERIFY(!line.nextArrival());
+        line.push("g", start + 30ms);
+        QCOMPARE(*line.nextArrival(), start + 31ms);
+        QCOMPARE(line.takeArrived(start + 31ms), QByteArray("g"));
     }
 
     void unplugFailsTheLine()

@@ -3,7 +3,13 @@
 #include "app/Logger.h"
 #include "base/RunLog.h"
 
-#include <QTextEdit>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QtTest>
 
 #include <memory>
@@ -25,6 +31,23 @@ class TestLoggerWindow : public QObject {
         return nullptr;
     }
     static QStringList viewLines(Logger *logger) { return logger->teLogger->toPlainText().split('\n'); }
+    // The run log's lines, without the empty text after the last line end.
+    QStringList fileLines() const { return env->log->lines().mid(0, env->log->lines().size() - 1); }
+    // Opened, with its first read of the file shown.
+    Logger *openedLogger()
+    {
+        Logger *logger = topLevelLogger();
+        w->openLoggerWindow();
+        if (!QTest::qWaitFor([logger] { return !logger->isReading() && !logger->teLogger->toPlainText().isEmpty(); }))
+            qWarning("the Logger did not show the run log");
+        return logger;
+    }
+    static void scrollToTop(Logger *logger)
+    {
+        QScrollBar *bar = logger->teLogger->verticalScrollBar();
+        bar->setValue(bar->minimum() + 1);
+        bar->setValue(bar->minimum());
+    }
 
 private slots:
     void init()
@@ -38,31 +61,36 @@ private slots:
         env.reset();
     }
 
-    void isAWindowOfItsOwn()
+    void isAWindowOfItsOwnThatOpensOnScreen()
     {
         QVERIFY(!logger());
         Logger *logger = topLevelLogger();
         QVERIFY(logger);
         QCOMPARE(logger->objectName(), QStringLiteral("Logger"));
         QCOMPARE(logger->windowTitle(), QStringLiteral("Logger"));
-        QCOMPARE(logger->minimumSize(), QSize(960, 480));
         QCOMPARE(logger->maximumSize(), QSize(960, 1440));
         QVERIFY(logger->teLogger->isReadOnly());
         QVERIFY(!logger->isVisible());
 
+        // Placed wholly on the main window's screen, as large as it has room for.
+        w->move(5000, 5000);
         w->openLoggerWindow();
-        logger->resize(960, 900);
-        QTRY_COMPARE(logger->teLogger->size(), QSize(960, 900));
+        const QRect available = w->screen()->availableGeometry();
+        QVERIFY2(available.contains(logger->geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4 on %5x%6")
+                                                                     .arg(logger->x()).arg(logger->y())
+                                                                     .arg(logger->width()).arg(logger->height())
+                                                                     .arg(available.width()).arg(available.height())));
+        QCOMPARE(logger->width(), std::min(960, available.width()));
+        QCOMPARE(logger->minimumSize(), QSize(std::min(960, available.width()), 480));
     }
 
-    void showsTheWholeFileAndFollowsIt()
+    void showsTheFileAndFollowsIt()
     {
         print("before opening");
-        Logger *logger = topLevelLogger();
-        w->pbLogWindow->click();
+        Logger *logger = openedLogger();
         QVERIFY(logger->isVisible());
         QVERIFY(!w->pbLogWindow->isEnabled());
-        QCOMPARE(viewLines(logger), env->log->lines().mid(0, env->log->lines().size() - 1));
+        QCOMPARE(viewLines(logger), fileLines());
         QVERIFY(viewLines(logger).first().startsWith("Movrant Configuration Tool "));
         QCOMPARE(viewLines(logger).count("before opening"), 1);
 
@@ -74,7 +102,7 @@ private slots:
         worker.join();
         print("after the worker");
         QTRY_COMPARE(viewLines(logger).last(), QStringLiteral("after the worker"));
-        QCOMPARE(viewLines(logger), env->log->lines().mid(0, env->log->lines().size() - 1));
+        QCOMPARE(viewLines(logger), fileLines());
 
         // Opening it again while it is shown changes nothing.
         const QString shown = logger->teLogger->toPlainText();
@@ -82,10 +110,123 @@ private slots:
         QCOMPARE(logger->teLogger->toPlainText(), shown);
     }
 
+    // A long log: the newest lines at once, older ones as the view is
+    // scrolled to its top, and while it follows the end it keeps its size.
+    void holdsAWindowOntoALongLog()
+    {
+        const int total = 2 * Logger::VIEW_LINES + Logger::OLDER_LINES / 2;
+        for (int n = 0; n < total; ++n)
+            print("line ", n);
+        Logger *logger = openedLogger();
+        QCOMPARE(viewLines(logger), fileLines().mid(fileLines().size() - Logger::VIEW_LINES));
+
+        print("live");
+        QTRY_COMPARE(viewLines(logger).last(), QStringLiteral("live"));
+        QCOMPARE(logger->teLogger->document()->blockCount(), Logger::VIEW_LINES);
+
+        int held = Logger::VIEW_LINES;
+        while (held < fileLines().size()) {
+            scrollToTop(logger);
+            held = std::min<int>(held + Logger::OLDER_LINES, fileLines().size());
+            QTRY_COMPARE(logger->teLogger->document()->blockCount(), held);
+        }
+        QCOMPARE(viewLines(logger), fileLines());
+        // Scrolled up, it stays where the user reads.
+        QVERIFY(logger->teLogger->verticalScrollBar()->value() > 0);
+        scrollToTop(logger);
+        QTest::qWait(50);
+        QCOMPARE(viewLines(logger), fileLines());
+    }
+
+    // More lines within a frame than the view holds (it reads the newest
+    // from the file anew): it shows the newest, none lost or twice.
+    void aFloodIsReadAnewFromTheFile()
+    {
+        Logger *logger = openedLogger();
+        for (int n = 0; n < Logger::VIEW_LINES + 10; ++n)
+            print("flood ", n);
+        print("after the flood");
+        QTRY_COMPARE(viewLines(logger).last(), QStringLiteral("after the flood"));
+        QTRY_VERIFY(!logger->isReading());
+        QCOMPARE(viewLines(logger), fileLines().mid(fileLines().size() - Logger::VIEW_LINES));
+    }
+
+    void pausedItMissesNothing()
+    {
+        Logger *logger = openedLogger();
+        logger->pbLoggerPause->click();
+        print("while paused");
+        QTest::qWait(50);
+        QVERIFY(!viewLines(logger).contains("while paused"));
+        logger->pbLoggerPause->click();
+        QTRY_COMPARE(viewLines(logger).last(), QStringLiteral("while paused"));
+        QCOMPARE(viewLines(logger), fileLines());
+    }
+
+    void pingsCanBeHidden()
+    {
+        const auto exchange = [](const QString &name) {
+            print("[10:41.07.123456]");
+            print("REQ: \"AA55\"");
+            print("REQ ID: \"", name, "\"");
+            print("ANS (HEX): \"50\"");
+            print("ANS: \"P\"\n");
+        };
+        exchange("Ping");
+        print("between");
+        Logger *logger = openedLogger();
+        const QStringList everything = viewLines(logger);
+        logger->cbLoggerHidePings->click();
+        QTRY_VERIFY(!viewLines(logger).contains("REQ ID: \"Ping\""));
+        QCOMPARE(viewLines(logger).last(), QStringLiteral("between"));
+
+        exchange("Ping");
+        exchange("Get frame");
+        print("end");
+        QTRY_COMPARE(viewLines(logger).last(), QStringLiteral("end"));
+        QCOMPARE(viewLines(logger).count("REQ ID: \"Ping\""), 0);
+        QCOMPARE(viewLines(logger).count("REQ ID: \"Get frame\""), 1);
+        QCOMPARE(viewLines(logger).count("[10:41.07.123456]"), 1);
+
+        logger->cbLoggerHidePings->click();
+        QTRY_COMPARE(viewLines(logger), fileLines());
+        QCOMPARE(viewLines(logger).mid(0, everything.size()), everything);
+    }
+
+    void searchFindsTheNextMatchAndWraps()
+    {
+        print("needle one");
+        print("hay");
+        print("needle two");
+        Logger *logger = openedLogger();
+        logger->teLogger->moveCursor(QTextCursor::Start);
+        QTest::keyClicks(logger->leLoggerSearch, "needle");
+        const QStringList found = {"needle one", "needle two", "needle one"};
+        for (const QString &line : found) {
+            QTest::keyClick(logger->leLoggerSearch, Qt::Key_Return);
+            QCOMPARE(logger->teLogger->textCursor().selectedText(), QStringLiteral("needle"));
+            QCOMPARE(logger->teLogger->textCursor().block().text(), line);
+        }
+        QVERIFY(logger->leLoggerSearch->styleSheet().isEmpty());
+        logger->leLoggerSearch->setText("absent");
+        QTest::keyClick(logger->leLoggerSearch, Qt::Key_Return);
+        QVERIFY(!logger->leLoggerSearch->styleSheet().isEmpty());
+    }
+
+    void aVeryLongLineIsShownCut()
+    {
+        print(QString(100000, 'x'));
+        print("after");
+        Logger *logger = openedLogger();
+        QCOMPARE(viewLines(logger).at(viewLines(logger).size() - 2),
+                 QString(runlogtail::MAX_LINE_CHARS, 'x') + QChar(0x2026));
+        print(QString(100000, 'y'));
+        QTRY_COMPARE(viewLines(logger).last(), QString(runlogtail::MAX_LINE_CHARS, 'y') + QChar(0x2026));
+    }
+
     void closingGivesTheButtonBackAndTheNextOpeningReloads()
     {
-        Logger *logger = topLevelLogger();
-        w->openLoggerWindow();
+        Logger *logger = openedLogger();
         logger->close();
         QVERIFY(!logger->isVisible());
         QVERIFY(w->pbLogWindow->isEnabled());
@@ -94,10 +235,9 @@ private slots:
         QTest::qWait(50);
         QVERIFY(!logger->teLogger->toPlainText().contains("while hidden"));
 
-        w->openLoggerWindow();
-        QTest::qWait(50);
+        openedLogger();
         QCOMPARE(viewLines(logger).count("while hidden"), 1);
-        QCOMPARE(viewLines(logger), env->log->lines().mid(0, env->log->lines().size() - 1));
+        QCOMPARE(viewLines(logger), fileLines());
     }
 
     void aClosedRunLogIsReported()

@@ -1,10 +1,13 @@
 #include "ConverterSim.h"
 
 #include "Device.h"
+#include "PacedLine.h"
 #include "Pty.h"
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
+#include <optional>
 #include <mutex>
 #include <thread>
 
@@ -19,6 +22,8 @@ namespace {
 
 // Longest sleep of the answering thread, which bounds how long stopping takes.
 constexpr auto PollInterval = 10ms;
+// The shortest sleep while bytes are on a paced line.
+constexpr auto PacedLineGrain = 250us;
 
 // Callers get bytes of their own: implicitly shared data would be reference
 // counted across the answering thread and the caller's.
@@ -53,21 +58,44 @@ struct ConverterSim::Private {
 void ConverterSim::Private::run()
 {
     const int master = pty.master();
+    // With a baud rate, what the tool wrote reaches the converter, and its
+    // answers reach the tool, a byte time after another.
+    std::optional<PacedLine> toConverter;
+    std::optional<PacedLine> toTool;
+    if (options.baud > 0) {
+        toConverter.emplace(options.baud);
+        toTool.emplace(options.baud);
+    }
     while (running.load()) {
-        auto wait = PollInterval;
+        std::optional<TimePoint> next;
         {
             const std::lock_guard<std::mutex> lock(mutex);
-            if (const std::optional<TimePoint> next = device.nextEvent())
-                wait = std::clamp(std::chrono::ceil<std::chrono::milliseconds>(*next - Clock::now()), 0ms, PollInterval);
+            next = device.nextEvent();
         }
+        // Bytes on a paced line are handed over a few at a time, as an adapter does.
+        for (const std::optional<PacedLine> &line : {std::cref(toConverter), std::cref(toTool)})
+            if (line && line->nextArrival()) {
+                const TimePoint arrival = std::max(*line->nextArrival(), Clock::now() + PacedLineGrain);
+                if (!next || arrival < *next)
+                    next = arrival;
+            }
+        auto wait = std::chrono::duration_cast<std::chrono::microseconds>(PollInterval);
+        if (next)
+            wait = std::clamp(std::chrono::ceil<std::chrono::microseconds>(*next - Clock::now()), 0us, wait);
         pollfd fd{master, POLLIN, 0};
-        const int ready = ::poll(&fd, 1, static_cast<int>(wait.count()));
+        const timespec timeout{0, static_cast<long>(wait.count()) * 1000};
+        const int ready = ::ppoll(&fd, 1, &timeout, nullptr);
         QByteArray input;
         if (ready > 0 && (fd.revents & POLLIN)) {
             char buffer[4096];
             const ssize_t count = ::read(master, buffer, sizeof buffer);
             if (count > 0)
                 input = QByteArray(buffer, static_cast<int>(count));
+        }
+        if (toConverter) {
+            const TimePoint now = Clock::now();
+            toConverter->push(input, now);
+            input = toConverter->takeArrived(now);
         }
         QByteArray output;
         bool vanished = false;
@@ -88,6 +116,11 @@ void ConverterSim::Private::run()
             unplugged = true;
             pty.close();
             return;
+        }
+        if (toTool) {
+            const TimePoint now = Clock::now();
+            toTool->push(output, now);
+            output = toTool->takeArrived(now);
         }
         if (!output.isEmpty())
             pty.write(output);

@@ -88,6 +88,7 @@ struct SimOptions {
     QByteArray compatibilityAnswer;        // answered (checksummed) to the compatibility read in place of
                                            // "HW_<value>_V1"; empty: that normal answer
     QString linkPath;                      // symlink to the slave, replaced if it exists, removed at the end
+    int baud = 0;                          // each byte takes its wire time at this rate, both ways; 0: none
 };
 
 class ConverterSim {

@@ -163,8 +163,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption dumpFlashOption(QStringLiteral("dump-flash"), QStringLiteral("Write the application flash (122 pages of 2048 bytes) here on exit."), QStringLiteral("FILE"));
     const QCommandLineOption bootFaultOption(QStringLiteral("boot-fault"), QStringLiteral("Bootloader fault for every page or page N: %1, as NAME or NAME:N; fall-silent:N answers N commands, then none.").arg(bootloaderFaultNames().keys().join(QStringLiteral(", "))), QStringLiteral("NAME[:N]"));
     const QCommandLineOption breakdownOption(QStringLiteral("breakdown"), QStringLiteral("Answer N frames with id ID, then fall silent or vanish at the next: silent:ID:N or vanish:ID:N."), QStringLiteral("KIND:ID:N"));
+    const QCommandLineOption baudOption(QStringLiteral("baud"), QStringLiteral("Pace the line to this baud rate, 8N1: each byte takes its wire time in both directions (default: as fast as the pseudo-terminal goes)."), QStringLiteral("RATE"));
     parser.addOptions({modeOption, nbiotOption, buildDateOption, linkOption, configOption, dumpOption, dumpFlashOption,
-                       faultOption, bootFaultOption, delayOption, compatAnswerOption, breakdownOption});
+                       faultOption, bootFaultOption, delayOption, compatAnswerOption, breakdownOption, baudOption});
 
     if (!parser.parse(QCoreApplication::arguments()))
         return usageError(parser, parser.errorText());
@@ -188,7 +189,13 @@ int main(int argc, char *argv[])
     if (!delayValid || answerDelayMs < 0)
         return usageError(parser, QStringLiteral("the answer delay must be a number of milliseconds"));
 
+    bool baudValid = true;
+    const int baud = parser.isSet(baudOption) ? parser.value(baudOption).toInt(&baudValid) : 0;
+    if (!baudValid || baud < 0 || (parser.isSet(baudOption) && baud == 0))
+        return usageError(parser, QStringLiteral("the baud rate must be a positive number"));
+
     sim::SimOptions options;
+    options.baud = baud;
     if (parser.isSet(modeOption))
         options.mode = parser.value(modeOption);
     options.nbiot = parser.isSet(nbiotOption);

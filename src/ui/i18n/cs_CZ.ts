@@ -1265,5 +1265,21 @@
         <source>%1: the serial server sent %2 bytes without a pause</source>
         <translation>%1: sériový server poslal %2 bajtů bez přestávky</translation>
     </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pozastavit</translation>
+    </message>
+    <message>
+        <source>Stop adding new lines to the view</source>
+        <translation>Přestat přidávat nové řádky do zobrazení</translation>
+    </message>
+    <message>
+        <source>Hide pings</source>
+        <translation>Skrýt pingy</translation>
+    </message>
+    <message>
+        <source>Search (Enter: next match)</source>
+        <translation>Hledat (Enter: další výskyt)</translation>
+    </message>
 </context>
 </TS>

@@ -1265,5 +1265,21 @@
         <source>%1: the serial server sent %2 bytes without a pause</source>
         <translation>%1: serijski poslužitelj poslao je %2 bajtova bez stanke</translation>
     </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pauza</translation>
+    </message>
+    <message>
+        <source>Stop adding new lines to the view</source>
+        <translation>Prestani dodavati nove retke u prikaz</translation>
+    </message>
+    <message>
+        <source>Hide pings</source>
+        <translation>Sakrij pingove</translation>
+    </message>
+    <message>
+        <source>Search (Enter: next match)</source>
+        <translation>Traži (Enter: sljedeće podudaranje)</translation>
+    </message>
 </context>
 </TS>
