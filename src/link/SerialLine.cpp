@@ -64,6 +64,13 @@ void SerialLine::runOnIoThread(const std::function<void()> &job)
 
 bool SerialLine::open(const QString &portName, UiText *failure)
 {
+    return open(portName, [&portName](SerialLinePort::Events events, QObject *parent, UiText *refusal) {
+        return makeSerialLinePort(portName, std::move(events), parent, refusal);
+    }, failure);
+}
+
+bool SerialLine::open(const QString &portName, const PortMaker &makePort, UiText *failure)
+{
     close();
     print("Serial line: opening ", portName);
     bool ok = false;
@@ -71,7 +78,7 @@ bool SerialLine::open(const QString &portName, UiText *failure)
         SerialLinePort::Events events;
         events.arrived = [this](const QByteArray &bytes) { collectArrivedBytes(bytes); };
         events.lost = [this](const QString &text) { noteFailure(text); };
-        m_port = makeSerialLinePort(portName, std::move(events), m_ioContext, failure);
+        m_port = makePort(std::move(events), m_ioContext, failure);
         ok = m_port && m_port->open(failure);
         if (!ok)
             m_port.reset();
@@ -95,6 +102,15 @@ bool SerialLine::open(const QString &portName, QString *error)
 {
     UiText failure;
     const bool ok = open(portName, &failure);
+    if (!ok)
+        *error = failure.source();
+    return ok;
+}
+
+bool SerialLine::open(const QString &portName, const PortMaker &makePort, QString *error)
+{
+    UiText failure;
+    const bool ok = open(portName, makePort, &failure);
     if (!ok)
         *error = failure.source();
     return ok;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SerialLinePort.h"
 #include "base/UiText.h"
 
 #include <QByteArray>
@@ -13,7 +14,6 @@
 
 class QObject;
 class QThread;
-class SerialLinePort;
 
 // The serial line to the converter: 115200 baud, 8N1, no flow control. The
 // port behind it is local (/dev/ttyUSB0, COM3) or on another machine, behind
@@ -30,6 +30,12 @@ class SerialLinePort;
 // operation fails with that error's text until the line is closed.
 class SerialLine {
 public:
+    // Makes the port a line runs on, on the line's I/O thread: events are
+    // the line's own, parent lives on that thread. None, with the refusal,
+    // when there can be no such port.
+    using PortMaker = std::function<std::unique_ptr<SerialLinePort>(SerialLinePort::Events events, QObject *parent,
+                                                                    UiText *refusal)>;
+
     SerialLine();
     ~SerialLine();
     SerialLine(const SerialLine &) = delete;
@@ -39,6 +45,10 @@ public:
     bool open(const QString &portName, UiText *failure);
     // The same, with the reason's source text.
     bool open(const QString &portName, QString *error);
+    // Opens the port makePort makes (a transport of the caller's, such as an
+    // in-memory converter), known by portName.
+    bool open(const QString &portName, const PortMaker &makePort, UiText *failure);
+    bool open(const QString &portName, const PortMaker &makePort, QString *error);
     void close();
     bool isOpen() const;
     // Open, but the device behind it is gone.
