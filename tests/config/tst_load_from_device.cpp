@@ -15,7 +15,7 @@
 
 #include <functional>
 
-// The reader against the simulated converter on a real pseudo-terminal.
+// The reader against the simulated converter on an in-memory serial line.
 namespace {
 
 using sampleconverter::IDENTITY;
@@ -60,7 +60,7 @@ class TestLoadFromDevice : public QObject {
     std::unique_ptr<CoreTestEnvironment> env;
 
     std::unique_ptr<TestLog> log;
-    SimOnLine sim;
+    SimInMemory sim;
     WorkerRecorder recorded;
 
     // True when the reader handed over a snapshot; a reader still running

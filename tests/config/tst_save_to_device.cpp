@@ -15,7 +15,7 @@
 
 #include <functional>
 
-// The writer against the simulated converter on a real pseudo-terminal.
+// The writer against the simulated converter on an in-memory serial line.
 namespace {
 
 const QList<int> RESETS{254, 254, 254, 254};
@@ -36,7 +36,7 @@ class TestSaveToDevice : public QObject {
     std::unique_ptr<CoreTestEnvironment> env;
 
     std::unique_ptr<TestLog> log;
-    SimOnLine sim;
+    SimInMemory sim;
     WorkerRecorder recorded;
 
     void startSim(const QString &mode, bool nbiot)
