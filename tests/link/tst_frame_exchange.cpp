@@ -181,7 +181,7 @@ private slots:
     {
         QFETCH(QByteArray, answer);
         QFETCH(bool, acked);
-        timing::setTimingScaleForTests(0.25);
+        timing::setTimingScaleForTests(0.01);
         peer->setDefaultAnswer(answer);
         const int mark = log->mark();
         QCOMPARE(sendAcked(CFGMGR_FRAME_CMD_SET_TIME_DATE, QByteArray::fromHex("E20701000100010017000000")), acked);
