@@ -34,7 +34,7 @@ class TestLuaUpload : public QObject {
     std::unique_ptr<CoreTestEnvironment> env;
 
     std::unique_ptr<TestLog> log;
-    SimOnLine sim;
+    SimInMemory sim;
     WorkerRecorder recorded;
     bool done = false;
     LuaRefusal failure;
