@@ -85,8 +85,10 @@ void MemoryLinePort::serve(const QByteArray &written)
         m_events.lost(UnpluggedText);
         return;
     }
+    // At least a millisecond: a far end whose event stays due (input held
+    // while it restarts) must not keep the I/O thread spinning.
     if (const std::optional<sim::LineEnd::TimePoint> next = m_end->nextEvent())
-        m_next.start(msUntil(*next));
+        m_next.start(std::max(msUntil(*next), 1));
     else
         m_next.stop();
 }

@@ -4,8 +4,8 @@
 #include "Pty.h"
 
 #include <algorithm>
-#include <functional>
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <thread>
 

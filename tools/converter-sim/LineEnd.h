@@ -13,7 +13,7 @@ namespace sim {
 // the tool writes and takes the answer in the same call, so an answer that is
 // due at once is there before the tool starts waiting for it, however busy
 // the machine. What comes later (a restart's banner, a delayed answer) the
-// line collects when nextEvent() says. Thread-safe.
+// line collects when nextEvent() says. Thread-safe; one line at a time.
 class LineEnd {
 public:
     using TimePoint = std::chrono::steady_clock::time_point;
