@@ -70,11 +70,25 @@ void SerialLine::runOnIoThread(const std::function<void()> &job)
 
 bool SerialLine::open(const QString &portName, UiText *failure)
 {
+    return openClaiming(portName, portclaims::deviceKey(portName),
+                        [&portName](SerialLinePort::Events events, QObject *parent, UiText *refusal) {
+                            return makeSerialLinePort(portName, std::move(events), parent, refusal);
+                        },
+                        failure);
+}
+
+bool SerialLine::open(const QString &portName, const PortMaker &makePort, UiText *failure)
+{
+    return openClaiming(portName, QString(), makePort, failure);
+}
+
+bool SerialLine::openClaiming(const QString &portName, const QString &claim, const PortMaker &makePort,
+                              UiText *failure)
+{
     close();
     print("Serial line: opening ", portName);
-    const QString claim = portclaims::deviceKey(portName);
     QString holder;
-    bool ok = portclaims::claim(claim, portName, &holder);
+    bool ok = claim.isEmpty() || portclaims::claim(claim, portName, &holder);
     if (!ok) {
         *failure = holder == portName
                        ? UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "%1 is open already in this program.")).arg(portName)
@@ -86,12 +100,12 @@ bool SerialLine::open(const QString &portName, UiText *failure)
             SerialLinePort::Events events;
             events.arrived = [this](const QByteArray &bytes) { collectArrivedBytes(bytes); };
             events.lost = [this](const QString &text, const UiText &told) { noteFailure(text, told); };
-            m_port = makeSerialLinePort(portName, std::move(events), m_ioContext, failure);
+            m_port = makePort(std::move(events), m_ioContext, failure);
             ok = m_port && m_port->open(failure);
             if (!ok)
                 m_port.reset();
         });
-        if (!ok)
+        if (!ok && !claim.isEmpty())
             portclaims::release(claim);
     }
     if (!ok) {
@@ -116,6 +130,15 @@ bool SerialLine::open(const QString &portName, QString *error)
 {
     UiText failure;
     const bool ok = open(portName, &failure);
+    if (!ok)
+        *error = failure.source();
+    return ok;
+}
+
+bool SerialLine::open(const QString &portName, const PortMaker &makePort, QString *error)
+{
+    UiText failure;
+    const bool ok = open(portName, makePort, &failure);
     if (!ok)
         *error = failure.source();
     return ok;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SerialLinePort.h"
 #include "base/UiText.h"
 
 #include <QByteArray>
@@ -13,7 +14,6 @@
 
 class QObject;
 class QThread;
-class SerialLinePort;
 
 // The serial line to the converter: 115200 baud, 8N1, no flow control. The
 // port behind it is local (/dev/ttyUSB0, COM3) or on another machine, behind
@@ -36,6 +36,12 @@ class SerialLinePort;
 // (PortClaims.h).
 class SerialLine {
 public:
+    // Makes the port a line runs on, on the line's I/O thread: events are
+    // the line's own, parent lives on that thread. None, with the refusal,
+    // when there can be no such port.
+    using PortMaker = std::function<std::unique_ptr<SerialLinePort>(SerialLinePort::Events events, QObject *parent,
+                                                                    UiText *refusal)>;
+
     SerialLine();
     ~SerialLine();
     SerialLine(const SerialLine &) = delete;
@@ -45,6 +51,11 @@ public:
     bool open(const QString &portName, UiText *failure);
     // The same, with the reason's source text.
     bool open(const QString &portName, QString *error);
+    // Opens the port makePort makes (a transport of the caller's, such as an
+    // in-memory converter), known by portName. Such a port is the caller's
+    // to keep to one line: it claims no device.
+    bool open(const QString &portName, const PortMaker &makePort, UiText *failure);
+    bool open(const QString &portName, const PortMaker &makePort, QString *error);
     void close();
     bool isOpen() const;
     // Open, but the device behind it is gone.
@@ -73,6 +84,8 @@ public:
     void wake();
 
 private:
+    // claim: the device the line is to hold while open; none for a caller's port.
+    bool openClaiming(const QString &portName, const QString &claim, const PortMaker &makePort, UiText *failure);
     // Runs job on the I/O thread and returns when it is done.
     void runOnIoThread(const std::function<void()> &job);
     void collectArrivedBytes(const QByteArray &bytes);

@@ -8,8 +8,8 @@
 #include <QElapsedTimer>
 #include <QtTest>
 
-// The bootloader functions against the simulated converter on a real
-// pseudo-terminal.
+// The bootloader functions against the simulated converter on an in-memory
+// serial line.
 using namespace bootload;
 using Kind = sim::BootloaderFault::Kind;
 
@@ -30,7 +30,7 @@ class TestBootloadProtocol : public QObject {
     std::unique_ptr<CoreTestEnvironment> env;
 
     std::unique_ptr<TestLog> log;
-    SimOnLine sim;
+    SimInMemory sim;
 
     void startBootloader(const sim::BootloaderFault &fault)
     {

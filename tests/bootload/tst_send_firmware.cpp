@@ -8,7 +8,7 @@
 
 #include <QtTest>
 
-// The flashing worker against the simulated converter on a real pseudo-terminal.
+// The flashing worker against the simulated converter on an in-memory serial line.
 using namespace bootload;
 using Kind = sim::BootloaderFault::Kind;
 
@@ -50,7 +50,7 @@ class TestSendFirmware : public QObject {
     std::unique_ptr<CoreTestEnvironment> env;
 
     std::unique_ptr<TestLog> log;
-    SimOnLine sim;
+    SimInMemory sim;
     WorkerEvents recorded;
 
     void startSim(const QString &mode, const sim::BootloaderFault &fault = {})

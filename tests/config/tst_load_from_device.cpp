@@ -15,7 +15,7 @@
 
 #include <functional>
 
-// The reader against the simulated converter on a real pseudo-terminal.
+// The reader against the simulated converter on an in-memory serial line.
 namespace {
 
 using sampleconverter::IDENTITY;
@@ -60,7 +60,7 @@ class TestLoadFromDevice : public QObject {
     std::unique_ptr<CoreTestEnvironment> env;
 
     std::unique_ptr<TestLog> log;
-    SimOnLine sim;
+    SimInMemory sim;
     WorkerRecorder recorded;
 
     // True when the reader handed over a snapshot; a reader still running
@@ -92,7 +92,8 @@ private slots:
     void init()
     {
         env = std::make_unique<CoreTestEnvironment>();
-        timing::setTimingScaleForTests(0.5);
+        // The answers are there within the write: short waits lose none.
+        timing::setTimingScaleForTests(0.05);
         log = std::make_unique<TestLog>();
     }
     void cleanup()
@@ -337,6 +338,7 @@ private slots:
         blocks.insert("19", "0100");
         state.insert("blocks", blocks);
         state.insert("lua", luaImage("x=1"));
+        timing::setTimingScaleForTests(0.5);
         startSim({}, state);
         sim.converter->setAnswerDelay(delayMs);  // the answer wait is 20 ms
         if (!load()) {
@@ -379,7 +381,7 @@ private slots:
         QFETCH(QByteArray, code);
         QFETCH(bool, oneScratchpad);
         QFETCH(QString, logLine);
-        timing::setTimingScaleForTests(0.1);
+        timing::setTimingScaleForTests(0.01);
         env->session.useOnlyLua = true;
         sim::SimOptions options;
         options.mode = QStringLiteral("S0");
@@ -428,7 +430,7 @@ private slots:
 
     void garbageAnswersFailTheLoad()
     {
-        timing::setTimingScaleForTests(0.1);
+        timing::setTimingScaleForTests(0.01);
         startSim({}, mbusState());
         sim.converter->setFault(sim::Fault::Garbage);
         QVERIFY(!load());

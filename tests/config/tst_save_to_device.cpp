@@ -15,7 +15,7 @@
 
 #include <functional>
 
-// The writer against the simulated converter on a real pseudo-terminal.
+// The writer against the simulated converter on an in-memory serial line.
 namespace {
 
 const QList<int> RESETS{254, 254, 254, 254};
@@ -36,7 +36,7 @@ class TestSaveToDevice : public QObject {
     std::unique_ptr<CoreTestEnvironment> env;
 
     std::unique_ptr<TestLog> log;
-    SimOnLine sim;
+    SimInMemory sim;
     WorkerRecorder recorded;
 
     void startSim(const QString &mode, bool nbiot)
@@ -73,7 +73,8 @@ private slots:
     void init()
     {
         env = std::make_unique<CoreTestEnvironment>();
-        timing::setTimingScaleForTests(0.5);
+        // The answers are there within the write: short waits lose none.
+        timing::setTimingScaleForTests(0.05);
         log = std::make_unique<TestLog>();
     }
     void cleanup()
@@ -223,6 +224,9 @@ private slots:
 
     void writtenConfigurationReadsBackTheSame()
     {
+        // The restart's progress ramp outlasts the converter's 300 ms restart,
+        // so that the read-back finds it answering.
+        timing::setTimingScaleForTests(0.5);
         startSim("MBUS", false);
         ConfigValues values = sampleMbusValues();
         values.connection = {"19200", 1, "2", 2500, 5, "7"};

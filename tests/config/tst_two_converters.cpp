@@ -19,7 +19,7 @@ using sampleconverter::mbusState;
 // One converter with its own session, monitor and load, all on threads of their own.
 struct Converter {
     ConverterSession session;
-    SimOnLine sim;
+    SimInMemory sim;
     std::unique_ptr<PingThread> monitor;
     QString mode;
     WorkerRecorder recorded;

@@ -72,7 +72,7 @@ class TestFilesOnDevice : public QObject {
     std::unique_ptr<CoreTestEnvironment> env;
 
     std::unique_ptr<TestLog> log;
-    SimOnLine sim;
+    SimInMemory sim;
 
     void startSim(const QString &mode, bool nbiot, const QJsonObject &state = {})
     {

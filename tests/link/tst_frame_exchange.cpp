@@ -15,15 +15,15 @@ const QByteArray FF(1, char(0xFF));
 QByteArray ack(int id) { return QByteArrayLiteral("ACK") + QByteArray::number(id); }
 } // namespace
 
-// Live exchanges against a scripted peer on a real pseudo-terminal.
+// Live exchanges against a scripted peer on an in-memory serial line.
 class TestFrameExchange : public QObject {
     Q_OBJECT
 
     std::unique_ptr<CoreTestEnvironment> env;
 
     std::unique_ptr<TestLog> log;
-    std::unique_ptr<PeerOnLine> onLine;
-    PtyPeer *peer = nullptr;
+    std::unique_ptr<PeerInMemory> onLine;
+    MemoryPeer *peer = nullptr;
 
 private slots:
     void init()
@@ -32,7 +32,7 @@ private slots:
         setDebug(false);
         timing::setTimingScaleForTests(1.0);
         log = std::make_unique<TestLog>();
-        onLine = std::make_unique<PeerOnLine>();
+        onLine = std::make_unique<PeerInMemory>();
         QString error;
         QVERIFY2(onLine->start(env->session, &error), qPrintable(error));
         peer = onLine->peer.get();
@@ -134,7 +134,7 @@ private slots:
         QVERIFY(sendFrame(CFGMGR_FRAME_CMD_IDS, QByteArray(1, 0)));
         {
             ConverterSession other;
-            PeerOnLine otherLine;
+            PeerInMemory otherLine;
             QString error;
             QVERIFY2(otherLine.start(other, &error), qPrintable(error));
             otherLine.peer->queueAnswer("PONG RS485");
@@ -181,7 +181,7 @@ private slots:
     {
         QFETCH(QByteArray, answer);
         QFETCH(bool, acked);
-        timing::setTimingScaleForTests(0.25);
+        timing::setTimingScaleForTests(0.01);
         peer->setDefaultAnswer(answer);
         const int mark = log->mark();
         QCOMPARE(sendAcked(CFGMGR_FRAME_CMD_SET_TIME_DATE, QByteArray::fromHex("E20701000100010017000000")), acked);
@@ -255,7 +255,7 @@ private slots:
 
     void lostLineFailsEveryExchange()
     {
-        peer->closeMaster();
+        peer->unplug();
         const int mark = log->mark();
         QTRY_VERIFY(!sendFrame(CFGMGR_FRAME_CMD_PING));
         QVERIFY(log->linesAfter(mark).filter(QRegularExpression("^sendFrame exception: .+")).size() >= 1);

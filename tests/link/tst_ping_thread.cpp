@@ -10,7 +10,7 @@
 
 #include <memory>
 
-// The connection monitor against a scripted peer on a real pseudo-terminal.
+// The connection monitor against a scripted peer on an in-memory serial line.
 // Every signal is recorded as one text line, in the order the GUI would see it.
 class TestPingThread : public QObject {
     Q_OBJECT
@@ -18,8 +18,8 @@ class TestPingThread : public QObject {
     std::unique_ptr<CoreTestEnvironment> env;
 
     std::unique_ptr<TestLog> log;
-    std::unique_ptr<PeerOnLine> onLine;
-    PtyPeer *peer = nullptr;
+    std::unique_ptr<PeerInMemory> onLine;
+    MemoryPeer *peer = nullptr;
     std::unique_ptr<PingThread> monitor;
     QStringList events;
 
@@ -46,7 +46,7 @@ private slots:
         env = std::make_unique<CoreTestEnvironment>();
         timing::setTimingScaleForTests(0.25);
         log = std::make_unique<TestLog>();
-        onLine = std::make_unique<PeerOnLine>();
+        onLine = std::make_unique<PeerInMemory>();
         QString error;
         QVERIFY2(onLine->start(env->session, &error), qPrintable(error));
         peer = onLine->peer.get();
@@ -157,7 +157,7 @@ private slots:
         peer->setDefaultAnswer("PONG MBUS\r\n");
         monitor->start();
         QTRY_VERIFY_WITH_TIMEOUT(events.contains("connected MBUS"), 5000);
-        peer->closeMaster();
+        peer->unplug();
         QTRY_VERIFY_WITH_TIMEOUT(events.contains("stop UART disconnected!"), 5000);
         QVERIFY(monitor->wait(2000));
         QVERIFY(env->session.busLock()->tryLock());

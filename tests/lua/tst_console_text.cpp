@@ -12,14 +12,14 @@
 // The text that goes to and comes from the converter's Lua console: pieces
 // of a received burst, a chunk turned into one line, typed keys, the code
 // line on the wire, and the bootloader banner. Line-level cases run through
-// the real serial line against a scripted peer.
+// an in-memory serial line against a scripted peer.
 class TestConsoleText : public QObject {
     Q_OBJECT
 
     std::unique_ptr<CoreTestEnvironment> env;
 
     std::unique_ptr<TestLog> log;
-    std::unique_ptr<PeerOnLine> onLine;
+    std::unique_ptr<PeerInMemory> onLine;
 
     // Puts the bytes on the line and waits until all of them have arrived.
     void arrive(const QByteArray &bytes)
@@ -34,7 +34,7 @@ private slots:
     {
         env = std::make_unique<CoreTestEnvironment>();
         log = std::make_unique<TestLog>();
-        onLine = std::make_unique<PeerOnLine>();
+        onLine = std::make_unique<PeerInMemory>();
         QString error;
         QVERIFY2(onLine->start(env->session, &error), qPrintable(error));
     }

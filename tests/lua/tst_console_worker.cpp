@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-// The console worker against the simulated converter through the real serial
+// The console worker against the simulated converter through an in-memory serial
 // line, wired as the window wires it: its blank line comes back through
 // sendNewline; the monitor resumes it through the session.
 class TestConsoleWorker : public QObject {
@@ -20,7 +20,7 @@ class TestConsoleWorker : public QObject {
     std::unique_ptr<CoreTestEnvironment> env;
 
     std::unique_ptr<TestLog> log;
-    SimOnLine sim;
+    SimInMemory sim;
     sim::ConverterSim *converter = nullptr;
     std::unique_ptr<InteractiveModeThread> worker;
     std::unique_ptr<PingThread> monitor;
@@ -89,7 +89,7 @@ private slots:
         worker.reset();
         monitor.reset();
         env.reset();
-        sim = SimOnLine();
+        sim = SimInMemory();
         log.reset();
         timing::setTimingScaleForTests(1.0);
     }

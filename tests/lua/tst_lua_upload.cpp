@@ -34,7 +34,7 @@ class TestLuaUpload : public QObject {
     std::unique_ptr<CoreTestEnvironment> env;
 
     std::unique_ptr<TestLog> log;
-    SimOnLine sim;
+    SimInMemory sim;
     WorkerRecorder recorded;
     bool done = false;
     LuaRefusal failure;
@@ -192,6 +192,9 @@ private slots:
         QFETCH(int, failedFrame);
         QFETCH(bool, luaOffSent);
         QFETCH(QString, detail);
+        // No restart follows a failed upload, and the answers come in memory:
+        // the unanswered attempts need no longer waits.
+        timing::setTimingScaleForTests(0.02);
         startSim();
         sim.converter->setBreakdown({sim::Breakdown::Kind(kind), static_cast<quint8>(frameId), framesAnswered});
         const QList<LuaFrame> frames = cutIntoFrames(QByteArray(600, 'x'));
@@ -224,6 +227,7 @@ private slots:
     // goes off, so the half-written image never runs.
     void spoiltImageIsSwitchedOff()
     {
+        timing::setTimingScaleForTests(0.02);  // as above
         startSim();
         const QList<LuaFrame> frames = cutIntoFrames(QByteArray(600, 'x'));
         sim.converter->loseFrames(16, frames.at(9).payload.left(3), timing::ACK_ATTEMPTS);

@@ -9,10 +9,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-namespace {
-constexpr int FRAME_SIZE = 51;
-}
-
 PtyPeer::PtyPeer() = default;
 
 PtyPeer::~PtyPeer()
@@ -47,19 +43,6 @@ bool PtyPeer::start(QString *error)
     return true;
 }
 
-void PtyPeer::queueAnswer(const QByteArray &answer)
-{
-    const std::lock_guard<std::mutex> locker(m_lock);
-    m_answers.append(answer);
-}
-
-void PtyPeer::setDefaultAnswer(const QByteArray &answer)
-{
-    const std::lock_guard<std::mutex> locker(m_lock);
-    m_defaultAnswer = answer;
-    m_hasDefault = true;
-}
-
 bool PtyPeer::send(const QByteArray &bytes)
 {
     const std::lock_guard<std::mutex> locker(m_lock);
@@ -73,18 +56,6 @@ void PtyPeer::closeMaster()
         ::close(m_master);
         m_master = -1;
     }
-}
-
-QList<QByteArray> PtyPeer::frames() const
-{
-    const std::lock_guard<std::mutex> locker(m_lock);
-    return m_frames;
-}
-
-QByteArray PtyPeer::received() const
-{
-    const std::lock_guard<std::mutex> locker(m_lock);
-    return m_received;
 }
 
 void PtyPeer::run()
@@ -109,27 +80,8 @@ void PtyPeer::run()
 
 void PtyPeer::handleBytes(const QByteArray &bytes)
 {
+    const QByteArray answers = answer(bytes);
     const std::lock_guard<std::mutex> locker(m_lock);
-    m_received.append(bytes);
-    m_pending.append(bytes);
-    for (;;) {
-        const int start = m_pending.indexOf("CONFIG");
-        if (start < 0) {
-            m_pending = m_pending.right(5);
-            return;
-        }
-        if (m_pending.size() - start < FRAME_SIZE) {
-            m_pending.remove(0, start);
-            return;
-        }
-        m_frames.append(m_pending.mid(start, FRAME_SIZE));
-        m_pending.remove(0, start + FRAME_SIZE);
-        QByteArray answer;
-        if (!m_answers.isEmpty())
-            answer = m_answers.takeFirst();
-        else if (m_hasDefault)
-            answer = m_defaultAnswer;
-        if (!answer.isEmpty() && m_master >= 0)
-            [[maybe_unused]] const ssize_t written = ::write(m_master, answer.constData(), answer.size());
-    }
+    if (!answers.isEmpty() && m_master >= 0)
+        [[maybe_unused]] const ssize_t written = ::write(m_master, answers.constData(), answers.size());
 }

@@ -1,18 +1,16 @@
 #pragma once
 
+#include "PeerScript.h"
+
 #include <QByteArray>
-#include <QList>
-#include <mutex>
 #include <QString>
 
 #include <atomic>
-#include <functional>
+#include <mutex>
 #include <thread>
 
-// A scripted far end of a pseudo-terminal: it collects every byte the tool
-// writes and answers each complete 51-byte CONFIG frame with the next queued
-// answer (none when the queue is empty). Lets tests put exact bytes on the line.
-class PtyPeer {
+// A scripted peer (PeerScript) at the far end of a pseudo-terminal.
+class PtyPeer : public PeerScript {
 public:
     PtyPeer();
     ~PtyPeer();
@@ -20,15 +18,9 @@ public:
     bool start(QString *error);
     QString slavePath() const { return m_slavePath; }
 
-    void queueAnswer(const QByteArray &answer);
-    // Answers every frame with the same bytes once the queue is empty.
-    void setDefaultAnswer(const QByteArray &answer);
     // Puts bytes on the line at once, unasked.
     bool send(const QByteArray &bytes);
     void closeMaster();
-
-    QList<QByteArray> frames() const;
-    QByteArray received() const;
 
 private:
     void run();
@@ -40,11 +32,5 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
 
-    mutable std::mutex m_lock;
-    QList<QByteArray> m_answers;
-    QByteArray m_defaultAnswer;
-    bool m_hasDefault = false;
-    QByteArray m_received;
-    QByteArray m_pending;
-    QList<QByteArray> m_frames;
+    mutable std::mutex m_lock;  // guards m_master
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConverterSim.h"
+#include "MemoryLinePort.h"
 #include "link/ConverterSession.h"
 #include "link/SerialLine.h"
 
@@ -25,14 +26,15 @@ inline QList<QByteArray> withoutRetries(const QList<QByteArray> &received)
     return frames;
 }
 
-// A simulated converter holding the given state, on a session's serial line.
+// A simulated converter holding the given state, on a session's serial line
+// through a pseudo-terminal.
 struct SimOnLine {
-    std::unique_ptr<sim::ConverterSim> converter;
+    std::shared_ptr<sim::ConverterSim> converter;  // shared with an in-memory line
     std::shared_ptr<SerialLine> line;
 
     bool start(ConverterSession &session, const sim::SimOptions &options, const QJsonObject &state, QString *error)
     {
-        converter = std::make_unique<sim::ConverterSim>(options);
+        converter = std::make_shared<sim::ConverterSim>(options);
         if (!converter->loadState(state, error) || !converter->start(error))
             return false;
         line = std::make_shared<SerialLine>();
@@ -59,5 +61,22 @@ private:
                 ids << static_cast<quint8>(frame.at(position));
         }
         return ids;
+    }
+};
+
+// The same on an in-memory serial line: for the protocol and the workers,
+// whose answers then never depend on how fast the machine schedules a
+// simulator's thread. The pseudo-terminal stays for the local port itself.
+struct SimInMemory : SimOnLine {
+    bool start(ConverterSession &session, const sim::SimOptions &options, const QJsonObject &state, QString *error)
+    {
+        converter = std::make_shared<sim::ConverterSim>(options);
+        if (!converter->loadState(state, error) || !converter->startInMemory(error))
+            return false;
+        line = std::make_shared<SerialLine>();
+        if (!line->open(QStringLiteral("memory:converter-sim"), MemoryLinePort::maker(converter), error))
+            return false;
+        session.setSerialLine(line);
+        return true;
     }
 };

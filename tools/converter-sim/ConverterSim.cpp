@@ -52,7 +52,16 @@ struct ConverterSim::Private {
     std::atomic<bool> running{false};
     std::atomic<bool> unplugged{false};
     bool started = false;
+    bool inMemory = false;
     std::optional<TimePoint> portReleaseAt; // guarded by mutex
+    std::function<void()> wakeUp;           // guarded by mutex; in memory only
+
+    // With the mutex held: an in-memory line takes a look soon.
+    void wakeLine() const
+    {
+        if (wakeUp)
+            wakeUp();
+    }
 };
 
 void ConverterSim::Private::run()
@@ -145,6 +154,55 @@ ConverterSim::~ConverterSim()
     d->pty.close();
 }
 
+bool ConverterSim::startInMemory(QString *error)
+{
+    if (d->started) {
+        if (error)
+            *error = QStringLiteral("the simulator has been started already");
+        return false;
+    }
+    d->started = true;
+    d->inMemory = true;
+    return true;
+}
+
+// As one turn of the answering thread.
+QByteArray ConverterSim::exchange(const QByteArray &written)
+{
+    const std::lock_guard<std::mutex> lock(d->mutex);
+    if (!d->inMemory || d->unplugged.load())
+        return {};
+    const TimePoint now = Clock::now();
+    if (d->portReleaseAt && now >= *d->portReleaseAt)
+        d->portReleaseAt.reset();
+    if (!written.isEmpty())
+        d->device.receive(ownCopy(written), now);
+    d->device.tick(now);
+    QByteArray output = d->device.takeDue(now);
+    if (!d->device.vanished())
+        return output;
+    d->unplugged = true;
+    return {};
+}
+
+std::optional<LineEnd::TimePoint> ConverterSim::nextEvent() const
+{
+    const std::lock_guard<std::mutex> lock(d->mutex);
+    return d->device.nextEvent();
+}
+
+std::optional<LineEnd::TimePoint> ConverterSim::outputHeldUntil() const
+{
+    const std::lock_guard<std::mutex> lock(d->mutex);
+    return d->portReleaseAt;
+}
+
+void ConverterSim::setWakeUp(std::function<void()> wakeUp)
+{
+    const std::lock_guard<std::mutex> lock(d->mutex);
+    d->wakeUp = std::move(wakeUp);
+}
+
 bool ConverterSim::start(QString *error)
 {
     if (d->started) {
@@ -186,7 +244,8 @@ void ConverterSim::loseFrames(quint8 id, const QByteArray &payloadStart, int cou
 void ConverterSim::holdPort(int ms)
 {
     const std::lock_guard<std::mutex> lock(d->mutex);
-    d->pty.stopOutput();
+    if (!d->inMemory)
+        d->pty.stopOutput();
     d->portReleaseAt = Clock::now() + std::chrono::milliseconds(ms);
 }
 
@@ -200,6 +259,7 @@ void ConverterSim::restart()
 {
     const std::lock_guard<std::mutex> lock(d->mutex);
     d->device.restart(Clock::now());
+    d->wakeLine();
 }
 
 void ConverterSim::setBootloaderFault(BootloaderFault fault)
@@ -218,7 +278,9 @@ void ConverterSim::unplug()
 {
     d->stop();
     d->pty.close();
+    const std::lock_guard<std::mutex> lock(d->mutex);
     d->unplugged = true;
+    d->wakeLine();
 }
 
 bool ConverterSim::unplugged() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LineEnd.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
@@ -9,7 +11,8 @@
 
 // A converter on a Linux pseudo-terminal, for tests and for working on the
 // tool without hardware. The tool opens slavePath() (or the symlink) as its
-// serial line; the simulator answers from its own thread.
+// serial line; the simulator answers from its own thread. Started in memory
+// instead, it has neither: an in-memory line drives it as its LineEnd.
 //
 // What it answers, in short:
 // - ping: "PONG <mode>[ NBIOT]\r\n"; a converter without valid firmware
@@ -91,17 +94,25 @@ struct SimOptions {
     int baud = 0;                          // each byte takes its wire time at this rate, both ways; 0: none
 };
 
-class ConverterSim {
+class ConverterSim : public LineEnd {
 public:
     explicit ConverterSim(SimOptions options = {});
-    ~ConverterSim(); // stops the thread, closes the pseudo-terminal, removes the symlink
+    ~ConverterSim() override; // stops the thread, closes the pseudo-terminal, removes the symlink
 
     ConverterSim(const ConverterSim &) = delete;
     ConverterSim &operator=(const ConverterSim &) = delete;
 
     // Opens the pseudo-terminal and starts answering. Once only.
     bool start(QString *error);
+    // Or this, once only: no pseudo-terminal and no thread; the converter
+    // answers through exchange(). The knobs below work the same.
+    bool startInMemory(QString *error);
     QString slavePath() const;
+
+    QByteArray exchange(const QByteArray &written) override;
+    std::optional<TimePoint> nextEvent() const override;
+    std::optional<TimePoint> outputHeldUntil() const override;
+    void setWakeUp(std::function<void()> wakeUp) override;
 
     void setFault(Fault fault);
     void setBootloaderFault(BootloaderFault fault);
@@ -125,7 +136,7 @@ public:
     // line fails. The simulator stays stopped.
     void unplug();
     // Whether it has been unplugged, also by BootloaderFault::Vanish.
-    bool unplugged() const;
+    bool unplugged() const override;
 
     // Every complete 51-byte CONFIG frame received, in order, also those
     // that were ignored (during a restart, under the Silent fault).
