@@ -68,15 +68,6 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-QStringList columnNames()
-{
-    QStringList names{QLatin1String(JOURNAL_TIME_KEY)};
-    for (const JournalTextField &field : journalTextFields())
-        names.append(QLatin1String(field.key));
-    names << QLatin1String(JOURNAL_NBIOT_KEY) << QLatin1String(JOURNAL_DIFFERING_KEY);
-    return names;
-}
-
 // Records as a day of provisioning leaves them, in one transaction.
 bool fill(const QString &path, int count, QString *error)
 {
@@ -93,7 +84,7 @@ bool fill(const QString &path, int count, QString *error)
         *error = database.lastError().text();
         return false;
     }
-    const QStringList columns = columnNames();
+    const QStringList columns = journalColumnNames();
     QSqlQuery insert(database);
     insert.prepare(QStringLiteral("INSERT INTO journal_records (%1) VALUES (%2)")
                        .arg(columns.join(QStringLiteral(", ")),
@@ -147,7 +138,7 @@ int main(int argc, char **argv)
         return 1;
     }
     const QByteArray journal = "sqlite:" + QFile::encodeName(path);
-    const QByteArray select = "SELECT " + columnNames().join(QStringLiteral(", ")).toUtf8()
+    const QByteArray select = "SELECT " + journalColumnNames().join(QStringLiteral(", ")).toUtf8()
                               + " FROM journal_records ORDER BY time DESC, seq DESC";
     for (const char *format : {"json", "csv"}) {
         std::vector<double> ratios;

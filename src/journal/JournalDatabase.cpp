@@ -5,9 +5,7 @@
 #include <QSqlError>
 #include <QSqlRecord>
 
-namespace {
-
-QStringList columnNames()
+QStringList journalColumnNames()
 {
     QStringList names{QLatin1String(JOURNAL_TIME_KEY)};
     for (const JournalTextField &field : journalTextFields())
@@ -15,6 +13,8 @@ QStringList columnNames()
     names << QLatin1String(JOURNAL_NBIOT_KEY) << QLatin1String(JOURNAL_DIFFERING_KEY);
     return names;
 }
+
+namespace {
 
 QString createRecordsTable(bool server)
 {
@@ -110,7 +110,7 @@ bool JournalDatabase::insert(const JournalRecord &record, QString *error)
         *error = QStringLiteral("%1: the record was refused: %2").arg(m_connection.description(), *fault);
         return false;
     }
-    const QStringList columns = columnNames();
+    const QStringList columns = journalColumnNames();
     QVariantList values{journalTimeText(record.time)};
     for (const JournalTextField &field : journalTextFields())
         values.append(textValue(record.*field.member));
@@ -154,7 +154,7 @@ bool JournalDatabase::forEach(const JournalFilter &filter, const std::function<v
     }
     std::optional<QSqlQuery> query = m_connection.exec(
         QStringLiteral("SELECT %1 FROM journal_records WHERE %2 ORDER BY time DESC, seq DESC")
-            .arg(columnNames().join(QStringLiteral(", ")), conditions.join(QStringLiteral(" AND "))),
+            .arg(journalColumnNames().join(QStringLiteral(", ")), conditions.join(QStringLiteral(" AND "))),
         values, error);
     if (!query)
         return false;

@@ -21,6 +21,9 @@ struct JournalFilter {
     QDateTime since;  // invalid: from the start
 };
 
+// The journal table's columns, in the order records are written and read.
+QStringList journalColumnNames();
+
 // The journal's tables in one database, SQLite or PostgreSQL.
 class JournalDatabase {
 public:
