@@ -2,21 +2,39 @@
 
 #include "CommandTable.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 namespace clidocs {
 
 namespace {
 
-// Text as roff shows it literally: dashes as minus signs, backslashes
-// escaped, no line taken for a request.
+// Text as roff shows it literally: dashes as minus signs, backslashes escaped.
 QString roff(const QString &text)
 {
-    QString escaped = QString(text).replace(QLatin1Char('\\'), QLatin1String("\\e")).replace(QLatin1Char('-'), QLatin1String("\\-"));
-    QStringList lines = escaped.split(QLatin1Char('\n'));
-    for (QString &line : lines) {
-        if (line.startsWith(QLatin1Char('.')) || line.startsWith(QLatin1Char('\'')))
-            line.prepend(QLatin1String("\\&"));
+    return QString(text).replace(QLatin1Char('\\'), QLatin1String("\\e")).replace(QLatin1Char('-'), QLatin1String("\\-"));
+}
+
+// A paragraph of roff text in source lines of at most 79 characters (roff
+// fills them again; longer ones are what the lint tools complain of), none
+// of them taken for a request.
+QString filled(const QString &paragraph)
+{
+    constexpr int WIDTH = 79;
+    QStringList lines;
+    QString line;
+    for (const QString &word : paragraph.split(QRegularExpression(QStringLiteral("[ \n]+")), Qt::SkipEmptyParts)) {
+        if (!line.isEmpty() && line.size() + 1 + word.size() > WIDTH) {
+            lines << line;
+            line.clear();
+        }
+        line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+    }
+    if (!line.isEmpty())
+        lines << line;
+    for (QString &each : lines) {
+        if (each.startsWith(QLatin1Char('.')) || each.startsWith(QLatin1Char('\'')))
+            each.prepend(QLatin1String("\\&"));
     }
     return lines.join(QLatin1Char('\n'));
 }
@@ -27,8 +45,9 @@ QString commandsSection()
 {
     QString text;
     for (const CommandSpec &command : commandSpecs()) {
-        text += QStringLiteral(".TP\n") + bold(commandSynopsis(command)) + QLatin1Char('\n') + roff(command.description)
-                + QStringLiteral("\n.RS\n.PP\nExample: ") + bold(command.example) + QStringLiteral("\n.RE\n");
+        text += QStringLiteral(".TP\n") + filled(bold(commandSynopsis(command))) + QLatin1Char('\n')
+                + filled(roff(command.description)) + QStringLiteral("\n.RS\n.PP\n")
+                + filled(QStringLiteral("Example: ") + bold(command.example)) + QStringLiteral("\n.RE\n");
     }
     return text;
 }
@@ -40,7 +59,8 @@ QString optionsSection()
         QString help = QString(option.help).replace(QLatin1Char('\n'), QLatin1Char(' '));
         if (!option.commands.isEmpty())
             help += QStringLiteral(" (") + option.commands.join(QStringLiteral(", ")) + QLatin1Char(')');
-        text += QStringLiteral(".TP\n") + bold(optionSpelling(option)) + QLatin1Char('\n') + roff(help) + QLatin1Char('\n');
+        text += QStringLiteral(".TP\n") + filled(bold(optionSpelling(option))) + QLatin1Char('\n') + filled(roff(help))
+                + QLatin1Char('\n');
     }
     return text;
 }
