@@ -75,6 +75,17 @@ QStringList spellings(const OptionSpec &option)
     return names;
 }
 
+// The file -o writes, by the command on the line: a configuration, a frame script, a keys file.
+QString outputFileCases()
+{
+    QString cases = QStringLiteral("            case \" ${words[*]} \" in\n");
+    for (const CommandSpec &command : commandSpecs()) {
+        if (!command.outputPattern.isEmpty())
+            cases += QStringLiteral("                *\" %1 \"*) _filedir '%2' ;;\n").arg(commandName(command), command.outputPattern);
+    }
+    return cases + QStringLiteral("                *) _filedir ;;\n            esac\n");
+}
+
 QString valueCase(const OptionSpec &option)
 {
     const QString head = QStringLiteral("        ") + spellings(option).join(QStringLiteral(" | ")) + QStringLiteral(")\n");
@@ -87,6 +98,8 @@ QString valueCase(const OptionSpec &option)
     case ValueCompletion::Folders:
         return head + QStringLiteral("            _filedir -d\n            return ;;\n");
     case ValueCompletion::Files:
+        if (option.completionWords.isEmpty())
+            return head + outputFileCases() + QStringLiteral("            return ;;\n");
         return head + QStringLiteral("            _filedir '%1'\n            return ;;\n").arg(option.completionWords);
     case ValueCompletion::Words:
         return head + QStringLiteral("            COMPREPLY=($(compgen -W \"%1\" -- \"$cur\"))\n            return ;;\n")

@@ -54,7 +54,7 @@ const QList<CommandSpec> &commandSpecs()
          QStringLiteral("Loads the whole configuration, Lua source included, into a configuration file\n"
                         "(-o - writes it to standard output). With several --port, -o names a folder and\n"
                         "each converter's file in it is named by its DEVEUI."),
-         QStringLiteral("movrant-cli -p /dev/ttyUSB0 read -o site-a.cfg")},
+         QStringLiteral("movrant-cli -p /dev/ttyUSB0 read -o site-a.cfg"), QStringLiteral("cfg")},
         {{QStringLiteral("write")}, QStringLiteral("FILE.cfg"), QStringLiteral("cfg"), PortUse::SeveralAtOnce, false,
          QStringLiteral("FILE.cfg [--force]"),
          QStringLiteral("back up, write, restart, read back and compare"),
@@ -70,7 +70,7 @@ const QList<CommandSpec> &commandSpecs()
          QStringLiteral("Writes the window's YAML frame script of a configuration file, offline, for a\n"
                         "converter of MODE (MBUS, RS485, S0, DALI or WMBUS). S0, DALI and WMBUS converters\n"
                         "run only their script, so Lua is on in their frame script whatever the file says."),
-         QStringLiteral("movrant-cli export-yaml site-a.cfg -o - --mode MBUS")},
+         QStringLiteral("movrant-cli export-yaml site-a.cfg -o - --mode MBUS"), QStringLiteral("yml")},
         {{QStringLiteral("lua"), QStringLiteral("upload")}, QStringLiteral("FILE.lua"), QStringLiteral("lua"), PortUse::One, false,
          QStringLiteral("FILE.lua"), QStringLiteral("check, compile, upload and restart"),
          QStringLiteral("Checks the script, compiles it with the Lua cross compiler, uploads it and restarts\n"
@@ -113,7 +113,7 @@ const QList<CommandSpec> &commandSpecs()
                         "anything but a regular file as FILE is refused. -o - writes to standard output\n"
                         "when that is not a terminal. A DEVEUI met twice is warned about; keys that are all\n"
                         "FF (never set) are refused unless --force."),
-         QStringLiteral("movrant-cli -p /dev/ttyUSB0 -p /dev/ttyUSB1 lorawan-export -o abp.csv")},
+         QStringLiteral("movrant-cli -p /dev/ttyUSB0 -p /dev/ttyUSB1 lorawan-export -o abp.csv"), QStringLiteral("csv")},
         {{QStringLiteral("help")}, QString(), QString(), PortUse::None, false, QStringLiteral("[COMMAND]"),
          QStringLiteral("this help, or a command's own"),
          QStringLiteral("Shows the usage, options and an example of COMMAND, or without one this overview."),
@@ -151,7 +151,7 @@ const QList<OptionSpec> &optionSpecs()
          {}, ValueCompletion::None, QString()},
         {QStringLiteral("o"), QChar(), QStringLiteral("FILE"), QStringLiteral("the file written; - for standard output"),
          {QStringLiteral("read"), QStringLiteral("export-yaml"), QStringLiteral("lorawan-export")},
-         ValueCompletion::Files, QStringLiteral("@(cfg|yml|csv)")},
+         ValueCompletion::Files, QString()},
         {QStringLiteral("json"), QChar(), QString(), QStringLiteral("output as JSON"),
          {QStringLiteral("ports"), QStringLiteral("info"), QStringLiteral("journal")}, ValueCompletion::None,
          QString()},

@@ -40,6 +40,7 @@ struct CommandSpec {
     QString summary;          // one line for the list of commands
     QString description;      // the command's help
     QString example;          // one command line
+    QString outputPattern = {};  // what the completion offers for -o, when the command writes one
 };
 
 const QList<CommandSpec> &commandSpecs();
