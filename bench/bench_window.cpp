@@ -12,6 +12,7 @@
 #include "app/StartUp.h"
 #include "base/ProtocolTiming.h"
 #include "ui/ConfigGuiApp.h"
+#include "ui/WindowServices.h"
 #include "app/Logger.h"
 
 #include <QApplication>
@@ -414,6 +415,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     // A message box would wait for a click: the benchmark only logs them.
     ConfigGuiApp::setMessageBoxHookForTests([](ConfigGuiApp::MessageKind, const QString &, const QString &) {});
+    // A question likewise: its first answer (write, discard) is the one the benchmark wants.
+    WindowServices::setChoiceHookForTests([](const WindowServices::Choice &) { return WindowServices::Reply{0, false}; });
     auto window = std::make_unique<ConfigGuiApp>();
     window->show();
     QCoreApplication::processEvents();
