@@ -43,6 +43,11 @@ void InteractiveModeThread::switchOn()
 {
     if (isRunning() && !isStopRequested())
         return;
+    // On the GUI thread: an exchange would wait there for a closed line to open.
+    if (!openLine(m_session)) {
+        print("Interactive console not started: the serial line is not open");
+        return;
+    }
     {
         const ConverterSession::Scope scope(m_session);
         const QMutexLocker busLocker(m_session.busLock());

@@ -163,6 +163,17 @@ private slots:
         verifyBusLockFree();
     }
 
+    // Switched on from the GUI thread over a line that is gone (closed after
+    // a lost line): it does not start, nor wait there for the line to open.
+    void aClosedLineIsNotWaitedFor()
+    {
+        env->session.serialLine()->close();
+        worker->switchOn();
+        QVERIFY(!worker->isRunning());
+        QVERIFY(events.isEmpty());
+        verifyBusLockFree();
+    }
+
     void silentConverterKeepsItStartingUntilSwitchedOff()
     {
         converter->setFault(sim::Fault::Silent);
