@@ -117,8 +117,9 @@ bool SerialLine::openClaiming(const QString &portName, const QString &claim, con
         const std::lock_guard<std::mutex> locker(m_lock);
         m_arrived.clear();
         m_dropped = 0;
-        m_failure.clear();
-        m_told = UiText();
+        // A loss the port reported since it opened stays (close() above
+        // forgot the last line's): a server that says its port is in use
+        // and hangs up may do so before this line is done opening.
         m_portName = portName;
         m_openId.store(++lastOpenId);
     }
