@@ -481,11 +481,12 @@ int main(int argc, char **argv)
     const LoggerFigures logger100 = openLoggerOn(*window, 100LL << 20);
 
     // The console against converters of its own, on paced lines: at
-    // 921,600 baud for a burst (a pseudo-terminal drops what a flood puts
-    // on it beyond its buffer), and at the converter's 115200 baud.
+    // 230,400 baud for a burst (a pseudo-terminal drops what a flood puts
+    // on it beyond its buffer, and a line that brings more than twice the
+    // converter's rate counts as flooded), and at the converter's 115200 baud.
     std::vector<BurstFigures> bursts;
     std::vector<std::unique_ptr<QProcess>> burstSimulators;
-    for (const auto &[baud, blocks] : {std::pair<int, int>{921600, 80}, {115200, 2}}) {
+    for (const auto &[baud, blocks] : {std::pair<int, int>{230400, 80}, {115200, 2}}) {
         window->pbConnect_clicked();  // off the converter before
         const QString burstLink = workDir.filePath(QStringLiteral("tty-%1").arg(baud));
         burstSimulators.push_back(std::make_unique<QProcess>());
@@ -529,7 +530,7 @@ int main(int argc, char **argv)
                      "console, %.1f MB (%d blocks of %d lines) on a line paced to %s baud with the Logger open: "
                      "%.1f s, %.1f%% of one core, longest GUI stall %lld ms (ratio to a 16 ms frame %.2f)%s; then the "
                      "idle console: %.2f%% of one core\n",
-                     burst.megabytes, burst.blocks, BURST_LINES, i == 0 ? "921,600" : "115200", burst.seconds,
+                     burst.megabytes, burst.blocks, BURST_LINES, i == 0 ? "230,400" : "115200", burst.seconds,
                      burst.cpuPercent, static_cast<long long>(burst.longestStall),
                      static_cast<double>(burst.longestStall) / 16.0, burst.complete ? "" : " - INCOMPLETE",
                      burst.idleConsoleCpuPercent);
