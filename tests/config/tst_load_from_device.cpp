@@ -279,6 +279,8 @@ private slots:
 
     void luaReadBackKeepsWhatArrivedBeforeAFailedChunk()
     {
+        // A peer on a pseudo-terminal: waits long enough for its thread to answer.
+        timing::setTimingScaleForTests(0.5);
         env->session.isNBIoT = true;
         env->session.useOnlyLua = true;
         PtyPeer peer;
