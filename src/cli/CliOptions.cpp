@@ -99,8 +99,8 @@ QString helpFor(const QStringList &words, QString *error)
 
 bool servesSeveralPorts(const QStringList &command)
 {
-    const CommandSpec *spec = findCommand(command);
-    return spec && spec->ports == PortUse::SeveralAtOnce;
+    const CommandSpec *found = findCommand(command);
+    return found && found->ports == PortUse::SeveralAtOnce;
 }
 
 CliParse parseCommandLine(const QStringList &arguments)
@@ -108,12 +108,12 @@ CliParse parseCommandLine(const QStringList &arguments)
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     // Every option of the command line's description, asked for by its long name.
-    for (const OptionSpec &spec : optionSpecs()) {
-        QStringList names{spec.name};
-        if (!spec.shortName.isNull())
-            names.prepend(spec.shortName);
-        names += spec.aliases;
-        parser.addOption(QCommandLineOption(names, spec.help, spec.valueName));
+    for (const OptionSpec &option : optionSpecs()) {
+        QStringList names{option.name};
+        if (!option.shortName.isNull())
+            names.prepend(option.shortName);
+        names += option.aliases;
+        parser.addOption(QCommandLineOption(names, option.help, option.valueName));
     }
     const auto isSet = [&parser](const char *name) { return parser.isSet(QLatin1String(name)); };
     const auto value = [&parser](const char *name) { return parser.value(QLatin1String(name)); };
@@ -166,9 +166,9 @@ CliParse parseCommandLine(const QStringList &arguments)
     if (request.json && request.csv)
         return {std::nullopt, QStringLiteral("--json and --csv exclude each other")};
     QStringList setOptions;
-    for (const OptionSpec &spec : optionSpecs()) {
-        if (parser.isSet(spec.name))
-            setOptions << spec.name;
+    for (const OptionSpec &option : optionSpecs()) {
+        if (parser.isSet(option.name))
+            setOptions << option.name;
     }
     const QString problem = applyShape(positional, setOptions, request);
     if (!problem.isEmpty())
