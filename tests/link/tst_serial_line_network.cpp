@@ -205,8 +205,8 @@ private slots:
         QVERIFY(!line.isOpen());
     }
 
-    // What a server that takes RFC 2217 only in part answers.
-    void negotiationFailuresSayWhat_data()
+    // What a server that takes RFC 2217 only in part, or answers twice, answers.
+    void negotiationFollowsTheServersLastAnswers_data()
     {
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QString>("failure");
@@ -217,8 +217,18 @@ private slots:
                                              "port raw, use tcp://%1";
         QTest::newRow("keeps another speed") << slowLine
                                              << "%1 did not set the line to 115200 8N1 without flow control";
+        // A server may answer a setting again (ser2net: the old speed, then
+        // the new one); its last answer is what the line has.
+        const QByteArray slowBaud = QByteArray::fromHex("fffa2c6500002580fff0");  // 9600
+        const QByteArray fastBaud = QByteArray::fromHex("fffa2c650001c200fff0");  // 115200
+        QTest::newRow("9600, then 115200 first") << slowBaud + settingReplies() << QString();
+        QTest::newRow("9600, then 115200 after the rest") << slowBaud + settingReplies().mid(fastBaud.size()) + fastBaud
+                                                          << QString();
+        QTest::newRow("115200, then 9600 last") << settingReplies() + slowBaud
+                                                << "%1 did not set the line to 115200 8N1 without flow control";
     }
-    void negotiationFailuresSayWhat()
+    // An empty failure: the negotiation succeeds; otherwise its failure says what.
+    void negotiationFollowsTheServersLastAnswers()
     {
         QFETCH(QByteArray, answer);
         QFETCH(QString, failure);
@@ -228,8 +238,8 @@ private slots:
         });
         SerialLine line;
         UiText reason;
-        QVERIFY(!line.open(server.url(), &reason));
-        QCOMPARE(reason.source(), failure.arg(server.url().section("//", 1)));
+        QCOMPARE(line.open(server.url(), &reason), failure.isEmpty());
+        QCOMPARE(reason.source(), failure.isEmpty() ? QString() : failure.arg(server.url().section("//", 1)));
     }
 
     // The server's reply to the purge marks what its buffers held: bytes
@@ -281,34 +291,6 @@ private slots:
         QVERIFY(line.write(ping, &error));
         QTRY_COMPARE(line.bytesWaiting(&error), qint64(answer.size()));
         QVERIFY(!log.lines().filter("Serial line: opening " + bridge.url()).isEmpty());
-    }
-
-    // A server may answer a setting again (ser2net: the old speed, then the
-    // new one); its last answer is what the line has.
-    void aSettingAnsweredTwiceCountsByItsLastAnswer_data()
-    {
-        QTest::addColumn<QByteArray>("answer");
-        QTest::addColumn<QString>("failure");
-        const QByteArray slowBaud = QByteArray::fromHex("fffa2c6500002580fff0");  // 9600
-        const QByteArray fastBaud = QByteArray::fromHex("fffa2c650001c200fff0");  // 115200
-        QTest::newRow("9600, then 115200 first") << slowBaud + settingReplies() << QString();
-        QTest::newRow("9600, then 115200 after the rest") << slowBaud + settingReplies().mid(fastBaud.size()) + fastBaud
-                                                          << QString();
-        QTest::newRow("115200, then 9600 last") << settingReplies() + slowBaud
-                                                << "%1 did not set the line to 115200 8N1 without flow control";
-    }
-    void aSettingAnsweredTwiceCountsByItsLastAnswer()
-    {
-        QFETCH(QByteArray, answer);
-        QFETCH(QString, failure);
-        ScriptedServer server([answer](int connection) {
-            ScriptedServer::readUntil(connection, OPENING_END);
-            ScriptedServer::send(connection, answer);
-        });
-        SerialLine line;
-        UiText reason;
-        QCOMPARE(line.open(server.url(), &reason), failure.isEmpty());
-        QCOMPARE(reason.source(), failure.isEmpty() ? QString() : failure.arg(server.url().section("//", 1)));
     }
 
     // A server that sends on and on, data or a Telnet subnegotiation that
