@@ -42,7 +42,7 @@ bool saveBlocks(ConverterLink &link, ProgressOutput &progress, const PreparedCon
     QObject::connect(&saver, &SaveToDeviceThread::saveFailed, &saver,
                      [error](const UiText &reason, const WriteOutcome &) { *error = reason.source(); });
     QObject::connect(&saver, &SaveToDeviceThread::notWritten, &saver,
-                     [&whatWasNot](const QString &text) { whatWasNot = text; });
+                     [&whatWasNot](const WriteOutcome &left) { whatWasNot = notWrittenText(left); });
     const bool uninterrupted = eventwait::runWorker(saver);
     progress.endLine();
     if (!uninterrupted)
