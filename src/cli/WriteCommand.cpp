@@ -8,7 +8,7 @@
 #include "EventWait.h"
 #include "ExitCode.h"
 #include "Interrupt.h"
-#include "LuaUpload.h"
+#include "UploadLuaScript.h"
 #include "ProgressOutput.h"
 #include "Report.h"
 #include "config/RequestBus.h"

@@ -1,4 +1,4 @@
-#include "LuaUpload.h"
+#include "UploadLuaScript.h"
 
 #include "config/OperationSteps.h"
 #include "ConverterLink.h"
