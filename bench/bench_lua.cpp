@@ -61,7 +61,7 @@ int main(int argc, char **argv)
     bool complete = true;
     for (int round = 0; round < ROUNDS; ++round) {
         rig.converter.clearReceivedFrames();
-        SendLuaCodeThread sender(rig.session, build.frames, false);
+        SendLuaCodeThread sender(rig.session, build.frames, AfterUpload::Restart);
         QObject::connect(&sender, &SendLuaCodeThread::sendingFailed, [&] { complete = false; });
         uploads.push_back(bench::elapsedMs([&] {
             sender.start();

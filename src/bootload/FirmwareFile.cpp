@@ -53,8 +53,6 @@ FirmwareMessage unreadableCompatQuestion()
 
 QString forceFlashButtonText() { return QStringLiteral("FLASH"); }
 
-QString compatListText(quint32 value) { return decodeCompatVariable(value).join(QStringLiteral(", ")); }
-
 FirmwareCheck checkFirmwareFile(const QByteArray &file, const ConverterCompat &converter)
 {
     if (file.isEmpty()) {

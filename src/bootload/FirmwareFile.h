@@ -51,7 +51,4 @@ struct ConverterCompat {
 // refused before anything is sent.
 FirmwareCheck checkFirmwareFile(const QByteArray &file, const ConverterCompat &converter);
 
-// The names of the bits set, "MBUS, LoRaWAN"; empty when none is.
-QString compatListText(quint32 value);
-
 } // namespace bootload

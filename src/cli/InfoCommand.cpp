@@ -6,7 +6,6 @@
 #include "ProgressOutput.h"
 #include "Report.h"
 #include "base/RunLog.h"
-#include "bootload/FirmwareFile.h"
 #include "config/Compatibility.h"
 #include "config/DeviceReads.h"
 #include "config/IdentityRecord.h"
@@ -58,7 +57,7 @@ int runInfo(const CliRequest &request, ProgressOutput &progress)
         report::result(QStringLiteral("DEVADDR: ") + devAddr);
         report::result(QStringLiteral("DEVEUI: ") + devEui);
         report::result(QStringLiteral("compatibility: ") + compatText
-                       + (compat && *compat ? QStringLiteral(" ") + bootload::compatListText(*compat) : QString()));
+                       + (compat && *compat ? QStringLiteral(" ") + compatListText(*compat) : QString()));
     }
     if (!compat && !boot)
         return report::failure(exitcode::FAILED, QStringLiteral("compatibility value not read"));

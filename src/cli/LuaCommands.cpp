@@ -6,7 +6,7 @@
 #include "ConverterLink.h"
 #include "ExitCode.h"
 #include "InputFiles.h"
-#include "LuaUpload.h"
+#include "UploadLuaScript.h"
 #include "ProgressOutput.h"
 #include "Report.h"
 #include "base/RunLog.h"

@@ -8,7 +8,7 @@
 #include "EventWait.h"
 #include "ExitCode.h"
 #include "Interrupt.h"
-#include "LuaUpload.h"
+#include "UploadLuaScript.h"
 #include "ProgressOutput.h"
 #include "Report.h"
 #include "config/RequestBus.h"
@@ -42,7 +42,7 @@ bool saveBlocks(ConverterLink &link, ProgressOutput &progress, const PreparedCon
     QObject::connect(&saver, &SaveToDeviceThread::saveFailed, &saver,
                      [error](const UiText &reason, const WriteOutcome &) { *error = reason.source(); });
     QObject::connect(&saver, &SaveToDeviceThread::notWritten, &saver,
-                     [&whatWasNot](const QString &text) { whatWasNot = text; });
+                     [&whatWasNot](const WriteOutcome &left) { whatWasNot = notWrittenText(left); });
     const bool uninterrupted = eventwait::runWorker(saver);
     progress.endLine();
     if (!uninterrupted)

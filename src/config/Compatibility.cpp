@@ -33,3 +33,5 @@ QStringList decodeCompatVariable(quint32 value)
     }
     return set;
 }
+
+QString compatListText(quint32 value) { return decodeCompatVariable(value).join(QStringLiteral(", ")); }

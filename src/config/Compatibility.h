@@ -14,3 +14,6 @@ std::optional<quint32> compatFromAnswer(const QByteArray &data, QString *problem
 
 // The names of the bits set, in bit order; bits above 10 are not looked at.
 QStringList decodeCompatVariable(quint32 value);
+
+// The names of the bits set, "MBUS, LoRaWAN"; empty when none is.
+QString compatListText(quint32 value);

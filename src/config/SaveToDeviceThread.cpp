@@ -41,23 +41,23 @@ void SaveToDeviceThread::work()
         const BlockWrite &block = sequence.at(b);
         for (const QByteArray &payload : block.payloads) {
             if (isStopRequested()) {
-                reportNotWritten(QStringLiteral("Write stopped"), sequence.mid(b));
+                reportNotWritten(QStringLiteral("Write stopped"), writeOutcome(sequence, b, false));
                 return;
             }
             if (sendAcked(block.entry, payload))
                 continue;
             // A stop gives up the frame's attempts: not the converter's failure.
             if (isStopRequested()) {
-                reportNotWritten(QStringLiteral("Write stopped"), sequence.mid(b));
+                reportNotWritten(QStringLiteral("Write stopped"), writeOutcome(sequence, b, false));
                 return;
             }
             // Every attempt went unanswered: the converter (or the line) is
             // gone, and each further frame would cost as many attempts.
             // Nothing more reaches it, nor restarts it.
             const bool lost = lineLost();
-            reportNotWritten(lost ? QStringLiteral("Serial line lost") : QStringLiteral("No answer from the converter"),
-                             sequence.mid(b));
             const WriteOutcome outcome = writeOutcome(sequence, b, lost);
+            reportNotWritten(lost ? QStringLiteral("Serial line lost") : QStringLiteral("No answer from the converter"),
+                             outcome);
             if (lost) {
                 emit saveFailed(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "UART disconnected!")), outcome);
                 return;
@@ -79,15 +79,9 @@ void SaveToDeviceThread::work()
     }
 }
 
-void SaveToDeviceThread::reportNotWritten(const QString &why, const QList<BlockWrite> &remaining)
+void SaveToDeviceThread::reportNotWritten(const QString &why, const WriteOutcome &outcome)
 {
-    QStringList names;
-    for (const BlockWrite &block : remaining) {
-        if (!names.contains(block.entry.name))
-            names << block.entry.name;
-    }
-    const QString whatWasNot = QStringLiteral("not written: ") + names.join(QStringLiteral(", "));
-    print(why, "; ", whatWasNot, "; the converter was not restarted");
-    emit notWritten(whatWasNot);
+    print(why, "; ", notWrittenText(outcome), "; the converter was not restarted");
+    emit notWritten(outcome);
     emit setStatusLabel(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Configuration not saved completely!")));
 }

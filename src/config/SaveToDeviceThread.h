@@ -27,16 +27,15 @@ public:
 signals:
     // The write ended early for this reason, leaving the converter as the outcome says.
     void saveFailed(const UiText &reason, const WriteOutcome &outcome);
-    // The write ended early (failed or stopped), without a restart:
-    // "not written: BLOCK, ...", as the run log names them. Emitted before
-    // saveFailed.
-    void notWritten(const QString &whatWasNot);
+    // The write ended early (failed or stopped), without a restart,
+    // leaving the converter as the outcome says. Emitted before saveFailed.
+    void notWritten(const WriteOutcome &outcome);
 
 protected:
     void work() override;
 
 private:
-    void reportNotWritten(const QString &why, const QList<BlockWrite> &remaining);
+    void reportNotWritten(const QString &why, const WriteOutcome &outcome);
 
     ConverterSession &m_session;
     const PreparedConfig m_configuration;

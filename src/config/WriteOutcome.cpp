@@ -7,8 +7,15 @@
 WriteOutcome writeOutcome(const QList<BlockWrite> &sequence, int firstNotWritten, bool lineLost)
 {
     WriteOutcome outcome;
-    for (int b = 0; b < sequence.size(); ++b)
-        (b < firstNotWritten ? outcome.written : outcome.notWritten) << sequence.at(b).part;
+    for (int b = 0; b < sequence.size(); ++b) {
+        const BlockWrite &block = sequence.at(b);
+        if (b < firstNotWritten) {
+            outcome.written << block.part;
+        } else {
+            outcome.notWritten << block.part;
+            outcome.notWrittenBlocks << block.entry.name;
+        }
+    }
     outcome.lineLost = lineLost;
     return outcome;
 }
@@ -35,4 +42,9 @@ QStringList writePartNames(const QList<WritePart> &parts)
     for (const WritePart part : parts)
         names << QString::fromLatin1(writePartName(part));
     return names;
+}
+
+QString notWrittenText(const WriteOutcome &outcome)
+{
+    return QStringLiteral("not written: ") + outcome.notWrittenBlocks.join(QStringLiteral(", "));
 }

@@ -22,12 +22,14 @@ enum class WritePart {
 
 // What a save that ended early left in the converter: with parts not
 // written it was not restarted; with none, the line was lost during the
-// restart. Plain data: a front end puts it into its own words (the window
-// translates writePartName).
+// restart. Plain data: the window puts it into the user's words
+// (writePartName, translated), the run log and the command line name the
+// blocks left (notWrittenText).
 struct WriteOutcome {
-    QList<WritePart> written;     // acknowledged whole, in sending order
-    QList<WritePart> notWritten;  // the part under way (perhaps partly sent) and every later one
-    bool lineLost = false;        // the serial line was lost
+    QList<WritePart> written;      // acknowledged whole, in sending order
+    QList<WritePart> notWritten;   // the part under way (perhaps partly sent) and every later one
+    QStringList notWrittenBlocks;  // the same, by their frames' names
+    bool lineLost = false;         // the serial line was lost
 };
 Q_DECLARE_METATYPE(WritePart)
 Q_DECLARE_METATYPE(WriteOutcome)
@@ -40,3 +42,7 @@ WriteOutcome writeOutcome(const QList<BlockWrite> &sequence, int firstNotWritten
 const char *writePartName(WritePart part);
 // The English names of parts, in their order.
 QStringList writePartNames(const QList<WritePart> &parts);
+
+// "not written: Timing, LoRa, ...": the blocks the outcome left, by their
+// frames' names; not translated.
+QString notWrittenText(const WriteOutcome &outcome);

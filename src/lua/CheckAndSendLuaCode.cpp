@@ -2,7 +2,7 @@
 
 LuaSendOutcome checkAndSendLuaCode(ConverterSession &session, const LuaBuildInput &input,
                                    const std::function<void(SendLuaCodeThread &)> &watch,
-                                   const CancelCheck &cancelled, bool doNotReset)
+                                   const CancelCheck &cancelled, AfterUpload after)
 {
     LuaBuildInput upload = input;
     upload.dryRun = false;
@@ -10,7 +10,7 @@ LuaSendOutcome checkAndSendLuaCode(ConverterSession &session, const LuaBuildInpu
     if (!build.succeeded())
         return {build.refusal, build.cancelled, {}};
 
-    SendLuaCodeThread sender(session, build.frames, doNotReset);
+    SendLuaCodeThread sender(session, build.frames, after);
     std::optional<LuaRefusal> failure;
     QObject::connect(&sender, &SendLuaCodeThread::sendingFailed, &sender,
                      [&failure](const LuaRefusal &why) { failure = why; }, Qt::DirectConnection);

@@ -19,12 +19,12 @@ struct LuaSendOutcome {
 };
 
 // The "Send" of the Lua editor, blocking: builds the frames, then uploads
-// them and, unless doNotReset (an upload before a configuration write,
-// which restarts the converter itself), restarts the converter. `watch` may
+// them and, with AfterUpload::Restart, restarts the converter (an upload
+// before a configuration write does not: the write restarts it). `watch` may
 // connect to the upload worker's signals before it starts (directly: it
 // runs on its own thread). For front ends that can wait, such as the
 // command line; the window runs the same two steps as a LuaBuildThread and
 // a SendLuaCodeThread.
 LuaSendOutcome checkAndSendLuaCode(ConverterSession &session, const LuaBuildInput &input,
                                    const std::function<void(SendLuaCodeThread &)> &watch = {},
-                                   const CancelCheck &cancelled = {}, bool doNotReset = false);
+                                   const CancelCheck &cancelled = {}, AfterUpload after = AfterUpload::Restart);

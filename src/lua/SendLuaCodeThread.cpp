@@ -14,11 +14,11 @@ UiText requestNotSent() { return UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Req
 
 } // namespace
 
-SendLuaCodeThread::SendLuaCodeThread(ConverterSession &session, QList<LuaFrame> frames, bool doNotReset, QObject *parent)
+SendLuaCodeThread::SendLuaCodeThread(ConverterSession &session, QList<LuaFrame> frames, AfterUpload after, QObject *parent)
     : ReportingWorker(parent)
     , m_session(session)
     , m_frames(std::move(frames))
-    , m_doNotReset(doNotReset)
+    , m_after(after)
 {
     qRegisterMetaType<LuaRefusal>("LuaRefusal");
     print("Creating SendLuaCodeThread");
@@ -64,7 +64,7 @@ void SendLuaCodeThread::work()
     sendCurrentTimeAndDate();
     sendAcked(CFGMGR_FRAME_CMD_LUA_STATUS, encodeLuaStatus(USE_LUA_YES));
     emit setStatusLabel(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Request written successfully")));
-    if (!m_doNotReset)
+    if (m_after == AfterUpload::Restart)
         restartBoard([this](const UiText &text) { statusCallback(text); },
                      [this](int percent) { progressCallback(percent); });
     m_done = true;

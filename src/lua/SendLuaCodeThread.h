@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AfterUpload.h"
 #include "LuaImage.h"
 #include "LuaRefusal.h"
 #include "base/UiText.h"
@@ -11,8 +12,8 @@
 class ConverterSession;
 
 // Uploads the frames of a Lua image under the bus lock, then sets the
-// converter's clock, switches the script on (Lua status [1, 0]) and, unless
-// doNotReset, restarts the converter. A frame that is not acknowledged after
+// converter's clock, switches the script on (Lua status [1, 0]) and, with
+// AfterUpload::Restart, restarts the converter. A frame that is not acknowledged after
 // every attempt means the converter no longer answers: the upload ends there
 // with "Request not sent!" and sendingFailed, without the restart or
 // sendingDone, so nothing chained to the upload follows. Once a frame has
@@ -22,7 +23,7 @@ class ConverterSession;
 class SendLuaCodeThread : public ReportingWorker {
     Q_OBJECT
 public:
-    SendLuaCodeThread(ConverterSession &session, QList<LuaFrame> frames, bool doNotReset, QObject *parent = nullptr);
+    SendLuaCodeThread(ConverterSession &session, QList<LuaFrame> frames, AfterUpload after, QObject *parent = nullptr);
     ~SendLuaCodeThread() override;
 
     void progressCallback(int percent);
@@ -47,7 +48,7 @@ private:
 
     ConverterSession &m_session;
     const QList<LuaFrame> m_frames;
-    const bool m_doNotReset;
+    const AfterUpload m_after;
     bool m_done = false;
 };
 

@@ -112,7 +112,8 @@ void LuaUpload::onBuilt(const LuaBuild &build, Purpose purpose)
 void LuaUpload::upload(const QList<LuaFrame> &frames, Purpose purpose)
 {
     const bool beforeSave = purpose == Purpose::BeforeSave;
-    m_sendThread = std::make_unique<SendLuaCodeThread>(m_services.session(), frames, beforeSave);
+    m_sendThread = std::make_unique<SendLuaCodeThread>(m_services.session(), frames,
+                                                       beforeSave ? AfterUpload::NoRestart : AfterUpload::Restart);
     SendLuaCodeThread *sender = m_sendThread.get();
     m_services.showReports(this, sender);
     // A lost line is said here, in the one box: the disconnect that follows shows none of its own.

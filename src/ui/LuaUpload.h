@@ -21,7 +21,9 @@ class LuaUpload : public QObject {
     Q_OBJECT
 public:
     // Sending alone ends with the converter's restart; before a save the
-    // configuration write follows and restarts it once, at its end.
+    // configuration write follows and restarts it once, at its end. Besides
+    // the upload's AfterUpload, the purpose decides the operation's steps and
+    // what the upload's end leads to.
     enum class Purpose { Send, BeforeSave };
 
     // A compile that takes longer than this shows the dialog with its Cancel button.

@@ -143,7 +143,7 @@ private slots:
         const Preparation preparation = prepareDataForSaving(values, false, QDateTime::currentDateTime());
         QVERIFY(preparation.config);
 
-        SendLuaCodeThread sender(env->session, build.frames, true);
+        SendLuaCodeThread sender(env->session, build.frames, AfterUpload::NoRestart);
         watch(sender);
         sender.start();
         sender.waitForEnd();
@@ -202,7 +202,7 @@ private slots:
 
         QElapsedTimer clock;
         clock.start();
-        SendLuaCodeThread sender(env->session, frames, false);
+        SendLuaCodeThread sender(env->session, frames, AfterUpload::Restart);
         watch(sender);
         sender.start();
         sender.waitForEnd();
@@ -231,7 +231,7 @@ private slots:
         startSim();
         const QList<LuaFrame> frames = cutIntoFrames(QByteArray(600, 'x'));
         sim.converter->loseFrames(16, frames.at(9).payload.left(3), timing::ACK_ATTEMPTS);
-        SendLuaCodeThread sender(env->session, frames, false);
+        SendLuaCodeThread sender(env->session, frames, AfterUpload::Restart);
         watch(sender);
         sender.start();
         sender.waitForEnd();

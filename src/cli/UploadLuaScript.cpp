@@ -1,4 +1,4 @@
-#include "LuaUpload.h"
+#include "UploadLuaScript.h"
 
 #include "config/OperationSteps.h"
 #include "ConverterLink.h"
@@ -21,7 +21,7 @@ std::optional<QString> uploadLuaScript(ConverterLink &link, ProgressOutput &prog
     const CancelCheck cancelled = [] { return Interrupt::instance().requested(); };
     const bool uninterrupted = eventwait::runBlocking(
         [&] {
-            outcome = checkAndSendLuaCode(link.session(), input, watch, cancelled, after == AfterUpload::NoRestart);
+            outcome = checkAndSendLuaCode(link.session(), input, watch, cancelled, after);
         },
         [] {});
     progress.endLine();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lua/AfterUpload.h"
 #include "lua/LuaBuilder.h"
 
 #include <QString>
@@ -8,10 +9,6 @@
 
 class ConverterLink;
 class ProgressOutput;
-
-// What follows the upload: the restart of the Lua editor's "Send", or
-// nothing, for a configuration write that restarts the converter itself.
-enum class AfterUpload { Restart, NoRestart };
 
 // Compiles and uploads the script and, after a restart, waits for the
 // converter to answer again. Gives the script as the converter now gives it
