@@ -1,6 +1,5 @@
-#include "CoreTestEnvironment.h"
+#include "DeviceTestFixture.h"
 #include "SimOnLine.h"
-#include "TestLog.h"
 #include "base/ProtocolTiming.h"
 #include "bootload/Bootload.h"
 #include "bootload/BootloaderCommands.h"
@@ -24,12 +23,9 @@ QByteArray command(char kind, int page)
 
 } // namespace
 
-class TestBootloadProtocol : public QObject {
+class TestBootloadProtocol : public QObject, private DeviceTestFixture {
     Q_OBJECT
 
-    std::unique_ptr<CoreTestEnvironment> env;
-
-    std::unique_ptr<TestLog> log;
     SimInMemory sim;
 
     void startBootloader(const sim::BootloaderFault &fault)
@@ -44,16 +40,11 @@ class TestBootloadProtocol : public QObject {
 private slots:
     void init()
     {
-        env = std::make_unique<CoreTestEnvironment>();
-        timing::setTimingScaleForTests(SCALE);
-        log = std::make_unique<TestLog>();
+        setUpDevice(SCALE);
     }
     void cleanup()
     {
-        env.reset();
-        sim = {};
-        log.reset();
-        timing::setTimingScaleForTests(1.0);
+        tearDownDevice(sim);
     }
 
     void attemptRules_data()

@@ -1,8 +1,6 @@
-#include "CoreTestEnvironment.h"
+#include "DeviceTestFixture.h"
 #include "SimOnLine.h"
-#include "TestLog.h"
 #include "WorkerEvents.h"
-#include "base/ProtocolTiming.h"
 #include "bootload/BootloaderCommands.h"
 #include "bootload/SendFirmwareThread.h"
 
@@ -44,12 +42,9 @@ QStringList restartEvents()
 
 } // namespace
 
-class TestSendFirmware : public QObject {
+class TestSendFirmware : public QObject, private DeviceTestFixture {
     Q_OBJECT
 
-    std::unique_ptr<CoreTestEnvironment> env;
-
-    std::unique_ptr<TestLog> log;
     SimInMemory sim;
     WorkerEvents recorded;
 
@@ -102,16 +97,11 @@ class TestSendFirmware : public QObject {
 private slots:
     void init()
     {
-        env = std::make_unique<CoreTestEnvironment>();
-        timing::setTimingScaleForTests(SCALE);
-        log = std::make_unique<TestLog>();
+        setUpDevice(SCALE);
     }
     void cleanup()
     {
-        env.reset();
-        sim = {};
-        log.reset();
-        timing::setTimingScaleForTests(1.0);
+        tearDownDevice(sim);
     }
 
     void flashAndRestart_data()

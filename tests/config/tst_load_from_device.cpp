@@ -1,8 +1,7 @@
-#include "CoreTestEnvironment.h"
+#include "DeviceTestFixture.h"
 #include "PtyPeer.h"
 #include "SampleConverterState.h"
 #include "SimOnLine.h"
-#include "TestLog.h"
 #include "WorkerRecorder.h"
 #include "config/DeviceInfo.h"
 #include "config/LoadFromDeviceThread.h"
@@ -54,12 +53,9 @@ QByteArray checksummed(const QByteArray &data)
 
 } // namespace
 
-class TestLoadFromDevice : public QObject {
+class TestLoadFromDevice : public QObject, private DeviceTestFixture {
     Q_OBJECT
 
-    std::unique_ptr<CoreTestEnvironment> env;
-
-    std::unique_ptr<TestLog> log;
     SimInMemory sim;
     WorkerRecorder recorded;
 
@@ -91,18 +87,12 @@ class TestLoadFromDevice : public QObject {
 private slots:
     void init()
     {
-        env = std::make_unique<CoreTestEnvironment>();
         // The answers are there within the write: short waits lose none.
-        timing::setTimingScaleForTests(0.05);
-        log = std::make_unique<TestLog>();
+        setUpDevice(0.05);
     }
     void cleanup()
     {
-        setDebug(false);
-        env.reset();
-        sim = {};
-        log.reset();
-        timing::setTimingScaleForTests(1.0);
+        tearDownDevice(sim);
     }
 
     void fullLoadOfAnMbusConverter()

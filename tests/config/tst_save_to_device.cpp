@@ -1,7 +1,6 @@
-#include "CoreTestEnvironment.h"
+#include "DeviceTestFixture.h"
 #include "SampleValues.h"
 #include "SimOnLine.h"
-#include "TestLog.h"
 #include "WorkerRecorder.h"
 #include "config/ConnectionRecord.h"
 #include "config/LoraRecord.h"
@@ -30,12 +29,9 @@ PreparedConfig prepared(const ConfigValues &values, bool isNBIoT, const QDateTim
 
 } // namespace
 
-class TestSaveToDevice : public QObject {
+class TestSaveToDevice : public QObject, private DeviceTestFixture {
     Q_OBJECT
 
-    std::unique_ptr<CoreTestEnvironment> env;
-
-    std::unique_ptr<TestLog> log;
     SimInMemory sim;
     WorkerRecorder recorded;
 
@@ -72,17 +68,12 @@ class TestSaveToDevice : public QObject {
 private slots:
     void init()
     {
-        env = std::make_unique<CoreTestEnvironment>();
         // The answers are there within the write: short waits lose none.
-        timing::setTimingScaleForTests(0.05);
-        log = std::make_unique<TestLog>();
+        setUpDevice(0.05);
     }
     void cleanup()
     {
-        env.reset();
-        sim = {};
-        log.reset();
-        timing::setTimingScaleForTests(1.0);
+        tearDownDevice(sim);
     }
 
     void frameOrder_data()

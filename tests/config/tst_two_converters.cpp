@@ -1,8 +1,8 @@
 #include "SampleConverterState.h"
+#include "ScopedTimingScale.h"
 #include "SimOnLine.h"
 #include "TestLog.h"
 #include "WorkerRecorder.h"
-#include "base/ProtocolTiming.h"
 #include "config/LoadFromDeviceThread.h"
 #include "link/ConverterSession.h"
 #include "link/PingThread.h"
@@ -51,19 +51,12 @@ struct Converter {
 class TestTwoConverters : public QObject {
     Q_OBJECT
 
+    const ScopedTimingScale timingScale{0.5};
     std::unique_ptr<TestLog> log;
 
 private slots:
-    void init()
-    {
-        timing::setTimingScaleForTests(0.5);
-        log = std::make_unique<TestLog>();
-    }
-    void cleanup()
-    {
-        log.reset();
-        timing::setTimingScaleForTests(1.0);
-    }
+    void init() { log = std::make_unique<TestLog>(); }
+    void cleanup() { log.reset(); }
 
     void sessionsInParallelKeepToTheirOwnConverter()
     {

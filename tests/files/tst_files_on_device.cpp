@@ -1,9 +1,7 @@
-#include "CoreTestEnvironment.h"
+#include "DeviceTestFixture.h"
 #include "SampleConverterState.h"
 #include "SimOnLine.h"
-#include "TestLog.h"
 #include "base/Modules.h"
-#include "base/ProtocolTiming.h"
 #include "config/LoadFromDeviceThread.h"
 #include "config/PrepareConfig.h"
 #include "config/SaveToDeviceThread.h"
@@ -66,12 +64,9 @@ QStringList scriptFrames(const QByteArray &yaml)
 
 } // namespace
 
-class TestFilesOnDevice : public QObject {
+class TestFilesOnDevice : public QObject, private DeviceTestFixture {
     Q_OBJECT
 
-    std::unique_ptr<CoreTestEnvironment> env;
-
-    std::unique_ptr<TestLog> log;
     SimInMemory sim;
 
     void startSim(const QString &mode, bool nbiot, const QJsonObject &state = {})
@@ -108,16 +103,11 @@ private slots:
 
     void init()
     {
-        env = std::make_unique<CoreTestEnvironment>();
-        timing::setTimingScaleForTests(0.5);
-        log = std::make_unique<TestLog>();
+        setUpDevice(0.5);
     }
     void cleanup()
     {
-        env.reset();
-        sim = {};
-        log.reset();
-        timing::setTimingScaleForTests(1.0);
+        tearDownDevice(sim);
     }
 
     // Saved to a file, loaded into fresh values, written to the converter and

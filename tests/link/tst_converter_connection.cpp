@@ -1,7 +1,5 @@
-#include "CoreTestEnvironment.h"
+#include "DeviceTestFixture.h"
 #include "PtyPeer.h"
-#include "TestLog.h"
-#include "base/ProtocolTiming.h"
 #include "link/ConverterConnection.h"
 #include "link/PingThread.h"
 #include "link/SerialLine.h"
@@ -12,11 +10,9 @@
 
 // The connect path of both front ends against a scripted peer on a real
 // pseudo-terminal: what reaches the session, and what is reported, in order.
-class TestConverterConnection : public QObject {
+class TestConverterConnection : public QObject, private DeviceTestFixture {
     Q_OBJECT
 
-    std::unique_ptr<CoreTestEnvironment> env;
-    std::unique_ptr<TestLog> log;
     std::unique_ptr<PtyPeer> peer;
     std::unique_ptr<ConverterConnection> connection;
     QStringList events;
@@ -49,9 +45,7 @@ class TestConverterConnection : public QObject {
 private slots:
     void init()
     {
-        env = std::make_unique<CoreTestEnvironment>();
-        timing::setTimingScaleForTests(0.25);
-        log = std::make_unique<TestLog>();
+        setUpDevice(0.25);
         peer = std::make_unique<PtyPeer>();
         QString error;
         QVERIFY2(peer->start(&error), qPrintable(error));
@@ -62,10 +56,7 @@ private slots:
     void cleanup()
     {
         connection.reset();
-        env.reset();
-        peer.reset();
-        log.reset();
-        timing::setTimingScaleForTests(1.0);
+        tearDownDevice(peer);
     }
 
     // The mode is in the session before anyone hears of it; a mode without a

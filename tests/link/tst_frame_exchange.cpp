@@ -1,6 +1,5 @@
-#include "CoreTestEnvironment.h"
+#include "DeviceTestFixture.h"
 #include "PeerOnLine.h"
-#include "TestLog.h"
 #include "link/FrameCatalogue.h"
 #include "link/FrameExchange.h"
 #include "base/ProtocolTiming.h"
@@ -16,22 +15,16 @@ QByteArray ack(int id) { return QByteArrayLiteral("ACK") + QByteArray::number(id
 } // namespace
 
 // Live exchanges against a scripted peer on an in-memory serial line.
-class TestFrameExchange : public QObject {
+class TestFrameExchange : public QObject, private DeviceTestFixture {
     Q_OBJECT
 
-    std::unique_ptr<CoreTestEnvironment> env;
-
-    std::unique_ptr<TestLog> log;
     std::unique_ptr<PeerInMemory> onLine;
     MemoryPeer *peer = nullptr;
 
 private slots:
     void init()
     {
-        env = std::make_unique<CoreTestEnvironment>();
-        setDebug(false);
-        timing::setTimingScaleForTests(1.0);
-        log = std::make_unique<TestLog>();
+        setUpDevice(1.0);
         onLine = std::make_unique<PeerInMemory>();
         QString error;
         QVERIFY2(onLine->start(env->session, &error), qPrintable(error));
@@ -39,11 +32,7 @@ private slots:
     }
     void cleanup()
     {
-        env.reset();
-        onLine.reset();
-        log.reset();
-        setDebug(false);
-        timing::setTimingScaleForTests(1.0);
+        tearDownDevice(onLine);
     }
 
     void resetFrameIsSentAndTracedExactly()

@@ -1,9 +1,7 @@
-#include "CoreTestEnvironment.h"
+#include "DeviceTestFixture.h"
 #include "PeerOnLine.h"
-#include "TestLog.h"
 #include "link/FrameCatalogue.h"
 #include "link/PingThread.h"
-#include "base/ProtocolTiming.h"
 #include "link/SerialLine.h"
 
 #include <QtTest>
@@ -12,12 +10,9 @@
 
 // The connection monitor against a scripted peer on an in-memory serial line.
 // Every signal is recorded as one text line, in the order the GUI would see it.
-class TestPingThread : public QObject {
+class TestPingThread : public QObject, private DeviceTestFixture {
     Q_OBJECT
 
-    std::unique_ptr<CoreTestEnvironment> env;
-
-    std::unique_ptr<TestLog> log;
     std::unique_ptr<PeerInMemory> onLine;
     MemoryPeer *peer = nullptr;
     std::unique_ptr<PingThread> monitor;
@@ -43,9 +38,7 @@ class TestPingThread : public QObject {
 private slots:
     void init()
     {
-        env = std::make_unique<CoreTestEnvironment>();
-        timing::setTimingScaleForTests(0.25);
-        log = std::make_unique<TestLog>();
+        setUpDevice(0.25);
         onLine = std::make_unique<PeerInMemory>();
         QString error;
         QVERIFY2(onLine->start(env->session, &error), qPrintable(error));
@@ -56,10 +49,7 @@ private slots:
     void cleanup()
     {
         monitor.reset();
-        env.reset();
-        onLine.reset();
-        log.reset();
-        timing::setTimingScaleForTests(1.0);
+        tearDownDevice(onLine);
     }
 
     void pongPattern_data()

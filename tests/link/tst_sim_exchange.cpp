@@ -1,6 +1,5 @@
-#include "CoreTestEnvironment.h"
+#include "DeviceTestFixture.h"
 #include "SimOnLine.h"
-#include "TestLog.h"
 #include "link/FrameCatalogue.h"
 #include "link/FrameExchange.h"
 #include "link/PingThread.h"
@@ -13,12 +12,9 @@
 
 // Acknowledged and checksummed exchanges with the simulated converter,
 // through the real serial line on a pseudo-terminal.
-class TestSimExchange : public QObject {
+class TestSimExchange : public QObject, private DeviceTestFixture {
     Q_OBJECT
 
-    std::unique_ptr<CoreTestEnvironment> env;
-
-    std::unique_ptr<TestLog> log;
     SimOnLine sim;
     sim::ConverterSim *converter = nullptr;
 
@@ -38,16 +34,11 @@ class TestSimExchange : public QObject {
 private slots:
     void init()
     {
-        env = std::make_unique<CoreTestEnvironment>();
-        timing::setTimingScaleForTests(1.0);
-        log = std::make_unique<TestLog>();
+        setUpDevice(1.0);
     }
     void cleanup()
     {
-        env.reset();
-        sim = SimOnLine();
-        log.reset();
-        timing::setTimingScaleForTests(1.0);
+        tearDownDevice(sim);
     }
 
     void writtenBlockReadsBack()

@@ -1,6 +1,5 @@
-#include "CoreTestEnvironment.h"
+#include "DeviceTestFixture.h"
 #include "PeerOnLine.h"
-#include "TestLog.h"
 #include "lua/ConsoleBurst.h"
 #include "lua/ConsoleInput.h"
 #include "lua/ConsoleResetCheck.h"
@@ -13,12 +12,9 @@
 // of a received burst, a chunk turned into one line, typed keys, the code
 // line on the wire, and the bootloader banner. Line-level cases run through
 // an in-memory serial line against a scripted peer.
-class TestConsoleText : public QObject {
+class TestConsoleText : public QObject, private DeviceTestFixture {
     Q_OBJECT
 
-    std::unique_ptr<CoreTestEnvironment> env;
-
-    std::unique_ptr<TestLog> log;
     std::unique_ptr<PeerInMemory> onLine;
 
     // Puts the bytes on the line and waits until all of them have arrived.
@@ -32,17 +28,14 @@ class TestConsoleText : public QObject {
 private slots:
     void init()
     {
-        env = std::make_unique<CoreTestEnvironment>();
-        log = std::make_unique<TestLog>();
+        setUpDevice(1.0);
         onLine = std::make_unique<PeerInMemory>();
         QString error;
         QVERIFY2(onLine->start(env->session, &error), qPrintable(error));
     }
     void cleanup()
     {
-        env.reset();
-        onLine.reset();
-        log.reset();
+        tearDownDevice(onLine);
     }
 
     void burstArrivesInPieces_data()

@@ -1,6 +1,5 @@
-#include "CoreTestEnvironment.h"
+#include "DeviceTestFixture.h"
 #include "SimOnLine.h"
-#include "TestLog.h"
 #include "base/ProtocolTiming.h"
 #include "link/PingThread.h"
 #include "lua/ConsoleInput.h"
@@ -14,12 +13,9 @@
 // The console worker against the simulated converter through an in-memory serial
 // line, wired as the window wires it: its blank line comes back through
 // sendNewline; the monitor resumes it through the session.
-class TestConsoleWorker : public QObject {
+class TestConsoleWorker : public QObject, private DeviceTestFixture {
     Q_OBJECT
 
-    std::unique_ptr<CoreTestEnvironment> env;
-
-    std::unique_ptr<TestLog> log;
     SimInMemory sim;
     sim::ConverterSim *converter = nullptr;
     std::unique_ptr<InteractiveModeThread> worker;
@@ -73,9 +69,7 @@ class TestConsoleWorker : public QObject {
 private slots:
     void init()
     {
-        env = std::make_unique<CoreTestEnvironment>();
-        timing::setTimingScaleForTests(1.0);
-        log = std::make_unique<TestLog>();
+        setUpDevice(1.0);
         QString error;
         QVERIFY2(sim.start(env->session, {}, {}, &error), qPrintable(error));
         converter = sim.converter.get();
@@ -88,10 +82,7 @@ private slots:
     {
         worker.reset();
         monitor.reset();
-        env.reset();
-        sim = SimInMemory();
-        log.reset();
-        timing::setTimingScaleForTests(1.0);
+        tearDownDevice(sim);
     }
 
     void consoleRunsChunksAndKeys()

@@ -1,4 +1,5 @@
 #include "StandInCompiler.h"
+#include "TemporaryWorkDir.h"
 #include "TestLog.h"
 #include "lua/LuaBuildThread.h"
 #include "lua/LuaBuilder.h"
@@ -34,8 +35,7 @@ class TestLuaCompile : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TestLog> log;
-    std::unique_ptr<QTemporaryDir> workDir;
-    QString startDir;
+    std::unique_ptr<TemporaryWorkDir> workDir;
 
     void verifyBackInWorkDir()
     {
@@ -76,16 +76,14 @@ private slots:
     void init()
     {
         log = std::make_unique<TestLog>();
-        startDir = QDir::currentPath();
-        workDir = std::make_unique<QTemporaryDir>();
+        workDir = std::make_unique<TemporaryWorkDir>();
+        QVERIFY(workDir->entered());
         QFile mine(workDir->filePath("mine.lua"));
         QVERIFY(mine.open(QIODevice::WriteOnly));
-        QVERIFY(QDir::setCurrent(workDir->path()));
     }
     void cleanup()
     {
         qunsetenv(MISBEHAVE);
-        QDir::setCurrent(startDir);
         workDir.reset();
         log.reset();
     }

@@ -1,3 +1,4 @@
+#include "TemporaryWorkDir.h"
 #include "TestLog.h"
 #include "WorkerRecorder.h"
 #include "link/ConverterSession.h"
@@ -26,8 +27,7 @@ class TestLuaFiles : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TestLog> log;
-    std::unique_ptr<QTemporaryDir> workDir;
-    QString startDir;
+    std::unique_ptr<TemporaryWorkDir> workDir;
     ConverterSession noConverter;
     WorkerRecorder recorded;
     std::optional<QString> text;
@@ -55,14 +55,12 @@ private slots:
     void init()
     {
         log = std::make_unique<TestLog>();
-        startDir = QDir::currentPath();
-        workDir = std::make_unique<QTemporaryDir>();
-        QVERIFY(QDir::setCurrent(workDir->path()));
+        workDir = std::make_unique<TemporaryWorkDir>();
+        QVERIFY(workDir->entered());
     }
     void cleanup()
     {
         QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
-        QDir::setCurrent(startDir);
         workDir.reset();
         log.reset();
     }

@@ -1,8 +1,7 @@
-#include "CoreTestEnvironment.h"
+#include "DeviceTestFixture.h"
 #include "SampleValues.h"
 #include "SimOnLine.h"
 #include "StandInCompiler.h"
-#include "TestLog.h"
 #include "WorkerRecorder.h"
 #include "base/ProtocolTiming.h"
 #include "config/DeviceReads.h"
@@ -28,12 +27,9 @@ QList<int> luaFrameIds(int scratchpads)
 
 } // namespace
 
-class TestLuaUpload : public QObject {
+class TestLuaUpload : public QObject, private DeviceTestFixture {
     Q_OBJECT
 
-    std::unique_ptr<CoreTestEnvironment> env;
-
-    std::unique_ptr<TestLog> log;
     SimInMemory sim;
     WorkerRecorder recorded;
     bool done = false;
@@ -81,20 +77,15 @@ class TestLuaUpload : public QObject {
 private slots:
     void init()
     {
-        env = std::make_unique<CoreTestEnvironment>();
         recorded = {};
         done = false;
         failure = {};
         // The restart's ramp still outlasts the converter's restart.
-        timing::setTimingScaleForTests(0.25);
-        log = std::make_unique<TestLog>();
+        setUpDevice(0.25);
     }
     void cleanup()
     {
-        env.reset();
-        sim = {};
-        log.reset();
-        timing::setTimingScaleForTests(1.0);
+        tearDownDevice(sim);
     }
 
     void uploadAndReadBack()

@@ -1,24 +1,37 @@
 #pragma once
 
+#include <QFile>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonParseError>
 #include <QString>
 
-// A simulated M-Bus converter's identity and blocks, as several load tests hold it.
+// The simulator's sample M-Bus converter, read from the sample file that
+// the package installs and tools/run-tool.sh starts, so that the tests hold
+// the converter a technician is shown.
 namespace sampleconverter {
 
-inline const QString IDENTITY = QStringLiteral("26011B2C4D4F5652414E5401"
-                                               "00112233445566778899AABBCCDDEEFF"
-                                               "FFEEDDCCBBAA99887766554433221100");
+inline const QJsonObject &sampleFile()
+{
+    static const QJsonObject state = [] {
+        QFile file(QStringLiteral(SIM_SAMPLES_DIR "/mbus-sample.json"));
+        if (!file.open(QIODevice::ReadOnly))
+            qFatal("cannot read the sample converter %s", qPrintable(file.fileName()));
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+        if (!document.isObject())
+            qFatal("%s: %s", qPrintable(file.fileName()), qPrintable(error.errorString()));
+        return document.object();
+    }();
+    return state;
+}
 
+inline const QString IDENTITY = sampleFile().value(QStringLiteral("identity")).toString();
+
+// What the sample converter stores; the mode and the radio are the test's options.
 inline QJsonObject mbusState()
 {
-    return QJsonObject{{"identity", IDENTITY},
-                       {"blocks", QJsonObject{{"1", "600900000201B80B0308"},
-                                              {"5", "05105B015C1605107B017C1600"},
-                                              {"6", "001304011304FF0000"},
-                                              {"2", "0F00"},
-                                              {"3", "0001050E"},
-                                              {"19", "0000"}}}};
+    return QJsonObject{{"identity", IDENTITY}, {"blocks", sampleFile().value(QStringLiteral("blocks"))}};
 }
 
 } // namespace sampleconverter
