@@ -53,7 +53,7 @@ void SendFirmwareThread::statusCallback(const UiText &text) { emit setStatusLabe
 
 void SendFirmwareThread::work()
 {
-    const ConverterSession::Scope scope(m_session);
+    const runlog::BranchScope logScope(m_session.runLog());
     const BusLockHold hold(m_session.busLock(), [this] {
         emit setProgress(100);
         emit enableGUI(true);
@@ -70,7 +70,7 @@ void SendFirmwareThread::work()
 bool SendFirmwareThread::flash()
 {
     if (!m_session.isBoot.load())
-        sendCurrentTimeAndDate();
+        sendCurrentTimeAndDate(m_session);
     emit setStatusLabel(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Sending new firmware...")));
 
     QString lineFailure;
@@ -94,7 +94,9 @@ bool SendFirmwareThread::flash()
         return false;
     }
     emit setStatusLabel(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Done")) + QStringLiteral("!"));
-    restartBoard([this](const UiText &text) { statusCallback(text); },
-                 [this](int percent) { progressCallback(percent); });
+    const RestartEnd restart = restartBoard(m_session, [this](const UiText &text) { statusCallback(text); },
+                                            [this](int percent) { progressCallback(percent); });
+    if (restart.reloadDue)
+        m_session.firstRun = true;
     return true;
 }
