@@ -5,7 +5,6 @@
 #include "base/RunLog.h"
 #include "link/ConverterSession.h"
 #include "link/FrameExchange.h"
-#include "link/SerialLine.h"
 
 #include <cstdio>
 
@@ -73,21 +72,13 @@ bool SendFirmwareThread::flash()
         sendCurrentTimeAndDate(m_session);
     emit setStatusLabel(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Sending new firmware...")));
 
-    QString lineFailure;
-    int result = -1;
-    bool enteredBootloader = false;
-    const std::shared_ptr<SerialLine> line = m_session.serialLine();
-    if (line) {
-        const bootload::FlashCallbacks callbacks{[this](int percent) { progressCallback(percent); }, m_consoleLines};
-        result = bootload::sendFirmware(m_firmware, *line, callbacks, &lineFailure, &enteredBootloader);
-    } else {
-        lineFailure = QStringLiteral("no serial line has been opened");
-    }
-    if (!lineFailure.isEmpty())
-        print("Exception while sending a new firmware: ", lineFailure);
-    if (result != 0) {
+    const bootload::FlashCallbacks callbacks{[this](int percent) { progressCallback(percent); }, m_consoleLines};
+    const bootload::FlashEnd end = bootload::sendFirmware(m_session, m_firmware, callbacks);
+    if (!end.flashed && end.flashed.kind() == Failure::Kind::LineLost)
+        print("Exception while sending a new firmware: ", end.flashed.failure().text.source());
+    if (!end.flashed) {
         emit setStatusLabel(errorStatus());
-        if (enteredBootloader) {
+        if (end.enteredBootloader) {
             print(leftInBootloaderText().source());
             emit leftInBootloader();
         }
