@@ -25,7 +25,13 @@ class ConverterSession;
 // exchange are dropped (and traced) before the next frame is sent, and after
 // an attempt without a valid answer the line first gets a moment to settle.
 // The answers owed to the earlier copies of a frame that went out more than
-// once are dropped wherever they arrive, however late.
+// once are dropped wherever they arrive, however late. What is owed, and
+// what is still to settle, is kept on the session (exchangeCarry).
+//
+// Besides the answer, an exchange leaves on the session what the converter
+// told in passing: a build date in any answer or late bytes becomes its
+// fwBuild. An answer that shows the converter still in its Lua console
+// ("CONIG..." echoed) makes the exchange end that console ("cont").
 
 // Sends the frame as built (no checksum added) and returns the raw answer,
 // possibly empty, after writing the frame trace to the run log.
