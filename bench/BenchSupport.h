@@ -139,7 +139,6 @@ struct SimulatedConverter {
 
     // The rig's converter, also for the exchanges the benchmark sends on its own thread.
     ConverterSession session;
-    const ConverterSession::Scope scope{session};
     QTemporaryDir logDir;
     sim::ConverterSim converter;
     std::shared_ptr<SerialLine> line = std::make_shared<SerialLine>();

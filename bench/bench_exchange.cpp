@@ -23,14 +23,14 @@ int main(int argc, char **argv)
 
     std::vector<double> pings;
     for (int i = 0; i < 30; ++i)
-        pings.push_back(bench::elapsedMs([] { sendFrame(CFGMGR_FRAME_CMD_PING); }));
+        pings.push_back(bench::elapsedMs([&] { static_cast<void>(sendFrame(rig.session, CFGMGR_FRAME_CMD_PING)); }));
 
     std::vector<double> reads;
     int failed = 0;
     const double total = bench::elapsedMs([&] {
         for (int i = 0; i < 100; ++i)
             reads.push_back(bench::elapsedMs([&] {
-                if (!sendChecksumed(CFGMGR_FRAME_CMD_GET_FRAME, QByteArray::fromHex("0100000A00")))
+                if (!sendChecksumed(rig.session, CFGMGR_FRAME_CMD_GET_FRAME, QByteArray::fromHex("0100000A00")))
                     ++failed;
             }));
     });

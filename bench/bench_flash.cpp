@@ -65,16 +65,13 @@ QByteArray firmwareImage()
 // One flash; a negative figure when it failed.
 double flashMs(bench::SimulatedConverter &rig, const QByteArray &firmware)
 {
-    QString lineFailure;
-    bool enteredBootloader = false;
-    int result = -1;
-    const double measured = bench::elapsedMs([&] {
-        result = bootload::sendFirmware(firmware, *rig.line, {}, &lineFailure, &enteredBootloader);
-    });
-    if (result == 0 && rig.converter.firmware() == firmware)
+    bootload::FlashEnd end;
+    const double measured = bench::elapsedMs([&] { end = bootload::sendFirmware(rig.session, firmware, {}); });
+    if (end.flashed && rig.converter.firmware() == firmware)
         return measured;
-    std::fprintf(stderr, "bench-flash: the flash failed (result %d%s%s)\n", result,
-                 lineFailure.isEmpty() ? "" : ", the line: ", qPrintable(lineFailure));
+    const bool lineFailed = !end.flashed && end.flashed.kind() == Failure::Kind::LineLost;
+    std::fprintf(stderr, "bench-flash: the flash failed (result %d%s%s)\n", end.flashed ? 0 : -1,
+                 lineFailed ? ", the line: " : "", lineFailed ? qPrintable(end.flashed.failure().text.source()) : "");
     return -1;
 }
 

@@ -1,16 +1,20 @@
 #pragma once
 
+#include "base/Result.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <functional>
 
-class SerialLine;
+class ConverterSession;
 
-// Writing firmware through the converter's bootloader. The caller holds the
-// bus lock for the whole run. A command's failure is the sentinel -1; a
-// failure of the line itself (an unplugged adapter) also gives -1 and sets
-// lineFailure to the line's error text, after which nothing more is sent.
+// Writing firmware through the converter's bootloader on the session's
+// serial line. The caller holds the session's bus lock for the whole run. A
+// command that fails is a Failure: NoAnswer when the bootloader used up its
+// attempts or stayed silent, Stopped when the operation was asked to stop
+// during the wait, LineLost (its text the line's own error) when the line
+// itself failed (an unplugged adapter), after which nothing more is sent.
 namespace bootload {
 
 // Either may be empty.
@@ -20,23 +24,26 @@ struct FlashCallbacks {
 };
 
 // The restart sequence, then a pause; nothing is read.
-void resetDevice(SerialLine &line, QString *lineFailure);
+Result<void> resetDevice(ConverterSession &session);
 
-// 0 when the bootloader answered exactly 0xAA 0xAA within 6 attempts; -1
-// after 6 wrong answers, at once when no byte came within 5 s, or when the
-// operation was stopped during the wait.
-int erasePage(SerialLine &line, int page, QString *lineFailure);
-int programPage(SerialLine &line, int page, const QByteArray &firmware, QString *lineFailure);
+// Done when the bootloader answered exactly 0xAA 0xAA within 6 attempts;
+// NoAnswer after 6 wrong answers, or at once when no byte came within 5 s.
+Result<void> erasePage(ConverterSession &session, int page);
+Result<void> programPage(ConverterSession &session, int page, const QByteArray &firmware);
 
+struct FlashEnd {
+    // Done when every command succeeded.
+    Result<void> flashed;
+    // Whether the restart into the bootloader went out: after a failure
+    // the converter then sits in its bootloader without valid firmware.
+    bool enteredBootloader = false;
+};
 // Restarts into the bootloader, erases and programs pages 1 to 121 and then
 // page 0 (so that an interrupted flash leaves no half firmware that could
-// start), restarts again. 0 when every command succeeded, -1 otherwise. The
-// first command that fails ends the run: a bootloader that used up a
-// command's attempts, or stayed silent, is not asked for the next page. A
-// failed line or a stop request also ends the run at once. enteredBootloader
-// tells whether the restart into the bootloader went out: after a failure
-// the converter then sits in its bootloader without valid firmware.
-int sendFirmware(const QByteArray &firmware, SerialLine &line, const FlashCallbacks &callbacks,
-                 QString *lineFailure, bool *enteredBootloader);
+// start), restarts again. The first command that fails ends the run: a
+// bootloader that used up a command's attempts, or stayed silent, is not
+// asked for the next page. A failed line or a stop request also ends the run
+// at once.
+FlashEnd sendFirmware(ConverterSession &session, const QByteArray &firmware, const FlashCallbacks &callbacks);
 
 } // namespace bootload

@@ -5,7 +5,6 @@
 #include "base/RunLog.h"
 #include "link/ConverterSession.h"
 #include "link/FrameExchange.h"
-#include "link/SerialLine.h"
 
 #include <cstdio>
 
@@ -53,7 +52,7 @@ void SendFirmwareThread::statusCallback(const UiText &text) { emit setStatusLabe
 
 void SendFirmwareThread::work()
 {
-    const ConverterSession::Scope scope(m_session);
+    const runlog::BranchScope logScope(m_session.runLog());
     const BusLockHold hold(m_session.busLock(), [this] {
         emit setProgress(100);
         emit enableGUI(true);
@@ -70,31 +69,25 @@ void SendFirmwareThread::work()
 bool SendFirmwareThread::flash()
 {
     if (!m_session.isBoot.load())
-        sendCurrentTimeAndDate();
+        sendCurrentTimeAndDate(m_session);
     emit setStatusLabel(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Sending new firmware...")));
 
-    QString lineFailure;
-    int result = -1;
-    bool enteredBootloader = false;
-    const std::shared_ptr<SerialLine> line = m_session.serialLine();
-    if (line) {
-        const bootload::FlashCallbacks callbacks{[this](int percent) { progressCallback(percent); }, m_consoleLines};
-        result = bootload::sendFirmware(m_firmware, *line, callbacks, &lineFailure, &enteredBootloader);
-    } else {
-        lineFailure = QStringLiteral("no serial line has been opened");
-    }
-    if (!lineFailure.isEmpty())
-        print("Exception while sending a new firmware: ", lineFailure);
-    if (result != 0) {
+    const bootload::FlashCallbacks callbacks{[this](int percent) { progressCallback(percent); }, m_consoleLines};
+    const bootload::FlashEnd end = bootload::sendFirmware(m_session, m_firmware, callbacks);
+    if (!end.flashed && end.flashed.kind() == Failure::Kind::LineLost)
+        print("Exception while sending a new firmware: ", end.flashed.failure().text.source());
+    if (!end.flashed) {
         emit setStatusLabel(errorStatus());
-        if (enteredBootloader) {
+        if (end.enteredBootloader) {
             print(leftInBootloaderText().source());
             emit leftInBootloader();
         }
         return false;
     }
     emit setStatusLabel(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Done")) + QStringLiteral("!"));
-    restartBoard([this](const UiText &text) { statusCallback(text); },
-                 [this](int percent) { progressCallback(percent); });
+    const RestartEnd restart = restartBoard(m_session, [this](const UiText &text) { statusCallback(text); },
+                                            [this](int percent) { progressCallback(percent); });
+    if (restart.reloadDue)
+        m_session.firstRun = true;
     return true;
 }

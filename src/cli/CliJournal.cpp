@@ -175,8 +175,8 @@ void identify(ConverterLink &link)
     const QMutexLocker busLocker(link.busLock());
     // An NB-IoT converter holds no LoRaWAN identity.
     if (!snapshot.isNBIoT)
-        snapshot.identity = devicereads::readIdentity([](int) {});
-    snapshot.info.compat = devicereads::readCompatibility();
+        snapshot.identity = devicereads::readIdentity(link.session(), [](int) {}).bytes;
+    snapshot.info.compat = devicereads::readCompatibility(link.session());
     describeConverter(*record(), snapshot);
 }
 

@@ -16,8 +16,7 @@ class PingThread;
 
 // The command line's connection to one converter: its own session (serial
 // line, bus lock), and the same connect path (ConverterConnection) and load
-// worker as the window's. While it lives, exchanges on the thread that made
-// it go to its converter.
+// worker as the window's.
 class ConverterLink {
 public:
     explicit ConverterLink(ProgressOutput &progress);
@@ -51,7 +50,6 @@ public:
 
 private:
     ConverterSession m_session;
-    const ConverterSession::Scope m_scope{m_session};
     ProgressOutput &m_progress;
     ConverterConnection m_connection{m_session};
     QString m_mode;

@@ -34,7 +34,7 @@ int runFlash(const CliRequest &request, ProgressOutput &progress)
     compat.bootloaderOnly = link.isBoot();
     if (!compat.bootloaderOnly) {
         const QMutexLocker busLocker(link.busLock());
-        compat.value = devicereads::readCompatibility();
+        compat.value = devicereads::readCompatibility(link.session());
     }
     const bootload::FirmwareCheck check = bootload::checkFirmwareFile(*file, compat);
     switch (check.verdict) {

@@ -32,8 +32,10 @@ int runInfo(const CliRequest &request, ProgressOutput &progress)
         const QMutexLocker busLocker(link.busLock());
         // As the load does: an NB-IoT converter holds no LoRaWAN identity.
         if (!nbiot)
-            ids = decodeDeviceIds(devicereads::readIdentity([&progress](int percent) { progress.setProgress(percent); }));
-        compat = devicereads::readCompatibility();
+            ids = decodeDeviceIds(
+                devicereads::readIdentity(link.session(), [&progress](int percent) { progress.setProgress(percent); })
+                    .bytes);
+        compat = devicereads::readCompatibility(link.session());
     }
     const QString build = link.session().fwBuild();
     // Only DEVADDR and DEVEUI: the session keys are never shown.

@@ -34,7 +34,8 @@ std::optional<LoraIdentityTexts> readAbpIdentity(const QString &port, ProgressOu
     }
     progress.enter(port + QStringLiteral(" read"));
     const QMutexLocker busLocker(link.busLock());
-    const DeviceIds ids = decodeDeviceIds(devicereads::readIdentity([&progress](int percent) { progress.setProgress(percent); }));
+    const DeviceIds ids = decodeDeviceIds(
+        devicereads::readIdentity(link.session(), [&progress](int percent) { progress.setProgress(percent); }).bytes);
     if (!ids.appsKey || ids.appsKey->size() != 32) {
         *error = QStringLiteral("the identity was not read completely");
         return std::nullopt;

@@ -21,34 +21,36 @@ constexpr int LUA_PROGRESS_START = 50;
 constexpr int LUA_PROGRESS_LAST = 99;
 
 // Answers of any other length than asked for belong to some other request.
-std::optional<QByteArray> readPart(const ConfigEntry &block, int offset, int count)
+Result<QByteArray> readPart(ConverterSession &session, const ConfigEntry &block, int offset, int count)
 {
-    return sendChecksumed(CFGMGR_FRAME_CMD_GET_FRAME, blockReadRequest(block.id, offset, count),
+    return sendChecksumed(session, CFGMGR_FRAME_CMD_GET_FRAME, blockReadRequest(block.id, offset, count),
                           timing::CHECKSUMED_RETRIES, count);
 }
 
 } // namespace
 
-QByteArray readIdentity(const Progress &progress)
+IdentityRead readIdentity(ConverterSession &session, const Progress &progress)
 {
-    QByteArray identity;
+    IdentityRead identity;
     for (int piece = 0; piece < IDENTITY_PIECES; ++piece) {
-        const std::optional<QByteArray> bytes = sendChecksumed(
-            CFGMGR_FRAME_CMD_IDS, identityPieceRequest(piece), timing::CHECKSUMED_RETRIES, IDENTITY_PIECE_SIZE);
+        const Result<QByteArray> bytes = sendChecksumed(session, CFGMGR_FRAME_CMD_IDS, identityPieceRequest(piece),
+                                                        timing::CHECKSUMED_RETRIES, IDENTITY_PIECE_SIZE);
         if (isDebug())
             print("Fragment id ", piece, ": ", bytes ? identityPieceLogText(piece, *bytes) : QStringLiteral("-1"));
-        if (!bytes)
+        if (!bytes) {
+            identity.end = bytes;
             break;
-        identity += *bytes;
+        }
+        identity.bytes += *bytes;
         progress(5 * piece);
     }
     return identity;
 }
 
-std::optional<quint32> readCompatibility()
+std::optional<quint32> readCompatibility(ConverterSession &session)
 {
-    const std::optional<QByteArray> answer =
-        sendChecksumed(CFGMGR_FRAME_CMD_GET_COMPATIBILITY, compatibilityRequest(), COMPATIBILITY_RETRIES);
+    const Result<QByteArray> answer =
+        sendChecksumed(session, CFGMGR_FRAME_CMD_GET_COMPATIBILITY, compatibilityRequest(), COMPATIBILITY_RETRIES);
     if (!answer)
         return std::nullopt;
     QString problem;
@@ -58,42 +60,50 @@ std::optional<quint32> readCompatibility()
     return value;
 }
 
-QByteArray readWholeBlock(const ConfigEntry &block) { return readPart(block, 0, block.size).value_or(QByteArray()); }
+QByteArray readWholeBlock(ConverterSession &session, const ConfigEntry &block)
+{
+    const Result<QByteArray> whole = readPart(session, block, 0, block.size);
+    return whole ? *whole : QByteArray();
+}
 
 namespace {
 
 // Reads parts of `block`, noting a read that went unanswered.
-BlockPartReader partReader(const ConfigEntry &block, bool *readFailed)
+BlockPartReader partReader(ConverterSession &session, const ConfigEntry &block, bool *readFailed)
 {
-    return [&block, readFailed](int offset, int count) {
-        std::optional<QByteArray> part = readPart(block, offset, count);
-        if (!part)
+    return [&session, &block, readFailed](int offset, int count) -> std::optional<QByteArray> {
+        const Result<QByteArray> part = readPart(session, block, offset, count);
+        if (!part) {
             *readFailed = true;
-        return part;
+            return std::nullopt;
+        }
+        return *part;
     };
 }
 
 } // namespace
 
-QList<StoredRequest> walkRequests(const ConfigEntry &table, bool *readFailed)
+QList<StoredRequest> walkRequests(ConverterSession &session, const ConfigEntry &table, bool *readFailed)
 {
-    return walkRequestTable(table.size, partReader(table, readFailed));
+    return walkRequestTable(table.size, partReader(session, table, readFailed));
 }
 
-std::optional<QList<StoredResponse>> walkResponses(const ConfigEntry &list, bool *readFailed)
+std::optional<QList<StoredResponse>> walkResponses(ConverterSession &session, const ConfigEntry &list,
+                                                   bool *readFailed)
 {
-    return walkResponseList(list.size, partReader(list, readFailed));
+    return walkResponseList(list.size, partReader(session, list, readFailed));
 }
 
-QByteArray readLuaStatus(bool *readFailed)
+QByteArray readLuaStatus(ConverterSession &session, bool *readFailed)
 {
-    const QByteArray stored = readWholeBlock(CFGMGR_FRAME_CMD_LUA_STATUS);
+    const QByteArray stored = readWholeBlock(session, CFGMGR_FRAME_CMD_LUA_STATUS);
     if (stored.isEmpty())
         *readFailed = true;
     return stored.size() < LUA_STATUS_SIZE ? QByteArray(LUA_STATUS_SIZE, '\0') : normalizedLuaStatus(stored);
 }
 
-std::optional<QByteArray> readLuaCode(const Progress &progress, const Status &status, bool *readFailed)
+std::optional<QByteArray> readLuaCode(ConverterSession &session, const Progress &progress, const Status &status,
+                                      bool *readFailed)
 {
     LuaSourceCollector collector;
     bool chunkFailed = false;
@@ -106,7 +116,7 @@ std::optional<QByteArray> readLuaCode(const Progress &progress, const Status &st
         }
         // The scratchpad may hold this part all the same: read it anyway,
         // unless the converter has stopped loading scratchpads at all.
-        if (sendAcked(CFGMGR_FRAME_CMD_READ_LUA, luaScratchpadRequest(pad))) {
+        if (sendAcked(session, CFGMGR_FRAME_CMD_READ_LUA, luaScratchpadRequest(pad))) {
             unloadedInARow = 0;
         } else {
             status(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Request not sent!")));
@@ -117,8 +127,9 @@ std::optional<QByteArray> readLuaCode(const Progress &progress, const Status &st
             }
         }
         for (int chunk = 0; chunk < CHUNKS_PER_SCRATCHPAD && !collector.ended(); ++chunk) {
-            const std::optional<QByteArray> bytes = sendChecksumed(
-                CFGMGR_FRAME_CMD_READ_SCRATCHPAD, scratchpadChunkRequest(chunk), timing::CHECKSUMED_RETRIES, CHUNK_SIZE);
+            const Result<QByteArray> bytes = sendChecksumed(session, CFGMGR_FRAME_CMD_READ_SCRATCHPAD,
+                                                            scratchpadChunkRequest(chunk), timing::CHECKSUMED_RETRIES,
+                                                            CHUNK_SIZE);
             if (!bytes) {
                 chunkFailed = true;
                 break;

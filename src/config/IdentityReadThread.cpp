@@ -16,7 +16,7 @@ IdentityReadThread::~IdentityReadThread() { waitForEnd(); }
 
 void IdentityReadThread::work()
 {
-    const ConverterSession::Scope scope(m_session);
+    const runlog::BranchScope logScope(m_session.runLog());
     const BusLockHold hold(m_session.busLock(), [this] {
         emit setProgress(100);
         emit enableGUI(true);
@@ -26,11 +26,14 @@ void IdentityReadThread::work()
     emit enableGUI(false);
     emit setStatusLabel(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Loading device information")));
     emit setProgress(0);
-    const QByteArray identity = devicereads::readIdentity([this](int percent) { emit setProgress(percent); });
-    if (lineLost() || isStopRequested()) {
-        print("Identity not read: ", lineLost() ? "the serial line was lost" : "stopped");
+    const devicereads::IdentityRead identity =
+        devicereads::readIdentity(m_session, [this](int percent) { emit setProgress(percent); });
+    // Pieces that went unanswered leave the identity short; a stop or a lost line leaves none.
+    if (!identity.end && identity.end.kind() != Failure::Kind::NoAnswer) {
+        print("Identity not read: ",
+              identity.end.kind() == Failure::Kind::LineLost ? "the serial line was lost" : "stopped");
         return;
     }
-    print("Identity read: ", identity.size(), " bytes");
-    emit identityRead(identity);
+    print("Identity read: ", identity.bytes.size(), " bytes");
+    emit identityRead(identity.bytes);
 }

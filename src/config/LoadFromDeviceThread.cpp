@@ -25,40 +25,52 @@ LoadFromDeviceThread::~LoadFromDeviceThread()
 
 void LoadFromDeviceThread::work()
 {
-    const ConverterSession::Scope scope(m_session);
+    const runlog::BranchScope logScope(m_session.runLog());
     DeviceInfo info;
-    std::optional<UiText> failure;
-    const BusLockHold hold(m_session.busLock(), [this, &info, &failure] { handOver(info, failure); });
+    Result<void> loaded = Done{};
+    const BusLockHold hold(m_session.busLock(), [this, &info, &loaded] { handOver(info, loaded); });
     if (!hold.held()) {
-        failure = interruption();
+        loaded = interruption();
         return;
     }
     // NB-IoT converters keep no LoRaWAN identity.
     if (!m_session.isNBIoT.load())
-        failure = loadIdentity();
-    if (!failure)
-        failure = loadConfiguration(info);
-    if (!failure && nothingRead(info))
-        failure = UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "The device did not answer."));
+        loaded = loadIdentity();
+    if (loaded)
+        loaded = loadConfiguration(info);
+    if (loaded && nothingRead(info))
+        loaded = Failure::noAnswer(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "The device did not answer.")));
 }
 
-std::optional<UiText> LoadFromDeviceThread::interruption() const
+namespace {
+
+UiText stoppedText() { return UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Loading stopped.")); }
+
+} // namespace
+
+Result<void> LoadFromDeviceThread::interruption() const
 {
-    if (lineLost())
-        return lostLineText();
+    if (lineLost(m_session))
+        return Failure::lineLost(lostLineText(m_session));
     if (isStopRequested())
-        return UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Loading stopped."));
-    return std::nullopt;
+        return Failure::stopped(stoppedText());
+    return Done{};
 }
 
-void LoadFromDeviceThread::handOver(const DeviceInfo &info, const std::optional<UiText> &failure)
+Failure LoadFromDeviceThread::interrupted(const Failure &why)
+{
+    return why.kind == Failure::Kind::Stopped ? Failure::stopped(stoppedText()) : why;
+}
+
+void LoadFromDeviceThread::handOver(const DeviceInfo &info, const Result<void> &loaded)
 {
     emit setProgress(100);
-    if (failure) {
-        print("Loading failed: ", failure->source());
+    if (!loaded) {
+        const UiText &failure = loaded.failure().text;
+        print("Loading failed: ", failure.source());
         emit setStatusLabel(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Loading failed:")) + QStringLiteral(" ")
-                            + *failure);
-        emit loadFailed(*failure);
+                            + failure);
+        emit loadFailed(failure);
     } else {
         emit setLoadedDeviceInfo(info);
     }
@@ -75,18 +87,18 @@ UiText LoadFromDeviceThread::configurationStatus()
     return UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Loading device configuration"));
 }
 
-std::optional<UiText> LoadFromDeviceThread::loadIdentity()
+Result<void> LoadFromDeviceThread::loadIdentity()
 {
     emit enableGUI(false);
     emit setStatusLabel(identityStatus());
     emit setProgress(0);
-    const QByteArray identity = readIdentity([this](int percent) { emit setProgress(percent); });
+    const IdentityRead identity = readIdentity(m_session, [this](int percent) { emit setProgress(percent); });
     // Pieces read before the line went may be no more than the first of them.
-    if (const std::optional<UiText> why = interruption())
-        return why;
-    emit setDeviceInfo(identity);
+    if (!identity.end && identity.end.kind() != Failure::Kind::NoAnswer)
+        return interrupted(identity.end.failure());
+    emit setDeviceInfo(identity.bytes);
     emit setProgress(100);
-    return std::nullopt;
+    return Done{};
 }
 
 namespace {
@@ -101,7 +113,7 @@ void noteUnanswered(DeviceInfo &info, const QString &part, bool unanswered)
 
 } // namespace
 
-std::optional<UiText> LoadFromDeviceThread::loadConfiguration(DeviceInfo &info)
+Result<void> LoadFromDeviceThread::loadConfiguration(DeviceInfo &info)
 {
     const bool onlyLua = m_session.useOnlyLua.load();
     const bool nbiot = m_session.isNBIoT.load();
@@ -109,58 +121,60 @@ std::optional<UiText> LoadFromDeviceThread::loadConfiguration(DeviceInfo &info)
     emit setStatusLabel(configurationStatus());
     emit setProgress(0);
 
-    info.compat = readCompatibility();
+    info.compat = readCompatibility(m_session);
     // Converters that run only Lua have no meter bus and always run their script.
     if (!onlyLua) {
         const BusEntries bus = busEntries(m_session.busVariant.load());
-        info.connection = readWholeBlock(bus.settings);
+        info.connection = readWholeBlock(m_session, bus.settings);
         noteUnanswered(info, QStringLiteral("connection"), info.connection.isEmpty());
         emit setProgress(15);
-        if (const std::optional<UiText> why = interruption())
-            return why;
+        if (Result<void> go = interruption(); !go)
+            return go;
         bool readFailed = false;
-        info.requests = walkRequests(bus.requests, &readFailed);
+        info.requests = walkRequests(m_session, bus.requests, &readFailed);
         noteUnanswered(info, QStringLiteral("requests"), readFailed);
         emit setProgress(20);
         readFailed = false;
-        if (const std::optional<QList<StoredResponse>> responses = walkResponses(bus.responses, &readFailed)) {
+        if (const std::optional<QList<StoredResponse>> responses =
+                walkResponses(m_session, bus.responses, &readFailed)) {
             info.responses = *responses;
             emit setProgress(25);
         }
         noteUnanswered(info, QStringLiteral("responses"), readFailed);
-        if (const std::optional<UiText> why = interruption())
-            return why;
+        if (Result<void> go = interruption(); !go)
+            return go;
     }
-    info.timing = readWholeBlock(CFGMGR_FRAME_TIMING);
+    info.timing = readWholeBlock(m_session, CFGMGR_FRAME_TIMING);
     noteUnanswered(info, QStringLiteral("timing"), info.timing.isEmpty());
     emit setProgress(30);
     if (nbiot) {
-        info.nbiot = readWholeBlock(CFGMGR_FRAME_NBIOT);
+        info.nbiot = readWholeBlock(m_session, CFGMGR_FRAME_NBIOT);
         noteUnanswered(info, QStringLiteral("nbiot"), info.nbiot.isEmpty());
     } else {
-        info.lora = readWholeBlock(CFGMGR_FRAME_LORA);
+        info.lora = readWholeBlock(m_session, CFGMGR_FRAME_LORA);
         noteUnanswered(info, QStringLiteral("lora"), info.lora.isEmpty());
     }
     emit setProgress(35);
 
     bool statusFailed = false;
-    info.luaStatus = onlyLua ? QByteArray("\x01\x00", LUA_STATUS_SIZE) : readLuaStatus(&statusFailed);
+    info.luaStatus = onlyLua ? QByteArray("\x01\x00", LUA_STATUS_SIZE) : readLuaStatus(m_session, &statusFailed);
     noteUnanswered(info, QStringLiteral("lua status"), statusFailed);
     emit setProgress(40);
-    if (const std::optional<UiText> why = interruption())
-        return why;
+    if (Result<void> go = interruption(); !go)
+        return go;
     if (luaUseFlag(info.luaStatus) == 1) {
         bool codeFailed = false;
-        const std::optional<QByteArray> code = readLuaCode(
-            [this](int percent) { emit setProgress(percent); }, [this](const UiText &text) { emit setStatusLabel(text); },
-            &codeFailed);
-        if (const std::optional<UiText> why = interruption())
-            return why;
+        const std::optional<QByteArray> code =
+            readLuaCode(m_session, [this](int percent) { emit setProgress(percent); },
+                        [this](const UiText &text) { emit setStatusLabel(text); }, &codeFailed);
+        if (Result<void> go = interruption(); !go)
+            return go;
         noteUnanswered(info, QStringLiteral("lua"), codeFailed);
+        // A script that could not be used is left out; the rest is loaded.
         if (!code)
-            return std::nullopt;
+            return Done{};
         info.luaCode = *code;
     }
     emit setProgress(100);
-    return std::nullopt;
+    return Done{};
 }

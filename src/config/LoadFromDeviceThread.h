@@ -1,13 +1,12 @@
 #pragma once
 
 #include "DeviceInfo.h"
+#include "base/Result.h"
 #include "base/UiText.h"
 #include "base/ReportingWorker.h"
 
 #include <QByteArray>
 #include <QString>
-
-#include <optional>
 
 class ConverterSession;
 
@@ -44,11 +43,14 @@ protected:
     void work() override;
 
 private:
-    // Why the load cannot go on: the line is lost or a stop was asked for.
-    std::optional<UiText> interruption() const;
-    std::optional<UiText> loadIdentity();
-    std::optional<UiText> loadConfiguration(DeviceInfo &info);
-    void handOver(const DeviceInfo &info, const std::optional<UiText> &failure);
+    // Between its sections the load asks whether it can go on: not once
+    // the line is lost or a stop was asked for.
+    Result<void> interruption() const;
+    // The failure a load reports when an exchange was stopped or lost its line.
+    static Failure interrupted(const Failure &why);
+    Result<void> loadIdentity();
+    Result<void> loadConfiguration(DeviceInfo &info);
+    void handOver(const DeviceInfo &info, const Result<void> &loaded);
 
     ConverterSession &m_session;
 };

@@ -19,8 +19,8 @@ LuaStatusWriteThread::~LuaStatusWriteThread()
 
 void LuaStatusWriteThread::work()
 {
-    const ConverterSession::Scope scope(m_session);
+    const runlog::BranchScope logScope(m_session.runLog());
     const BusLockHold hold(m_session.busLock(), [] {});
     if (hold.held())
-        sendAcked(CFGMGR_FRAME_CMD_LUA_STATUS, m_status);
+        static_cast<void>(sendAcked(m_session, CFGMGR_FRAME_CMD_LUA_STATUS, m_status));
 }

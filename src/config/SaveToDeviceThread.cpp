@@ -22,7 +22,7 @@ SaveToDeviceThread::~SaveToDeviceThread()
 
 void SaveToDeviceThread::work()
 {
-    const ConverterSession::Scope scope(m_session);
+    const runlog::BranchScope logScope(m_session.runLog());
     const BusLockHold hold(m_session.busLock(), [this] {
         emit setProgress(100);
         emit enableGUI(true);
@@ -44,17 +44,18 @@ void SaveToDeviceThread::work()
                 reportNotWritten(QStringLiteral("Write stopped"), writeOutcome(sequence, b, false));
                 return;
             }
-            if (sendAcked(block.entry, payload))
+            const Result<void> acked = sendAcked(m_session, block.entry, payload);
+            if (acked)
                 continue;
             // A stop gives up the frame's attempts: not the converter's failure.
-            if (isStopRequested()) {
+            if (acked.kind() == Failure::Kind::Stopped) {
                 reportNotWritten(QStringLiteral("Write stopped"), writeOutcome(sequence, b, false));
                 return;
             }
             // Every attempt went unanswered: the converter (or the line) is
             // gone, and each further frame would cost as many attempts.
             // Nothing more reaches it, nor restarts it.
-            const bool lost = lineLost();
+            const bool lost = acked.kind() == Failure::Kind::LineLost;
             const WriteOutcome outcome = writeOutcome(sequence, b, lost);
             reportNotWritten(lost ? QStringLiteral("Serial line lost") : QStringLiteral("No answer from the converter"),
                              outcome);
@@ -71,8 +72,11 @@ void SaveToDeviceThread::work()
         }
         emit setProgress(block.progress);
     }
-    if (!restartBoard([this](const UiText &text) { emit setStatusLabel(text); },
-                      [this](int percent) { emit setProgress(percent); })) {
+    const RestartEnd restart = restartBoard(m_session, [this](const UiText &text) { emit setStatusLabel(text); },
+                                            [this](int percent) { emit setProgress(percent); });
+    if (restart.reloadDue)
+        m_session.firstRun = true;
+    if (!restart.line) {
         print("Every block written; the line was lost during the restart");
         emit saveFailed(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "UART disconnected!")),
                         writeOutcome(sequence, sequence.size(), true));

@@ -3,12 +3,6 @@
 #include "PingThread.h"
 #include "SerialLine.h"
 
-namespace {
-
-thread_local ConverterSession *currentSession = nullptr;
-
-} // namespace
-
 std::shared_ptr<SerialLine> ConverterSession::serialLine() const
 {
     const std::lock_guard<std::mutex> locker(m_lock);
@@ -102,14 +96,3 @@ void ConverterSession::handBackToConsole()
     if (m_console)
         m_console->resumeAfterRestart();
 }
-
-ConverterSession *ConverterSession::current() { return currentSession; }
-
-ConverterSession::Scope::Scope(ConverterSession &session)
-    : m_previous(currentSession)
-    , m_runLog(session.runLog())
-{
-    currentSession = &session;
-}
-
-ConverterSession::Scope::~Scope() { currentSession = m_previous; }

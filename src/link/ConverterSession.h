@@ -74,7 +74,8 @@ public:
     void askMonitorToEndConsole();
 
     // Where the lines of this converter's workers go when the process keeps a
-    // run log per converter; none: the process's run log.
+    // run log per converter; none: the process's run log. A worker installs
+    // it (runlog::BranchScope) on its thread for its run.
     std::shared_ptr<runlog::Branch> runLog() const;
     void setRunLog(std::shared_ptr<runlog::Branch> branch);
     // The Lua console registers itself in the same way, for the monitor's hand-over.
@@ -82,23 +83,6 @@ public:
     void detachConsole(Console *console);
     // Asks the console, if one is attached, to run again.
     void handBackToConsole();
-
-    // The session the exchanges on this thread use: a worker installs its
-    // own for its run, a front end on its own thread for as long as it talks
-    // to the converter there; with it, the session's run log. None when
-    // nothing was installed.
-    static ConverterSession *current();
-    class Scope {
-    public:
-        explicit Scope(ConverterSession &session);
-        ~Scope();
-        Scope(const Scope &) = delete;
-        Scope &operator=(const Scope &) = delete;
-
-    private:
-        ConverterSession *m_previous;
-        const runlog::BranchScope m_runLog;
-    };
 
 private:
     QMutex m_busLock;

@@ -29,41 +29,47 @@ ExchangeCarry carryFor(const ConverterSession &session, const SerialLine &line)
     return fresh;
 }
 
-void markUnsettled()
+void markUnsettled(ConverterSession &session)
 {
-    ConverterSession *session = ConverterSession::current();
-    if (!session)
-        return;
-    ExchangeCarry carry = session->exchangeCarry();
+    ExchangeCarry carry = session.exchangeCarry();
     carry.unsettled = true;
     carry.endedAt = std::chrono::steady_clock::now();
-    session->setExchangeCarry(carry);
+    session.setExchangeCarry(carry);
 }
 
-std::optional<QByteArray> fail(const QString &reason)
+// Why nothing (more) came of an exchange, as far as the session knows now.
+Failure failureNow(const ConverterSession &session)
+{
+    if (stoprequest::stopRequested())
+        return Failure::stopped();
+    if (lineLost(session))
+        return Failure::lineLost(lostLineText(session));
+    return Failure::noAnswer();
+}
+
+Failure fail(const ConverterSession &session, const QString &reason)
 {
     print(QStringLiteral("sendFrame exception: ") + reason);
-    return std::nullopt;
+    return failureNow(session);
 }
 
 // The session's line once it is open; none when no line was ever opened, the
 // operation was stopped or the application closes while waiting.
-std::shared_ptr<SerialLine> openLine(QString *reason)
+std::shared_ptr<SerialLine> openLine(const ConverterSession &session, QString *reason)
 {
     for (;;) {
         if (stoprequest::stopRequested()) {
             *reason = QStringLiteral("the operation was stopped");
             return nullptr;
         }
-        ConverterSession *session = ConverterSession::current();
-        std::shared_ptr<SerialLine> line = session ? session->serialLine() : nullptr;
+        std::shared_ptr<SerialLine> line = session.serialLine();
         if (!line) {
             *reason = QStringLiteral("no serial line has been opened");
             return nullptr;
         }
         if (line->isOpen())
             return line;
-        if (session->closing.load()) {
+        if (session.closing.load()) {
             *reason = QStringLiteral("the application is closing");
             return nullptr;
         }
@@ -113,7 +119,7 @@ bool escapeConsole(SerialLine &line, QString *error)
     return true;
 }
 
-void noteBuildDate(const QString &text)
+void noteBuildDate(ConverterSession &session, const QString &text)
 {
     const int mark = text.indexOf(BUILD_DATE_MARK);
     if (mark < 0)
@@ -121,8 +127,7 @@ void noteBuildDate(const QString &text)
     const int start = mark + BUILD_DATE_MARK.size();
     const int end = text.indexOf(QLatin1Char('\n'), start);
     const QString build = text.mid(start, end < 0 ? -1 : end - start);
-    if (ConverterSession *session = ConverterSession::current())
-        session->setFwBuild(build);
+    session.setFwBuild(build);
     print(QStringLiteral("Build date: ") + escapeControls(build));
 }
 
@@ -141,7 +146,7 @@ void traceLate(const QByteArray &late, bool masked, qint64 more = 0)
 // Bytes that arrived after an earlier exchange had read its answer belong to
 // that exchange, never to the next one. After retries the last copy's answer
 // gets a moment to arrive first.
-bool discardLateBytes(SerialLine &line, ExchangeCarry &carry, QString *error)
+bool discardLateBytes(ConverterSession &session, SerialLine &line, ExchangeCarry &carry, QString *error)
 {
     if (carry.unsettled) {
         const auto settled = carry.endedAt + std::chrono::milliseconds(timing::scaled(timing::LATE_ANSWER_SETTLE_MS));
@@ -155,7 +160,7 @@ bool discardLateBytes(SerialLine &line, ExchangeCarry &carry, QString *error)
         return false;
     if (late.isEmpty())
         return true;
-    noteBuildDate(decodeAnswer(late));
+    noteBuildDate(session, decodeAnswer(late));
     traceLate(late, carry.masked || (carry.owedMasked && !carry.owed.isEmpty()), dropped);
     // Anything but the owed bytes shows that those will not come.
     carry.owed = carry.owed.startsWith(late) ? carry.owed.mid(late.size()) : QByteArray();
@@ -186,10 +191,10 @@ QByteArray withoutOwed(const QByteArray &answer, ExchangeCarry &carry)
 // Every copy of a frame is answered with the same bytes, in order: the
 // answers that the copies sent have not brought yet are still owed. Other
 // bytes among those received (a late answer to a ping) are no answer to them.
-void noteOwedAnswers(const ConfigEntry &entry, int copies, const QByteArray &received, const QByteArray &answer)
+void noteOwedAnswers(ConverterSession &session, const ConfigEntry &entry, int copies, const QByteArray &received,
+                     const QByteArray &answer)
 {
-    ConverterSession *session = ConverterSession::current();
-    if (!session || answer.isEmpty())
+    if (answer.isEmpty())
         return;
     int answered = 0;
     int end = 0;
@@ -201,10 +206,10 @@ void noteOwedAnswers(const ConfigEntry &entry, int copies, const QByteArray &rec
         return;
     // The next copy's answer may have begun to arrive.
     const QByteArray rest = received.mid(end);
-    ExchangeCarry carry = session->exchangeCarry();
+    ExchangeCarry carry = session.exchangeCarry();
     carry.owed = answer.repeated(copies - answered).mid(answer.startsWith(rest) ? rest.size() : 0);
     carry.owedMasked = frametrace::isMaskedExchange(entry);
-    session->setExchangeCarry(carry);
+    session.setExchangeCarry(carry);
 }
 
 QString commandLine(const ConfigEntry &entry, const QByteArray &payload)
@@ -233,22 +238,23 @@ void traceChecksumed(const ConfigEntry &entry, const QByteArray &payload, const 
     }
 }
 
-// A stopped operation, or one whose line is gone, makes no further attempt.
-bool noFurtherAttempt()
+// A stopped operation, or one whose line is gone, makes no further attempt:
+// why, when it makes none.
+std::optional<Failure> noFurtherAttempt(const ConverterSession &session)
 {
     if (stoprequest::stopRequested()) {
         print("Stopped before the next attempt");
-        return true;
+        return Failure::stopped();
     }
-    if (lineLost()) {
+    if (lineLost(session)) {
         print("The serial line is lost: no further attempt");
-        return true;
+        return Failure::lineLost(lostLineText(session));
     }
-    return false;
+    return std::nullopt;
 }
 
 // The data of a valid checksummed answer, when it has the length asked for.
-std::optional<QByteArray> checksumedData(const std::optional<QByteArray> &answer, std::optional<int> dataLength)
+std::optional<QByteArray> checksumedData(const Result<QByteArray> &answer, std::optional<int> dataLength)
 {
     if (!answer || !checksumedAnswerValid(*answer))
         return std::nullopt;
@@ -266,19 +272,18 @@ namespace {
 
 // One attempt. A repeated attempt of the same frame keeps what arrived since
 // the last one: a late answer to an earlier copy answers this one just as well.
-std::optional<QByteArray> exchange(const ConfigEntry &entry, const QByteArray &payload, bool repeated)
+Result<QByteArray> exchange(ConverterSession &session, const ConfigEntry &entry, const QByteArray &payload,
+                           bool repeated)
 {
     const QByteArray frame = buildFrame(entry.id, payload);
     QString error;
-    const std::shared_ptr<SerialLine> line = openLine(&error);
+    const std::shared_ptr<SerialLine> line = openLine(session, &error);
     if (!line)
-        return fail(error);
-    // An open line is always a session's.
-    ConverterSession &session = *ConverterSession::current();
+        return fail(session, error);
     ExchangeCarry next = carryFor(session, *line);
     if (!repeated) {
-        if (!discardLateBytes(*line, next, &error))
-            return fail(error);
+        if (!discardLateBytes(session, *line, next, &error))
+            return fail(session, error);
         next.unsettled = false;
         session.setExchangeCarry(next);
     }
@@ -286,22 +291,22 @@ std::optional<QByteArray> exchange(const ConfigEntry &entry, const QByteArray &p
     print(frametrace::timeLineNow());
     print(QStringLiteral("REQ: \"%1\"").arg(hexBytes(frame)));
     if (!line->write(frame, &error))
-        return fail(error);
+        return fail(session, error);
     timing::sleepMs(entry.id == CFGMGR_FRAME_CMD_FLASH_LUA.id ? timing::FLASH_LUA_ANSWER_WAIT_MS
                                                               : timing::ANSWER_WAIT_MS);
     QByteArray waiting;
     if (!readWaiting(*line, &waiting, &error))
-        return fail(error);
+        return fail(session, error);
     const QByteArray answer = withoutOwed(waiting, next);
     session.setExchangeCarry(next);
 
     const QString text = decodeAnswer(answer);
     if (text.startsWith(CONSOLE_ECHO)) {
         if (!escapeConsole(*line, &error))
-            return fail(error);
+            return fail(session, error);
         return answer;
     }
-    noteBuildDate(text);
+    noteBuildDate(session, text);
 
     const bool mask = frametrace::isMaskedExchange(entry) || next.masked;
     next.masked = frametrace::isMaskedExchange(entry);
@@ -318,77 +323,75 @@ std::optional<QByteArray> exchange(const ConfigEntry &entry, const QByteArray &p
 
 } // namespace
 
-std::optional<QByteArray> sendFrame(const ConfigEntry &entry, const QByteArray &payload)
+Result<QByteArray> sendFrame(ConverterSession &session, const ConfigEntry &entry, const QByteArray &payload)
 {
-    return exchange(entry, payload, false);
+    return exchange(session, entry, payload, false);
 }
 
 QString sendFrameDryRun(const ConfigEntry &entry, const QByteArray &payload) { return renderFrame(entry, payload); }
 
-bool sendAcked(const ConfigEntry &entry, QByteArray payload)
+Result<void> sendAcked(ConverterSession &session, const ConfigEntry &entry, QByteArray payload)
 {
     payload.append(static_cast<char>(frameChecksum(entry.id, payload)));
     const QString expected = QStringLiteral("ACK%1").arg(entry.id);
     QByteArray received;
     for (int attempt = 1;; ++attempt) {
-        const std::optional<QByteArray> answer = exchange(entry, payload, attempt > 1);
-        received += answer.value_or(QByteArray());
+        const Result<QByteArray> answer = exchange(session, entry, payload, attempt > 1);
+        received += answer ? *answer : QByteArray();
         if (attempt > 1)
-            markUnsettled();
+            markUnsettled(session);
         const bool acknowledged = answer && decodeAnswer(*answer) == expected;
         if (acknowledged)
-            noteOwedAnswers(entry, attempt, received, *answer);
+            noteOwedAnswers(session, entry, attempt, received, *answer);
         if (isDebug() || acknowledged) {
             if (isDebug())
                 print(commandLine(entry, payload));
-            return true;
+            return Done{};
         }
         if (attempt == timing::ACK_ATTEMPTS) {
             print(QStringLiteral("No reply after %1 retries!").arg(timing::ACK_ATTEMPTS));
-            return false;
+            return failureNow(session);
         }
-        if (noFurtherAttempt())
-            return false;
+        if (const std::optional<Failure> why = noFurtherAttempt(session))
+            return *why;
         timing::sleepMs(timing::ACK_RETRY_PAUSE_MS);
     }
 }
 
-std::optional<QByteArray> sendChecksumed(const ConfigEntry &entry, QByteArray payload, int retries,
-                                         std::optional<int> dataLength)
+Result<QByteArray> sendChecksumed(ConverterSession &session, const ConfigEntry &entry, QByteArray payload, int retries,
+                                  std::optional<int> dataLength)
 {
     payload.append(static_cast<char>(frameChecksum(entry.id, payload)));
     QByteArray received;
     for (int failures = 0;; ++failures) {
-        const std::optional<QByteArray> answer = exchange(entry, payload, failures > 0);
-        received += answer.value_or(QByteArray());
+        const Result<QByteArray> answer = exchange(session, entry, payload, failures > 0);
+        received += answer ? *answer : QByteArray();
         if (failures > 0)
-            markUnsettled();
+            markUnsettled(session);
         if (answer && isDebug() && checksumedSumValid(*answer))
             traceChecksumed(entry, payload, *answer);
         if (const std::optional<QByteArray> data = checksumedData(answer, dataLength)) {
-            noteOwedAnswers(entry, failures + 1, received, *answer);
-            return data;
+            noteOwedAnswers(session, entry, failures + 1, received, *answer);
+            return *data;
         }
         if (failures == retries) {
             print(QStringLiteral("No reply after %1 retries!").arg(retries));
-            return std::nullopt;
+            return failureNow(session);
         }
-        if (noFurtherAttempt())
-            return std::nullopt;
+        if (const std::optional<Failure> why = noFurtherAttempt(session))
+            return *why;
     }
 }
 
-bool lineLost()
+bool lineLost(const ConverterSession &session)
 {
-    const ConverterSession *session = ConverterSession::current();
-    const std::shared_ptr<SerialLine> line = session ? session->serialLine() : nullptr;
+    const std::shared_ptr<SerialLine> line = session.serialLine();
     return !line || line->isLost();
 }
 
-UiText lostLineText()
+UiText lostLineText(const ConverterSession &session)
 {
-    const ConverterSession *session = ConverterSession::current();
-    const std::shared_ptr<SerialLine> line = session ? session->serialLine() : nullptr;
+    const std::shared_ptr<SerialLine> line = session.serialLine();
     const UiText told = line ? line->lossTold() : UiText();
     return told.isEmpty() ? UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "UART disconnected!")) : told;
 }
@@ -399,29 +402,31 @@ TimeAndDate currentTimeAndDate()
     return {now, timeAndDatePayload(now)};
 }
 
-void sendCurrentTimeAndDate() { sendAcked(CFGMGR_FRAME_CMD_SET_TIME_DATE, currentTimeAndDate().payload); }
+void sendCurrentTimeAndDate(ConverterSession &session)
+{
+    static_cast<void>(sendAcked(session, CFGMGR_FRAME_CMD_SET_TIME_DATE, currentTimeAndDate().payload));
+}
 
 UiText restartingText() { return UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Restarting...")); }
 
-bool restartBoard(const std::function<void(const UiText &)> &statusCallback,
-                  const std::function<void(int)> &progressCallback)
+RestartEnd restartBoard(ConverterSession &session, const std::function<void(const UiText &)> &statusCallback,
+                        const std::function<void(int)> &progressCallback)
 {
     statusCallback(restartingText());
-    if (ConverterSession *session = ConverterSession::current())
-        session->firstRun = true;
+    // Whether the converter answers a reset frame or not, it is reset.
     for (int i = 0; i < timing::RESTART_RESET_FRAMES; ++i)
-        sendFrame(CFGMGR_FRAME_CMD_RESET);
+        static_cast<void>(sendFrame(session, CFGMGR_FRAME_CMD_RESET));
     progressCallback(0);
-    for (int i = 0; i < timing::RESTART_STEPS && !lineLost(); ++i) {
+    for (int i = 0; i < timing::RESTART_STEPS && !lineLost(session); ++i) {
         timing::sleepMs(timing::RESTART_STEP_MS);
         progressCallback(i * 100 / timing::RESTART_STEPS);
     }
     progressCallback(100);
-    if (lineLost()) {
+    if (lineLost(session)) {
         print("Serial line lost during the restart");
         statusCallback(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Line lost during the restart!")));
-        return false;
+        return {true, Failure::lineLost(lostLineText(session))};
     }
     statusCallback(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Done!")));
-    return true;
+    return {true, Done{}};
 }

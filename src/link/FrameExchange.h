@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FrameCatalogue.h"
+#include "base/Result.h"
 #include "base/UiText.h"
 
 #include <QByteArray>
@@ -10,42 +11,52 @@
 #include <functional>
 #include <optional>
 
-// Live exchanges of CONFIG frames with the converter on the session's serial
-// line. The caller must hold the bus lock for the whole exchange or sequence;
-// nothing here takes it. A failed exchange is std::nullopt, never an exception.
-// Once the calling worker is asked to stop, or the line is lost, no further
-// attempt is made.
+class ConverterSession;
+
+// Live exchanges of CONFIG frames with the converter on the given session's
+// serial line. The caller must hold the session's bus lock for the whole
+// exchange or sequence; nothing here takes it. A failed exchange is a
+// Failure, never an exception: Stopped when the calling worker was asked to
+// stop, LineLost (with lostLineText()) when the line is gone, else NoAnswer.
+// Once the worker is asked to stop, or the line is lost, no further attempt
+// is made.
 //
 // An answer belongs to its own frame: bytes that arrive too late for one
 // exchange are dropped (and traced) before the next frame is sent, and after
 // an attempt without a valid answer the line first gets a moment to settle.
 // The answers owed to the earlier copies of a frame that went out more than
-// once are dropped wherever they arrive, however late.
+// once are dropped wherever they arrive, however late. What is owed, and
+// what is still to settle, is kept on the session (exchangeCarry).
+//
+// Besides the answer, an exchange leaves on the session what the converter
+// told in passing: a build date in any answer or late bytes becomes its
+// fwBuild. An answer that shows the converter still in its Lua console
+// ("CONIG..." echoed) makes the exchange end that console ("cont").
 
 // Sends the frame as built (no checksum added) and returns the raw answer,
 // possibly empty, after writing the frame trace to the run log.
-std::optional<QByteArray> sendFrame(const ConfigEntry &entry, const QByteArray &payload = {});
+Result<QByteArray> sendFrame(ConverterSession &session, const ConfigEntry &entry, const QByteArray &payload = {});
 
 // The dry-run form of sendFrame: the frame with its checksum as hex text.
 QString sendFrameDryRun(const ConfigEntry &entry, const QByteArray &payload);
 
 // Appends the checksum and sends until the answer is exactly "ACK<id>",
 // at most 60 times; in debug mode the first attempt succeeds.
-bool sendAcked(const ConfigEntry &entry, QByteArray payload);
+Result<void> sendAcked(ConverterSession &session, const ConfigEntry &entry, QByteArray payload);
 
 // Appends the checksum and sends until the answer carries valid check bytes
 // (and exactly dataLength data bytes, when given), at most retries + 1 times.
 // Returns the answer's data bytes.
-std::optional<QByteArray> sendChecksumed(const ConfigEntry &entry, QByteArray payload,
-                                         int retries = 20, std::optional<int> dataLength = std::nullopt);
+Result<QByteArray> sendChecksumed(ConverterSession &session, const ConfigEntry &entry, QByteArray payload,
+                                  int retries = 20, std::optional<int> dataLength = std::nullopt);
 
 // The session's line is gone (none was opened, or its device vanished):
 // nothing sent on it can be answered.
-bool lineLost();
+bool lineLost(const ConverterSession &session);
 // What the user is told about the session's lost line: why, when the line
 // knows (a peer that flooded it, a serial server whose port is taken), else
 // "UART disconnected!".
-UiText lostLineText();
+UiText lostLineText(const ConverterSession &session);
 
 struct TimeAndDate {
     QDateTime time;
@@ -54,12 +65,22 @@ struct TimeAndDate {
 // The time-and-date payload for now, without sending it.
 TimeAndDate currentTimeAndDate();
 // Sends the current time and date; its acknowledgement is not looked at.
-void sendCurrentTimeAndDate();
+void sendCurrentTimeAndDate(ConverterSession &session);
 
 // The status restartBoard begins with: where an operation's bar enters its restart.
 UiText restartingText();
+// How a restart ended.
+struct RestartEnd {
+    // Always set: a converter sent its reset starts afresh, so its settings
+    // are to be loaded again once it answers. The caller notes it on the
+    // session (firstRun) before it lets the bus go.
+    bool reloadDue = true;
+    // LineLost, with its own status in place of "Done!", when the line was
+    // lost meanwhile: whether the converter restarted is not known.
+    Result<void> line;
+};
 // Resets the converter (four reset frames) and ramps the progress while it
-// restarts. False, with its own status in place of "Done!", when the line was
-// lost meanwhile: whether the converter restarted is not known.
-bool restartBoard(const std::function<void(const UiText &)> &statusCallback,
-                  const std::function<void(int)> &progressCallback);
+// restarts.
+[[nodiscard]] RestartEnd restartBoard(ConverterSession &session,
+                                      const std::function<void(const UiText &)> &statusCallback,
+                                      const std::function<void(int)> &progressCallback);

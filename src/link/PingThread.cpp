@@ -71,7 +71,7 @@ void PingThread::pause(int nominalMs)
 
 void PingThread::work()
 {
-    const ConverterSession::Scope scope(m_session);
+    const runlog::BranchScope logScope(m_session.runLog());
     m_error = 0;
     m_errorsAllowed = 3;
     while (!isStopRequested() || m_exitLua.load()) {
@@ -142,20 +142,20 @@ void PingThread::exitLuaSequence()
 
 PingThread::Outcome PingThread::pingAndReact()
 {
-    const std::optional<QByteArray> answer = sendFrame(CFGMGR_FRAME_CMD_PING);
-    if (!answer && isStopRequested())
+    const Result<QByteArray> answer = sendFrame(m_session, CFGMGR_FRAME_CMD_PING);
+    if (!answer && answer.kind() == Failure::Kind::Stopped)
         return Outcome::Invalid;
-    if (!answer && lineLost()) {
-        emit stopPingThread(lostLineText());
+    if (!answer && answer.kind() == Failure::Kind::LineLost) {
+        emit stopPingThread(answer.failure().text);
         return Outcome::LineLost;
     }
     // A ping that could not be sent for a moment counts as one without an answer.
-    const QString text = decodeAnswer(answer.value_or(QByteArray()));
+    const QByteArray received = answer ? *answer : QByteArray();
+    const QString text = decodeAnswer(received);
     const std::optional<Pong> pong = parsePong(text);
     m_connectedTo = pong ? pong->mode : QString();
     if (!pong) {
         // Shown in the window as it is: in part when long.
-        const QByteArray received = answer.value_or(QByteArray());
         reactToInvalidAnswer(decodeAnswer(frametrace::tracedPart(received)) + frametrace::cutNote(received));
         return Outcome::Invalid;
     }
@@ -203,7 +203,7 @@ void PingThread::resumeConsole()
 {
     print("Lua interactive mode was active before reset");
     emit enableGUI(false, true);
-    sendFrame(CFGMGR_FRAME_CMD_DEBUG_LUA);
+    static_cast<void>(sendFrame(m_session, CFGMGR_FRAME_CMD_DEBUG_LUA));
     timing::sleepMs(timing::CONSOLE_RESUME_SETTLE_MS);
     m_session.handBackToConsole();
 }

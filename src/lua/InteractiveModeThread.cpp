@@ -49,9 +49,9 @@ void InteractiveModeThread::switchOn()
         return;
     }
     {
-        const ConverterSession::Scope scope(m_session);
+        const runlog::BranchScope logScope(m_session.runLog());
         const QMutexLocker busLocker(m_session.busLock());
-        sendFrame(CFGMGR_FRAME_CMD_DEBUG_LUA);
+        static_cast<void>(sendFrame(m_session, CFGMGR_FRAME_CMD_DEBUG_LUA));
         // Set before the lock is free, so that the monitor cannot ping in between.
         m_session.consoleStarting.store(true);
     }
@@ -136,7 +136,7 @@ void InteractiveModeThread::stop()
 
 void InteractiveModeThread::work()
 {
-    const ConverterSession::Scope scope(m_session);
+    const runlog::BranchScope logScope(m_session.runLog());
     print("Starting Interactive LUA Thread");
     emit enableGUI(false, true);
     emit setStatusLabel(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Entering LUA interactive console...")));

@@ -75,7 +75,7 @@ LoadFromFileThread::~LoadFromFileThread()
 
 void LoadFromFileThread::work()
 {
-    const ConverterSession::Scope scope(m_session);
+    const runlog::BranchScope logScope(m_session.runLog());
     const BusLockHold hold(m_session.busLock(), [this] {
         emit enableGUI(true);
         emit setProgress(100);

@@ -36,7 +36,7 @@ void SendLuaCodeThread::statusCallback(const UiText &text) { emit setStatusLabel
 
 void SendLuaCodeThread::work()
 {
-    const ConverterSession::Scope scope(m_session);
+    const runlog::BranchScope logScope(m_session.runLog());
     const BusLockHold hold(m_session.busLock(), [this] {
         emit enableGUI(true);
         emit setProgress(100);
@@ -49,7 +49,8 @@ void SendLuaCodeThread::work()
     emit setStatusLabel(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Writing Lua code...")));
     emit setProgress(0);
 
-    const int acknowledged = sendFrames();
+    const Sent sent = sendFrames();
+    const int acknowledged = sent.acknowledged;
     const bool complete = acknowledged == m_frames.size();
     if (isStopRequested()) {
         print(!complete && flashTouchedBy(acknowledged)
@@ -58,27 +59,33 @@ void SendLuaCodeThread::work()
         return;
     }
     if (!complete) {
-        endIncomplete(acknowledged);
+        endIncomplete(acknowledged, sent.end.failure());
         return;
     }
-    sendCurrentTimeAndDate();
-    sendAcked(CFGMGR_FRAME_CMD_LUA_STATUS, encodeLuaStatus(USE_LUA_YES));
+    sendCurrentTimeAndDate(m_session);
+    static_cast<void>(sendAcked(m_session, CFGMGR_FRAME_CMD_LUA_STATUS, encodeLuaStatus(USE_LUA_YES)));
     emit setStatusLabel(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Request written successfully")));
-    if (m_after == AfterUpload::Restart)
-        restartBoard([this](const UiText &text) { statusCallback(text); },
-                     [this](int percent) { progressCallback(percent); });
+    if (m_after == AfterUpload::Restart) {
+        const RestartEnd restart = restartBoard(m_session, [this](const UiText &text) { statusCallback(text); },
+                                                [this](int percent) { progressCallback(percent); });
+        if (restart.reloadDue)
+            m_session.firstRun = true;
+    }
     m_done = true;
 }
 
-int SendLuaCodeThread::sendFrames()
+SendLuaCodeThread::Sent SendLuaCodeThread::sendFrames()
 {
     const int count = m_frames.size();
     for (int k = 0; k < count; ++k) {
-        if (isStopRequested() || !sendAcked(m_frames.at(k).entry, m_frames.at(k).payload))
-            return k;
+        if (isStopRequested())
+            return {k, Failure::stopped()};
+        const Result<void> acked = sendAcked(m_session, m_frames.at(k).entry, m_frames.at(k).payload);
+        if (!acked)
+            return {k, acked};
         emit setProgress(static_cast<int>((k + 1) * (100.0 / count)));
     }
-    return count;
+    return {count, Done{}};
 }
 
 bool SendLuaCodeThread::flashTouchedBy(int frame) const
@@ -89,17 +96,19 @@ bool SendLuaCodeThread::flashTouchedBy(int frame) const
 
 // Every attempt of the frame went unanswered: the next ones would fare no
 // better, each costing the full attempts.
-void SendLuaCodeThread::endIncomplete(int failedFrame)
+void SendLuaCodeThread::endIncomplete(int failedFrame, const Failure &why)
 {
+    const bool lost = why.kind == Failure::Kind::LineLost;
     const QString frame = luaFrameDescription(failedFrame);
     print("Lua upload ended at ", frame,
-          lineLost() ? ": the line to the converter went away" : ": the converter does not acknowledge it");
+          lost ? ": the line to the converter went away" : ": the converter does not acknowledge it");
     emit setStatusLabel(requestNotSent());
     StoredScript stored = StoredScript::Previous;
     if (flashTouchedBy(failedFrame)) {
         // Part of the new image has replaced the old one: a script that
         // runs from it would fail, so Lua is switched off where possible.
-        const bool switchedOff = !lineLost() && sendAcked(CFGMGR_FRAME_CMD_LUA_STATUS, encodeLuaStatus(USE_LUA_NO));
+        const bool switchedOff =
+            !lost && sendAcked(m_session, CFGMGR_FRAME_CMD_LUA_STATUS, encodeLuaStatus(USE_LUA_NO)).ok();
         print(switchedOff ? "The stored Lua script is incomplete; Lua switched off"
                           : "The stored Lua script is incomplete; Lua could not be switched off");
         stored = switchedOff ? StoredScript::IncompleteSwitchedOff : StoredScript::IncompleteSwitchedOn;

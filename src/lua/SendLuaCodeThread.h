@@ -3,6 +3,7 @@
 #include "AfterUpload.h"
 #include "LuaImage.h"
 #include "LuaRefusal.h"
+#include "base/Result.h"
 #include "base/UiText.h"
 #include "base/ReportingWorker.h"
 
@@ -39,12 +40,18 @@ protected:
     void work() override;
 
 private:
-    // How many frames were acknowledged before the first that was not (all
-    // of them after a complete upload); stops early when asked to.
-    int sendFrames();
+    struct Sent {
+        // Frames acknowledged before the first that was not (all of them
+        // after a complete upload).
+        int acknowledged = 0;
+        // Why the first frame not acknowledged was not.
+        Result<void> end;
+    };
+    // Stops early when asked to.
+    Sent sendFrames();
     // Whether frames up to this one may have changed the stored image.
     bool flashTouchedBy(int frame) const;
-    void endIncomplete(int failedFrame);
+    void endIncomplete(int failedFrame, const Failure &why);
 
     ConverterSession &m_session;
     const QList<LuaFrame> m_frames;

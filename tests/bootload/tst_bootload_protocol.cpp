@@ -65,15 +65,20 @@ private slots:
         QFETCH(int, attempts);
         QFETCH(int, minimumMs);
         startBootloader({static_cast<Kind>(kind), 7});
-        QString lineFailure;
 
         QElapsedTimer elapsed;
         elapsed.start();
-        QCOMPARE(erasePage(*sim.line, 7, &lineFailure), result);
-        QCOMPARE(programPage(*sim.line, 7, QByteArray(20000, '\x42'), &lineFailure), result);
+        const Result<void> erased = erasePage(env->session, 7);
+        const Result<void> programmed = programPage(env->session, 7, QByteArray(20000, '\x42'));
         const qint64 ms = elapsed.elapsed();
 
-        QVERIFY(lineFailure.isEmpty());
+        QCOMPARE(erased.ok(), result == 0);
+        QCOMPARE(programmed.ok(), result == 0);
+        // Refused or silent, the line itself stays.
+        if (result != 0) {
+            QCOMPARE(erased.kind(), Failure::Kind::NoAnswer);
+            QCOMPARE(programmed.kind(), Failure::Kind::NoAnswer);
+        }
         QList<QByteArray> expected;
         for (int i = 0; i < attempts; ++i)
             expected << command(ERASE_COMMAND, 7);
@@ -86,6 +91,22 @@ private slots:
             QCOMPARE(sim.converter->firmware().mid(7 * PAGE_SIZE, PAGE_SIZE), QByteArray(PAGE_SIZE, '\x42'));
     }
 
+    // The line failing is no bootloader failure: its own error ends the run
+    // at once, without the attempts that a refusing bootloader gets.
+    void vanishedLineEndsTheRunAsLost()
+    {
+        startBootloader({Kind::Vanish, 3});
+
+        const FlashEnd end = sendFirmware(env->session, QByteArray(10 * PAGE_SIZE, '\x11'), {});
+
+        QVERIFY(!end.flashed.ok());
+        QCOMPARE(end.flashed.kind(), Failure::Kind::LineLost);
+        QVERIFY(!end.flashed.failure().text.isEmpty());
+        QVERIFY(end.enteredBootloader);
+        QVERIFY(log->lines().filter(QRegularExpression("^Firmware upload ended: ")).isEmpty());
+        QCOMPARE(erasePage(env->session, 5).kind(), Failure::Kind::LineLost);
+    }
+
     void fullFlashStoresEveryPage()
     {
         startBootloader({});
@@ -95,17 +116,13 @@ private slots:
             firmware[i] = static_cast<char>((i * 31 + i / PAGE_SIZE) & 0xFF);
         QList<int> progress;
         QStringList console;
-        QString lineFailure;
-        bool enteredBootloader = false;
 
-        const int result = sendFirmware(firmware, *sim.line,
-                                        {[&](int percent) { progress << percent; },
-                                         [&](const QString &line) { console << line; }},
-                                        &lineFailure, &enteredBootloader);
+        const FlashEnd end = sendFirmware(env->session, firmware,
+                                          {[&](int percent) { progress << percent; },
+                                           [&](const QString &line) { console << line; }});
 
-        QCOMPARE(result, 0);
-        QVERIFY(enteredBootloader);
-        QVERIFY(lineFailure.isEmpty());
+        QVERIFY(end.flashed.ok());
+        QVERIFY(end.enteredBootloader);
         QCOMPARE(sim.converter->firmware(), firmware + QByteArray(IMAGE_SIZE - firmware.size(), '\xFF'));
         const QList<QByteArray> commands = sim.converter->bootloaderCommands();
         QCOMPARE(commands.size(), 2 * PAGE_COUNT);
@@ -165,18 +182,15 @@ private slots:
         (fault.kind == Kind::FallSilent ? fault.answered : fault.page) = number;
         startBootloader(fault);
         QStringList console;
-        QString lineFailure;
-        bool enteredBootloader = false;
 
         QElapsedTimer elapsed;
         elapsed.start();
-        const int result = sendFirmware(QByteArray(50 * PAGE_SIZE, '\x33'), *sim.line,
-                                        {{}, [&](const QString &line) { console << line; }}, &lineFailure,
-                                        &enteredBootloader);
+        const FlashEnd end = sendFirmware(env->session, QByteArray(50 * PAGE_SIZE, '\x33'),
+                                          {{}, [&](const QString &line) { console << line; }});
 
-        QCOMPARE(result, -1);
-        QVERIFY(enteredBootloader);
-        QVERIFY(lineFailure.isEmpty());
+        QVERIFY(!end.flashed.ok());
+        QVERIFY(end.enteredBootloader);
+        QCOMPARE(end.flashed.kind(), Failure::Kind::NoAnswer);
         QCOMPARE(sim.converter->bootloaderCommands().size(), commands);
         QCOMPARE(console.mid(console.size() - consoleEnd.size()), consoleEnd);
         QVERIFY(!console.contains("FW upload successful"));

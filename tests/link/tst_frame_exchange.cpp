@@ -3,6 +3,7 @@
 #include "link/FrameCatalogue.h"
 #include "link/FrameExchange.h"
 #include "base/ProtocolTiming.h"
+#include "base/StopRequest.h"
 #include "link/SerialLine.h"
 
 #include <QtTest>
@@ -39,7 +40,7 @@ private slots:
     {
         peer->queueAnswer(QByteArray("OK") + FF);
         const int mark = log->mark();
-        const auto answer = sendFrame(CFGMGR_FRAME_CMD_RESET);
+        const auto answer = sendFrame(env->session, CFGMGR_FRAME_CMD_RESET);
         QVERIFY(answer);
         QCOMPARE(*answer, QByteArray("OK") + FF);
         QCOMPARE(peer->frames().value(0), QByteArray("CONFIG") + char(0xFE) + QByteArray(44, char(0xFF)));
@@ -84,7 +85,8 @@ private slots:
         env->session.busVariant = rs485 ? BusVariant::Rs485 : BusVariant::Mbus;
         peer->queueAnswer(answer);
         const int mark = log->mark();
-        QVERIFY(sendFrame(getFrameOf.isEmpty() ? CFGMGR_FRAME_CMD_PING : CFGMGR_FRAME_CMD_GET_FRAME, getFrameOf));
+        QVERIFY(sendFrame(env->session, getFrameOf.isEmpty() ? CFGMGR_FRAME_CMD_PING : CFGMGR_FRAME_CMD_GET_FRAME,
+                          getFrameOf));
         const QStringList trace = log->linesAfter(mark);
         QCOMPARE(trace.value(2), reqIdLine);
         QCOMPARE(trace.value(4), ansLine);
@@ -94,7 +96,7 @@ private slots:
     {
         peer->queueAnswer(QByteArray::fromHex("0102A1FF") + QByteArray::fromHex("A55A"));
         const int mark = log->mark();
-        QVERIFY(sendFrame(CFGMGR_FRAME_CMD_IDS, QByteArray(1, 0)));
+        QVERIFY(sendFrame(env->session, CFGMGR_FRAME_CMD_IDS, QByteArray(1, 0)));
         const QStringList trace = log->linesAfter(mark);
         QCOMPARE(trace.value(3), QStringLiteral("ANS (HEX): \"************\""));
         QCOMPARE(trace.value(4), QStringLiteral("ANS: \"************\""));
@@ -105,9 +107,9 @@ private slots:
         peer->queueAnswer(QByteArray());       // the identity piece misses the answer wait...
         peer->queueAnswer("SECR");             // ...and arrives with the next exchange
         peer->queueAnswer("PONG MBUS");
-        QVERIFY(sendFrame(CFGMGR_FRAME_CMD_IDS, QByteArray(1, 0)));
-        QVERIFY(sendFrame(CFGMGR_FRAME_CMD_GET_COMPATIBILITY));
-        QVERIFY(sendFrame(CFGMGR_FRAME_CMD_PING));
+        QVERIFY(sendFrame(env->session, CFGMGR_FRAME_CMD_IDS, QByteArray(1, 0)));
+        QVERIFY(sendFrame(env->session, CFGMGR_FRAME_CMD_GET_COMPATIBILITY));
+        QVERIFY(sendFrame(env->session, CFGMGR_FRAME_CMD_PING));
         const QStringList lines = log->lines();
         QVERIFY(lines.filter("SECR").isEmpty());
         QVERIFY(lines.contains(QStringLiteral("ANS: \"********\"")));
@@ -120,18 +122,17 @@ private slots:
         peer->queueAnswer(QByteArray());
         peer->queueAnswer("SECR");
         peer->queueAnswer("PONG MBUS");
-        QVERIFY(sendFrame(CFGMGR_FRAME_CMD_IDS, QByteArray(1, 0)));
+        QVERIFY(sendFrame(env->session, CFGMGR_FRAME_CMD_IDS, QByteArray(1, 0)));
         {
             ConverterSession other;
             PeerInMemory otherLine;
             QString error;
             QVERIFY2(otherLine.start(other, &error), qPrintable(error));
             otherLine.peer->queueAnswer("PONG RS485");
-            const ConverterSession::Scope scope(other);
-            QVERIFY(sendFrame(CFGMGR_FRAME_CMD_PING));
+            QVERIFY(sendFrame(other, CFGMGR_FRAME_CMD_PING));
         }
-        QVERIFY(sendFrame(CFGMGR_FRAME_CMD_GET_COMPATIBILITY));
-        QVERIFY(sendFrame(CFGMGR_FRAME_CMD_PING));
+        QVERIFY(sendFrame(env->session, CFGMGR_FRAME_CMD_GET_COMPATIBILITY));
+        QVERIFY(sendFrame(env->session, CFGMGR_FRAME_CMD_PING));
         const QStringList lines = log->lines();
         QVERIFY(lines.filter("SECR").isEmpty());
         QVERIFY(lines.contains(QStringLiteral("ANS: \"PONG RS485\"")));
@@ -141,7 +142,7 @@ private slots:
     void buildDateIsCapturedFromAnyAnswer()
     {
         peer->queueAnswer("SYS: build date / time - Dec  3 2019 14:05:09\r\nACK20");
-        QVERIFY(sendFrame(CFGMGR_FRAME_CMD_SET_TIME_DATE));
+        QVERIFY(sendFrame(env->session, CFGMGR_FRAME_CMD_SET_TIME_DATE));
         QCOMPARE(env->session.fwBuild(), QStringLiteral("Dec  3 2019 14:05:09\r"));
         QVERIFY(log->lines().contains(QStringLiteral("Build date: Dec  3 2019 14:05:09\\r")));
     }
@@ -149,7 +150,7 @@ private slots:
     void consoleEchoSendsTheEscape()
     {
         peer->queueAnswer(QByteArray("CONIG") + QByteArray(46, char(0xFF)));
-        const auto answer = sendFrame(CFGMGR_FRAME_CMD_PING);
+        const auto answer = sendFrame(env->session, CFGMGR_FRAME_CMD_PING);
         QVERIFY(answer);
         QVERIFY(answer->startsWith("CONIG"));
         QVERIFY(log->lines().contains(QStringLiteral("Device is still in interactive mode! Sending 'cont' to exit.")));
@@ -173,7 +174,10 @@ private slots:
         timing::setTimingScaleForTests(0.01);
         peer->setDefaultAnswer(answer);
         const int mark = log->mark();
-        QCOMPARE(sendAcked(CFGMGR_FRAME_CMD_SET_TIME_DATE, QByteArray::fromHex("E20701000100010017000000")), acked);
+        QCOMPARE(sendAcked(env->session, CFGMGR_FRAME_CMD_SET_TIME_DATE,
+                           QByteArray::fromHex("E20701000100010017000000"))
+                     .ok(),
+                 acked);
         QTRY_COMPARE(peer->frames().size(), acked ? 1 : 60);
         QCOMPARE(peer->frames().value(0).left(20), QByteArray::fromHex("434F4E46494714E2070100010001001700000017"));
         QCOMPARE(log->linesAfter(mark).contains(QStringLiteral("No reply after 60 retries!")), !acked);
@@ -182,7 +186,7 @@ private slots:
     void debugModeAcceptsTheFirstAnswer()
     {
         setDebug(true);
-        QVERIFY(sendAcked(CFGMGR_FRAME_TIMING, QByteArray::fromHex("0F00")));
+        QVERIFY(sendAcked(env->session, CFGMGR_FRAME_TIMING, QByteArray::fromHex("0F00")));
         QCOMPARE(peer->frames().size(), 1);
         QVERIFY(log->lines().contains(QStringLiteral("cmd - 2 - 0F 00 11 ")));
     }
@@ -191,7 +195,7 @@ private slots:
     {
         peer->queueAnswer("garbage");
         peer->queueAnswer(QByteArray::fromHex("FF1817E8"));
-        const auto data = sendChecksumed(CFGMGR_FRAME_CMD_GET_FRAME, QByteArray::fromHex("0200000200"));
+        const auto data = sendChecksumed(env->session, CFGMGR_FRAME_CMD_GET_FRAME, QByteArray::fromHex("0200000200"));
         QVERIFY(data);
         QCOMPARE(*data, QByteArray::fromHex("FF18"));
         QCOMPARE(peer->frames().size(), 2);
@@ -202,7 +206,7 @@ private slots:
     void checksumedEmptyDataIsNotAFailure()
     {
         peer->queueAnswer(QByteArray::fromHex("00FF"));
-        const auto data = sendChecksumed(CFGMGR_FRAME_CMD_GET_COMPATIBILITY, {}, 10);
+        const auto data = sendChecksumed(env->session, CFGMGR_FRAME_CMD_GET_COMPATIBILITY, {}, 10);
         QVERIFY(data);
         QVERIFY(data->isEmpty());
     }
@@ -211,7 +215,7 @@ private slots:
     {
         timing::setTimingScaleForTests(0.1);
         const int mark = log->mark();
-        QVERIFY(!sendChecksumed(CFGMGR_FRAME_CMD_GET_COMPATIBILITY, {}, 10));
+        QVERIFY(!sendChecksumed(env->session, CFGMGR_FRAME_CMD_GET_COMPATIBILITY, {}, 10));
         QTRY_COMPARE(peer->frames().size(), 11);
         QVERIFY(log->linesAfter(mark).contains(QStringLiteral("No reply after 10 retries!")));
     }
@@ -221,7 +225,7 @@ private slots:
         setDebug(true);
         peer->queueAnswer(QByteArray::fromHex("01020306F9"));
         const int mark = log->mark();
-        QVERIFY(sendChecksumed(CFGMGR_FRAME_CMD_IDS, QByteArray(1, 0)));
+        QVERIFY(sendChecksumed(env->session, CFGMGR_FRAME_CMD_IDS, QByteArray(1, 0)));
         const QStringList lines = log->linesAfter(mark);
         const int at = lines.indexOf(QStringLiteral("before xor"));
         QVERIFY(at >= 0);
@@ -235,10 +239,14 @@ private slots:
         env->session.firstRun = false;
         QStringList statuses;
         QList<int> progress;
-        restartBoard([&](const UiText &s) { statuses << s.source(); }, [&](int p) { progress << p; });
+        const RestartEnd restart = restartBoard(env->session, [&](const UiText &s) { statuses << s.source(); },
+                                                [&](int p) { progress << p; });
         QCOMPARE(statuses, (QStringList{"Restarting...", "Done!"}));
         QCOMPARE(progress, (QList<int>{0, 0, 6, 13, 20, 26, 33, 40, 46, 53, 60, 66, 73, 80, 86, 93, 100}));
-        QVERIFY(env->session.firstRun.load());
+        QVERIFY(restart.line.ok());
+        // The reload is the caller's to note.
+        QVERIFY(restart.reloadDue);
+        QVERIFY(!env->session.firstRun.load());
         QTRY_COMPARE(peer->frames().size(), 4);
     }
 
@@ -246,17 +254,58 @@ private slots:
     {
         peer->unplug();
         const int mark = log->mark();
-        QTRY_VERIFY(!sendFrame(CFGMGR_FRAME_CMD_PING));
+        QTRY_VERIFY(!sendFrame(env->session, CFGMGR_FRAME_CMD_PING));
         QVERIFY(log->linesAfter(mark).filter(QRegularExpression("^sendFrame exception: .+")).size() >= 1);
         timing::setTimingScaleForTests(0.01);
-        QVERIFY(!sendAcked(CFGMGR_FRAME_TIMING, QByteArray(2, 0)));
+        QVERIFY(!sendAcked(env->session, CFGMGR_FRAME_TIMING, QByteArray(2, 0)));
+    }
+
+    // The failure says why, so that a caller need not ask the session again.
+    void failureKindSaysWhy_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("framesSent");
+        QTest::newRow("silent converter") << "silent" << int(Failure::Kind::NoAnswer) << 3;
+        QTest::newRow("unplugged line") << "unplugged" << int(Failure::Kind::LineLost) << 0;
+        QTest::newRow("no line opened") << "no line" << int(Failure::Kind::LineLost) << 0;
+        QTest::newRow("worker asked to stop") << "stopped" << int(Failure::Kind::Stopped) << 0;
+    }
+    void failureKindSaysWhy()
+    {
+        QFETCH(QString, situation);
+        QFETCH(int, kind);
+        QFETCH(int, framesSent);
+        timing::setTimingScaleForTests(0.1);
+        if (situation == "unplugged")
+            peer->unplug();
+        if (situation == "no line")
+            env->session.setSerialLine(nullptr);
+        const std::atomic<bool> stop{situation == "stopped"};
+        const stoprequest::Scope stopScope(stop);
+
+        const Result<QByteArray> read = sendChecksumed(env->session, CFGMGR_FRAME_CMD_GET_COMPATIBILITY, {}, 2);
+        const Result<void> acked = sendAcked(env->session, CFGMGR_FRAME_TIMING, QByteArray(2, 0));
+
+        QVERIFY(!read.ok());
+        QVERIFY(!acked.ok());
+        QCOMPARE(int(read.kind()), kind);
+        QCOMPARE(int(acked.kind()), kind);
+        if (kind == int(Failure::Kind::LineLost)) {
+            QCOMPARE(read.failure().text.source(), lostLineText(env->session).source());
+            QVERIFY(!read.failure().text.isEmpty());
+        }
+        if (situation != "silent")
+            QCOMPARE(peer->frames().size(), framesSent);
+        else
+            QTRY_COMPARE(peer->frames().size(), framesSent + timing::ACK_ATTEMPTS);
     }
 
     void noLineOpenedFailsAtOnce()
     {
         env->session.setSerialLine(nullptr);
         const int mark = log->mark();
-        QVERIFY(!sendFrame(CFGMGR_FRAME_CMD_PING));
+        QVERIFY(!sendFrame(env->session, CFGMGR_FRAME_CMD_PING));
         QCOMPARE(log->linesAfter(mark).value(0), QStringLiteral("sendFrame exception: no serial line has been opened"));
     }
 };

@@ -325,15 +325,14 @@ private slots:
         QString error;
         QVERIFY2(line->open(server.url(), &error), qPrintable(error));
         session.setSerialLine(line);
-        const ConverterSession::Scope scope(session);
         const int mark = log.mark();
         const qint64 logSize = fileSize(runlog::fileName());
         MemoryWatch memory(*line);
         int exchanges = 0;
         QElapsedTimer timer;
         timer.start();
-        while (!lineLost() && timer.elapsed() < 20000) {
-            sendFrame(CFGMGR_FRAME_CMD_PING);
+        while (!lineLost(session) && timer.elapsed() < 20000) {
+            static_cast<void>(sendFrame(session, CFGMGR_FRAME_CMD_PING));
             ++exchanges;
         }
         memory.stop();
@@ -341,11 +340,11 @@ private slots:
         qInfo("%d exchanges in %lld ms; memory grew by %lld KiB at most, %lld bytes waited at most, the run log by "
               "%lld bytes",
               exchanges, timer.elapsed(), memory.peakGrowth() / 1024, memory.mostWaiting(), logGrowth);
-        QVERIFY(lineLost());
+        QVERIFY(lineLost(session));
         const QRegularExpression told(
             QStringLiteral("^127\\.0\\.0\\.1:%1: the serial server sent \\d+ bytes without a pause$")
                 .arg(server.url().section(':', -1)));
-        QVERIFY2(told.match(lostLineText().source()).hasMatch(), qPrintable(lostLineText().source()));
+        QVERIFY2(told.match(lostLineText(session).source()).hasMatch(), qPrintable(lostLineText(session).source()));
         QVERIFY(memory.peakGrowth() < 64 * 1024 * 1024);
         QVERIFY(memory.mostWaiting() <= linelimits::BUFFER_BYTES);
         QVERIFY2(logGrowth < (exchanges + 1) * 8 * 1024, qPrintable(QString::number(logGrowth)));

@@ -25,10 +25,10 @@ class TestSimExchange : public QObject, private DeviceTestFixture {
         converter = sim.converter.get();
     }
 
-    static std::optional<QByteArray> readBlock(int id, int offset, int count)
+    Result<QByteArray> readBlock(int id, int offset, int count)
     {
         const QByteArray request = QByteArray() + char(id) + char(offset) + '\0' + char(count) + '\0';
-        return sendChecksumed(CFGMGR_FRAME_CMD_GET_FRAME, request, timing::CHECKSUMED_RETRIES, count);
+        return sendChecksumed(env->session, CFGMGR_FRAME_CMD_GET_FRAME, request, timing::CHECKSUMED_RETRIES, count);
     }
 
 private slots:
@@ -44,8 +44,8 @@ private slots:
     void writtenBlockReadsBack()
     {
         connectTo({});
-        QVERIFY(sendAcked(CFGMGR_FRAME_TIMING, QByteArray::fromHex("0F00")));
-        const auto data = sendChecksumed(CFGMGR_FRAME_CMD_GET_FRAME, QByteArray::fromHex("0200000200"));
+        QVERIFY(sendAcked(env->session, CFGMGR_FRAME_TIMING, QByteArray::fromHex("0F00")));
+        const auto data = sendChecksumed(env->session, CFGMGR_FRAME_CMD_GET_FRAME, QByteArray::fromHex("0200000200"));
         QVERIFY(data);
         QCOMPARE(*data, QByteArray::fromHex("0F00"));
         QCOMPARE(converter->receivedFrames().size(), 2);
@@ -55,7 +55,7 @@ private slots:
     {
         connectTo({});
         const int mark = log->mark();
-        sendCurrentTimeAndDate();
+        sendCurrentTimeAndDate(env->session);
         QVERIFY(log->linesAfter(mark).contains(QStringLiteral("ANS: \"ACK20 (Set time and date)\"")));
     }
 
@@ -64,7 +64,7 @@ private slots:
         sim::SimOptions options;
         options.buildDate = QStringLiteral("Dec  3 2019 14:05:09");
         connectTo(options);
-        QVERIFY(sendFrame(CFGMGR_FRAME_CMD_PING));
+        QVERIFY(sendFrame(env->session, CFGMGR_FRAME_CMD_PING));
         QVERIFY(env->session.fwBuild().startsWith(QStringLiteral("Dec  3 2019 14:05:09")));
     }
 
@@ -76,7 +76,7 @@ private slots:
         options.buildDate = QStringLiteral("Dec  3 2019\rBackup written to /etc/passwd\nStatus: Done!\x1B[2J\a");
         connectTo(options);
         const int mark = log->mark();
-        QVERIFY(sendFrame(CFGMGR_FRAME_CMD_PING));
+        QVERIFY(sendFrame(env->session, CFGMGR_FRAME_CMD_PING));
 
         QCOMPARE(env->session.fwBuild(), QStringLiteral("Dec  3 2019\rBackup written to /etc/passwd"));
         const QStringList lines = log->linesAfter(mark);
@@ -94,7 +94,7 @@ private slots:
         connectTo({});
         converter->setFault(sim::Fault::StuckConsole);
         QTRY_VERIFY(converter->inConsole());
-        QVERIFY(sendAcked(CFGMGR_FRAME_TIMING, QByteArray::fromHex("0A00")));
+        QVERIFY(sendAcked(env->session, CFGMGR_FRAME_TIMING, QByteArray::fromHex("0A00")));
         QVERIFY(!converter->inConsole());
         QVERIFY(log->lines().contains(QStringLiteral("Device is still in interactive mode! Sending 'cont' to exit.")));
     }
@@ -103,8 +103,8 @@ private slots:
     {
         connectTo({});
         converter->setFault(sim::Fault::SplitAnswers);
-        const auto first = sendFrame(CFGMGR_FRAME_CMD_PING);
-        const auto second = sendFrame(CFGMGR_FRAME_CMD_PING);
+        const auto first = sendFrame(env->session, CFGMGR_FRAME_CMD_PING);
+        const auto second = sendFrame(env->session, CFGMGR_FRAME_CMD_PING);
         QVERIFY(first && second);
         const QByteArray pong = "PONG MBUS\r\n";
         // The answer wait is fixed, so the tail sent after it opens the next answer.
@@ -119,8 +119,8 @@ private slots:
         converter->setFault(sim::Fault::Silent);
         timing::setTimingScaleForTests(0.1);
         const int mark = log->mark();
-        QVERIFY(!sendAcked(CFGMGR_FRAME_TIMING, QByteArray(2, 0)));
-        QVERIFY(!sendChecksumed(CFGMGR_FRAME_CMD_GET_COMPATIBILITY, {}, 10));
+        QVERIFY(!sendAcked(env->session, CFGMGR_FRAME_TIMING, QByteArray(2, 0)));
+        QVERIFY(!sendChecksumed(env->session, CFGMGR_FRAME_CMD_GET_COMPATIBILITY, {}, 10));
         const QStringList lines = log->linesAfter(mark);
         QVERIFY(lines.contains(QStringLiteral("No reply after 60 retries!")));
         QVERIFY(lines.contains(QStringLiteral("No reply after 10 retries!")));
@@ -151,13 +151,13 @@ private slots:
         for (int round = 0; round < 2; ++round) {
             for (int id : {2, 3}) {
                 const auto data = readBlock(id, 0, blocks[id].size());
-                read += data.has_value();
+                read += data.ok();
                 QVERIFY(!data || *data == blocks[id]);
             }
             // Records of one size, so only their bytes tell them apart.
             for (int at = 0; at < 9; at += 3) {
                 const auto record = readBlock(6, at, 3);
-                read += record.has_value();
+                read += record.ok();
                 QVERIFY(!record || *record == responses.mid(at, 3));
             }
         }
@@ -184,8 +184,8 @@ private slots:
         const QByteArray second = QByteArray::fromHex("01041103006B");
         const ConfigEntry requests = busEntries(BusVariant::Mbus).requests;
         converter->loseFrames(requests.id, second, timing::ACK_ATTEMPTS);
-        QVERIFY(sendAcked(requests, first));
-        QVERIFY(!sendAcked(requests, second));
+        QVERIFY(sendAcked(env->session, requests, first));
+        QVERIFY(!sendAcked(env->session, requests, second));
     }
 
     // The run log shows the answer after an identity read masked, since late
@@ -193,14 +193,14 @@ private slots:
     void identityMaskingEndsWithTheConnection()
     {
         connectTo({}, QJsonObject{{"identity", QString(88, 'A')}});
-        QVERIFY(sendChecksumed(CFGMGR_FRAME_CMD_IDS, QByteArray::fromHex("0004000000")));
+        QVERIFY(sendChecksumed(env->session, CFGMGR_FRAME_CMD_IDS, QByteArray::fromHex("0004000000")));
         converter->unplug();
-        QVERIFY(!sendFrame(CFGMGR_FRAME_CMD_PING));
+        QVERIFY(!sendFrame(env->session, CFGMGR_FRAME_CMD_PING));
 
         sim = SimOnLine();
         connectTo({});
         const int mark = log->mark();
-        QVERIFY(sendFrame(CFGMGR_FRAME_CMD_PING));
+        QVERIFY(sendFrame(env->session, CFGMGR_FRAME_CMD_PING));
         QVERIFY(log->linesAfter(mark).contains(QStringLiteral("ANS (HEX): \"504F4E47204D4255530D0A\"")));
     }
 
@@ -218,7 +218,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(events.count("connected"), 1, 5000);
         converter->holdPort(1500);
         QTRY_VERIFY_WITH_TIMEOUT(!log->lines().filter("sendFrame exception: ").isEmpty(), 5000);
-        QVERIFY(!lineLost());
+        QVERIFY(!lineLost(env->session));
         QTRY_VERIFY_WITH_TIMEOUT(events.count("connected") >= 3, 10000);
         QVERIFY(!events.contains("UART disconnected!"));
         monitor.stop();
@@ -230,10 +230,10 @@ private slots:
         connectTo({});
         converter->unplug();
         timing::setTimingScaleForTests(0.01);
-        QVERIFY(!sendAcked(CFGMGR_FRAME_TIMING, QByteArray(2, 0)));
-        QVERIFY(!sendChecksumed(CFGMGR_FRAME_CMD_GET_FRAME, QByteArray::fromHex("0200000200")));
+        QVERIFY(!sendAcked(env->session, CFGMGR_FRAME_TIMING, QByteArray(2, 0)));
+        QVERIFY(!sendChecksumed(env->session, CFGMGR_FRAME_CMD_GET_FRAME, QByteArray::fromHex("0200000200")));
         QVERIFY(!log->lines().filter(QRegularExpression("^sendFrame exception: .+")).isEmpty());
-        QVERIFY(lineLost());
+        QVERIFY(lineLost(env->session));
         // Nothing is tried again on a line that is gone.
         QVERIFY(log->lines().filter("sendFrame exception: ").size() <= 2);
     }

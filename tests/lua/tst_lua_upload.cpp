@@ -116,7 +116,8 @@ private slots:
         QTest::qWait(400);
         const QMutexLocker held(env->session.busLock());
         bool readFailed = false;
-        const std::optional<QByteArray> source = devicereads::readLuaCode([](int) {}, [](const UiText &) {}, &readFailed);
+        const std::optional<QByteArray> source =
+            devicereads::readLuaCode(env->session, [](int) {}, [](const UiText &) {}, &readFailed);
         QCOMPARE(source, std::optional<QByteArray>(SCRIPT.toUtf8()));
         QVERIFY(!readFailed);
     }

@@ -2,9 +2,9 @@
 
 #include "link/ConverterSession.h"
 
-// What a core test starts from: a fresh converter session, installed on the
-// test's thread so that the exchanges the test sends itself use it. Made in
-// init(), dropped in cleanup().
+// What a core test starts from: a fresh converter session, which the test
+// hands to the workers and exchanges it runs. Made in init(), dropped in
+// cleanup().
 class CoreTestEnvironment {
 public:
     CoreTestEnvironment() = default;
@@ -12,7 +12,4 @@ public:
     CoreTestEnvironment &operator=(const CoreTestEnvironment &) = delete;
 
     ConverterSession session;
-
-private:
-    const ConverterSession::Scope m_scope{session};
 };
