@@ -15,8 +15,10 @@ int runPorts(const CliRequest &request)
     if (!serial_ports(&ports, &error))
         return report::failure(exitcode::FAILED, error);
     QJsonArray list;
-    for (const QString &port : ports) {
-        const PortAdapter adapter = adapterOf(port);
+    const QList<PortAdapter> adapters = adaptersOf(ports);
+    for (int k = 0; k < ports.size(); ++k) {
+        const QString &port = ports.at(k);
+        const PortAdapter &adapter = adapters.at(k);
         if (request.json) {
             list.append(QJsonObject{{QStringLiteral("name"), port},
                                     {QStringLiteral("description"), adapter.description},

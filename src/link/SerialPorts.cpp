@@ -126,24 +126,31 @@ bool serial_ports(QStringList *ports, [[maybe_unused]] QString *error)
     return true;
 }
 
-PortAdapter adapterOf(const QString &portName)
+PortAdapter adapterOf(const QString &portName) { return adaptersOf({portName}).constFirst(); }
+
+QList<PortAdapter> adaptersOf(const QStringList &portNames)
 {
-    PortAdapter adapter;
-    const QFileInfo file(portName);
-    QString device = portName;
-    if (file.isSymLink()) {
-        // The platform names the device node at the end of the chain; the
-        // user wants to see the one the link names.
-        device = file.canonicalFilePath();
-        adapter.linkTarget = file.symLinkTarget();
-    }
-    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts()) {
-        if (info.systemLocation() == device || info.portName() == device) {
-            adapter.description = info.description();
-            adapter.manufacturer = info.manufacturer();
-            adapter.serialNumber = info.serialNumber();
-            break;
+    const QList<QSerialPortInfo> known = QSerialPortInfo::availablePorts();
+    QList<PortAdapter> adapters;
+    for (const QString &portName : portNames) {
+        PortAdapter adapter;
+        const QFileInfo file(portName);
+        QString device = portName;
+        if (file.isSymLink()) {
+            // The platform names the device node at the end of the chain; the
+            // user wants to see the one the link names.
+            device = file.canonicalFilePath();
+            adapter.linkTarget = file.symLinkTarget();
         }
+        for (const QSerialPortInfo &info : known) {
+            if (info.systemLocation() == device || info.portName() == device) {
+                adapter.description = info.description();
+                adapter.manufacturer = info.manufacturer();
+                adapter.serialNumber = info.serialNumber();
+                break;
+            }
+        }
+        adapters.append(adapter);
     }
-    return adapter;
+    return adapters;
 }

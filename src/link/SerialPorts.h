@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -39,3 +40,6 @@ struct PortAdapter {
     QString linkTarget;
 };
 PortAdapter adapterOf(const QString &portName);
+// The same for every port of a list, in its order, from one look at the
+// platform's list: each look walks the whole device tree.
+QList<PortAdapter> adaptersOf(const QStringList &portNames);

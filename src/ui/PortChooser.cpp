@@ -22,9 +22,8 @@ const char *const PORT_ENVIRONMENT = "MOVRANT_PORT";
 // within a second of showing up.
 constexpr int POLL_MS = 500;
 
-QString describe(const QString &port)
+QString describe(const PortAdapter &adapter)
 {
-    const PortAdapter adapter = adapterOf(port);
     QStringList lines;
     if (!adapter.description.isEmpty())
         lines << adapter.description;
@@ -112,9 +111,10 @@ void PortChooser::rebuild(const QStringList &found)
     {
         const QSignalBlocker quiet(m_box);
         m_box.clear();
-        for (const QString &port : ports) {
-            m_box.addItem(port);
-            m_box.setItemData(m_box.count() - 1, describe(port), Qt::ToolTipRole);
+        const QList<PortAdapter> adapters = adaptersOf(ports);
+        for (int k = 0; k < ports.size(); ++k) {
+            m_box.addItem(ports.at(k));
+            m_box.setItemData(m_box.count() - 1, describe(adapters.at(k)), Qt::ToolTipRole);
         }
         const int index = m_box.findText(choice);
         if (choice.isEmpty() || index >= 0)
