@@ -123,7 +123,7 @@ void ConnectionArea::stopPingThread(const QString &errMsg)
 // The form's retranslation has put back "Connect"; the ports' descriptions follow the language.
 void ConnectionArea::retranslate()
 {
-    m_ports.refresh();
+    m_ports.retranslate();
     m_ui.pbConnect->setText(m_ui.cbSerial->isEnabled() ? QCoreApplication::translate("MainWindow", "Connect")
                                                        : QCoreApplication::translate("MainWindow", "Disconnect"));
 }

@@ -112,7 +112,9 @@ void PortChooser::rebuild(const QStringList &found)
         const QSignalBlocker quiet(m_box);
         m_box.clear();
         const QList<PortAdapter> adapters = adaptersOf(ports);
+        m_adapters.clear();
         for (int k = 0; k < ports.size(); ++k) {
+            m_adapters.insert(ports.at(k), adapters.at(k));
             m_box.addItem(ports.at(k));
             m_box.setItemData(m_box.count() - 1, describe(adapters.at(k)), Qt::ToolTipRole);
         }
@@ -127,6 +129,13 @@ void PortChooser::rebuild(const QStringList &found)
     // The open list shows whole names: a stable name is longer than the box.
     QAbstractItemView *list = m_box.view();
     list->setMinimumWidth(list->sizeHintForColumn(0) + list->verticalScrollBar()->sizeHint().width());
+    showChoiceDescription();
+}
+
+void PortChooser::retranslate()
+{
+    for (int k = 0; k < m_box.count(); ++k)
+        m_box.setItemData(k, describe(m_adapters.value(m_box.itemText(k))), Qt::ToolTipRole);
     showChoiceDescription();
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "link/SerialPorts.h"
+
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
@@ -19,10 +22,12 @@ public:
     void fill();
     // Whether the list follows the folders (not while a line is open).
     void setWatching(bool watching);
-    // The list again, for instance after a change of language.
-    void refresh();
+    // The descriptions in the language now installed, from the adapters
+    // last looked at: looking again walks the platform's whole device tree.
+    void retranslate();
 
 private:
+    void refresh();
     // The device nodes (or the platform default), then their stable names.
     bool found(QStringList *ports) const;
     void followFolders();
@@ -32,4 +37,5 @@ private:
     QComboBox &m_box;
     QTimer m_poll;
     QStringList m_found;
+    QHash<QString, PortAdapter> m_adapters;
 };

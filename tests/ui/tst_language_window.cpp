@@ -3,6 +3,7 @@
 
 #include "ConverterSim.h"
 #include "SampleStates.h"
+#include "link/SerialPorts.h"
 #include "ui/TabKey.h"
 
 #include <QFileDialog>
@@ -238,6 +239,38 @@ private slots:
         w->pbConnect->click();
         QCOMPARE(env->messageTexts(), QStringList{QString::fromUtf8("Nije moguće otvoriti port /nonexistent/port!")});
         QVERIFY(env->log->lines().filter(QString::fromUtf8("[Greška] Nije moguće otvoriti port")).size() == 1);
+    }
+
+    // The port box's descriptions follow a change of language; the list and
+    // the choice stay.
+    void portDescriptionsFollowTheLanguage()
+    {
+        provideTranslations({"cs_CZ"});
+        QTemporaryDir dev;
+        const QString byId = dev.filePath("serial/by-id");
+        QVERIFY(QDir(dev.path()).mkpath("serial/by-id"));
+        const PortFolders folders{dev.path(), {"ttyUSB*"}, byId};
+        setPortFoldersForTests(&folders);
+        const auto realFolders = qScopeGuard([] { setPortFoldersForTests(nullptr); });
+        const QString usb = dev.filePath("ttyUSB0");
+        const QString stable = byId + "/usb-Maker_Adapter_A5-if00";
+        QVERIFY(QFile::link(QStringLiteral("/dev/null"), usb));
+        QVERIFY(QFile::link("../../ttyUSB0", stable));
+        startWindow("en_US");
+        w->cbSerial->setCurrentIndex(1);
+        const auto described = [this] {
+            QStringList items;
+            for (int i = 0; i < w->cbSerial->count(); ++i)
+                items << w->cbSerial->itemText(i) + " | " + w->cbSerial->itemData(i, Qt::ToolTipRole).toString();
+            return items;
+        };
+        QCOMPARE(described(), (QStringList{usb + " | Leads to /dev/null", stable + " | Leads to " + usb}));
+
+        w->cbLanguage->setCurrentIndex(w->cbLanguage->findData("cs_CZ"));
+        QCOMPARE(described(), (QStringList{usb + QString::fromUtf8(" | Odkazuje na /dev/null"),
+                                           stable + QString::fromUtf8(" | Odkazuje na ") + usb}));
+        QCOMPARE(w->cbSerial->currentText(), stable);
+        QCOMPARE(w->cbSerial->toolTip(), QString::fromUtf8("Odkazuje na ") + usb);
     }
 };
 
