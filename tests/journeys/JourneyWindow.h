@@ -7,7 +7,6 @@
 #include "ui/LuaUpload.h"
 
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <QTest>
 
 #include <memory>
@@ -58,15 +57,10 @@ struct JourneyWindow {
         return true;
     }
 
-    int loads() const
-    {
-        static const QRegularExpression loaded(QStringLiteral("^Loaded device info: "));
-        return env->log->lines().filter(loaded).size();
-    }
     // The window has loaded `count` times and given the interface back.
     bool waitForLoads(int count) const
     {
-        return QTest::qWaitFor([&] { return loads() >= count && w->pbLoadDevice->isEnabled(); }, 30000);
+        return QTest::qWaitFor([&] { return env->loads() >= count && w->pbLoadDevice->isEnabled(); }, 30000);
     }
     bool connectAndLoad() const
     {

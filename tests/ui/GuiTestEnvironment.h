@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QList>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -69,6 +70,13 @@ public:
         for (const Message &m : messages)
             shown << m.text + QStringLiteral(" (") + m.infoText + QLatin1Char(')');
         return shown.join(QStringLiteral(" | "));
+    }
+
+    // The loads from a converter finished so far: the run log has a line for each.
+    int loads() const
+    {
+        static const QRegularExpression loaded(QStringLiteral("^Loaded device info: "));
+        return log->lines().filter(loaded).size();
     }
 
     std::unique_ptr<TestLog> log;

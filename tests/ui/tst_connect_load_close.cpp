@@ -45,7 +45,7 @@ private slots:
         const QStringList lines = env->log->lines();
         QCOMPARE(lines.filter("Starting PingThread").size(), 1);
         QCOMPARE(lines.filter("Stopping PingThread").size(), 1);
-        QCOMPARE(lines.filter(QRegularExpression("^Loaded device info: ")).size(), answers ? 1 : 0);
+        QCOMPARE(env->loads(), answers ? 1 : 0);
     }
 };
 

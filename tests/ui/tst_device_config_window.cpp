@@ -15,7 +15,6 @@
 
 namespace {
 
-const QRegularExpression LOADED(QStringLiteral("^Loaded device info: "));
 const QString NOT_HEX = QStringLiteral("Please, enter only hexadecimal numbers!");
 
 QString comboText(const QComboBox *combo) { return combo->currentText(); }
@@ -40,11 +39,10 @@ class TestDeviceConfigWindow : public QObject {
         QVERIFY2(converter->loadState(state, &error), qPrintable(error));
         QVERIFY2(converter->start(&error), qPrintable(error));
     }
-    int loads() const { return env->log->lines().filter(LOADED).size(); }
     // The snapshot has been shown and the interface given back.
     void waitForLoads(int count)
     {
-        QTRY_VERIFY_WITH_TIMEOUT(loads() >= count, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(env->loads() >= count, 15000);
         QTRY_VERIFY_WITH_TIMEOUT(w->pbLoadDevice->isEnabled(), 5000);
     }
     void connectAndLoad()

@@ -16,7 +16,6 @@ using namespace bootload;
 
 namespace {
 
-const QRegularExpression LOADED(QStringLiteral("^Loaded device info: "));
 constexpr quint32 SAMPLE_COMPAT = 9;  // the sample converter's hardware options
 
 QByteArray firmwareBytes(int size)
@@ -61,7 +60,6 @@ class TestFirmwareWindow : public QObject {
             QVERIFY2(converter->loadState(sampleState(mode), &error), qPrintable(error));
         QVERIFY2(converter->start(&error), qPrintable(error));
     }
-    int loads() const { return env->log->lines().filter(LOADED).size(); }
     void connectToConverter(bool boot = false)
     {
         w->cbSerial->setCurrentText(converter->slavePath());
@@ -69,7 +67,7 @@ class TestFirmwareWindow : public QObject {
         if (boot)
             QTRY_VERIFY_WITH_TIMEOUT(env->messageTexts().contains("No valid firmware has been found in device"), 10000);
         else
-            QTRY_VERIFY_WITH_TIMEOUT(loads() == 1 && w->pbLoadDevice->isEnabled(), 15000);
+            QTRY_VERIFY_WITH_TIMEOUT(env->loads() == 1 && w->pbLoadDevice->isEnabled(), 15000);
         QTRY_VERIFY(w->pbUpdatefw->isEnabled());
         env->messages.clear();
     }
@@ -127,7 +125,7 @@ private slots:
         connectToConverter(boot);
         const QByteArray firmware = firmwareBytes(90 * PAGE_SIZE + 77);
         const QByteArray file = withTrailer(firmware, SAMPLE_COMPAT);
-        const int loadsBefore = loads();
+        const int loadsBefore = env->loads();
         converter->clearReceivedFrames();
 
         updateWith(file);
@@ -141,7 +139,7 @@ private slots:
         QVERIFY(!w->Progress->isHidden());
         QVERIFY(!w->pbConnect->isEnabled());
 
-        QTRY_VERIFY_WITH_TIMEOUT(loads() == loadsBefore + 1, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(env->loads() == loadsBefore + 1, 60000);
         QCOMPARE(converter->firmware(), flashImage(boot ? file : firmware));
         // Besides pings, the clock goes out first unless only the bootloader runs.
         QList<quint8> ids;
@@ -294,7 +292,7 @@ private slots:
         QCOMPARE(questions.first(), text);
         QCOMPARE(logged("[ERROR] Compatibility unknown!: " + text), 1);
         if (force) {
-            QTRY_VERIFY_WITH_TIMEOUT(loads() == 2, 60000);
+            QTRY_VERIFY_WITH_TIMEOUT(env->loads() == 2, 60000);
             QCOMPARE(converter->firmware(), flashImage(firmware));
             waitForInterface();
             return;
@@ -328,13 +326,13 @@ private slots:
                                                            "in BOOT mode."));
         QVERIFY(!lines.contains("Status: Done!"));
 
-        const int loadsBefore = loads();
+        const int loadsBefore = env->loads();
         startConverter("MBUS");
         w->cbSerial->setCurrentText(converter->slavePath());
         w->pbConnect->click();
         QTRY_VERIFY_WITH_TIMEOUT(w->pbLoadDevice->isEnabled(), 10000);
         w->pbLoadDevice->click();
-        QTRY_VERIFY_WITH_TIMEOUT(loads() == loadsBefore + 1, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(env->loads() == loadsBefore + 1, 15000);
     }
 
     // A flash can be stopped from beside its bar, once the user has read that
