@@ -12,8 +12,9 @@
 #include <memory>
 
 // A window connected to a simulated converter of one mode, as a technician
-// would have it: what the journeys start from and look at. The stand-in
-// compiler serves as the window's Lua cross compiler.
+// would have it: what the journeys start from and look at. The converter is
+// on a pseudo-terminal, opened as a local port, so that the journeys go the
+// real path. The stand-in compiler serves as the window's Lua cross compiler.
 struct JourneyWindow {
     static constexpr quint8 PING_ID = 0xFF;
     static constexpr quint8 RESET_ID = 0xFE;

@@ -30,13 +30,13 @@ private slots:
         QFETCH(bool, answers);
         QFETCH(int, exitCode);
         QString error;
-        const std::unique_ptr<sim::ConverterSim> converter = startedSampleConverter(&error);
+        const std::shared_ptr<sim::ConverterSim> converter = startedSampleConverter(&error);
         QVERIFY2(converter, qPrintable(error));
         if (!answers)
             converter->setFault(sim::Fault::Silent);
 
         ConfigGuiApp window;
-        window.cbSerial->setCurrentText(converter->slavePath());
+        window.cbSerial->setCurrentText(env->portFor(converter));
         const ConnectLoadClose check(window, 1500);
         window.show();
         QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 10000);

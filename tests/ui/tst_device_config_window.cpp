@@ -27,17 +27,17 @@ class TestDeviceConfigWindow : public QObject {
     Q_OBJECT
 
     std::unique_ptr<GuiTestEnvironment> env;
-    std::unique_ptr<sim::ConverterSim> converter;
+    std::shared_ptr<sim::ConverterSim> converter;
     std::unique_ptr<ConfigGuiApp> w;
 
     void startConverter(const QJsonObject &state, bool nbiot = false)
     {
         sim::SimOptions options;
         options.nbiot = nbiot;
-        converter = std::make_unique<sim::ConverterSim>(options);
+        converter = std::make_shared<sim::ConverterSim>(options);
         QString error;
         QVERIFY2(converter->loadState(state, &error), qPrintable(error));
-        QVERIFY2(converter->start(&error), qPrintable(error));
+        QVERIFY2(converter->startInMemory(&error), qPrintable(error));
     }
     // The snapshot has been shown and the interface given back.
     void waitForLoads(int count)
@@ -47,7 +47,7 @@ class TestDeviceConfigWindow : public QObject {
     }
     void connectAndLoad()
     {
-        w->cbSerial->setCurrentText(converter->slavePath());
+        w->cbSerial->setCurrentText(env->portFor(converter));
         w->pbConnect->click();
         waitForLoads(1);
     }
@@ -399,7 +399,7 @@ private slots:
         state.insert("blocks", blocks);
         state.insert("lua", QStringLiteral("FEFEFEFE00000000") + QString("41").repeated(scratchpads * SCRATCHPAD_SIZE - 8));
         startConverter(state);
-        w->cbSerial->setCurrentText(converter->slavePath());
+        w->cbSerial->setCurrentText(env->portFor(converter));
         w->pbConnect->click();
         QTRY_VERIFY_WITH_TIMEOUT(frameIdsFrom(0).count(CFGMGR_FRAME_CMD_READ_LUA.id) >= readBeforeClosing, 20000);
         QElapsedTimer ending;

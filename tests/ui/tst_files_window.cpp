@@ -53,15 +53,15 @@ class TestFilesWindow : public QObject {
     Q_OBJECT
 
     std::unique_ptr<GuiTestEnvironment> env;
-    std::unique_ptr<sim::ConverterSim> converter;
+    std::shared_ptr<sim::ConverterSim> converter;
     std::unique_ptr<ConfigGuiApp> w;
 
     void startConverter()
     {
-        converter = std::make_unique<sim::ConverterSim>(sim::SimOptions{});
+        converter = std::make_shared<sim::ConverterSim>(sim::SimOptions{});
         QString error;
         QVERIFY2(converter->loadState(sampleState(), &error), qPrintable(error));
-        QVERIFY2(converter->start(&error), qPrintable(error));
+        QVERIFY2(converter->startInMemory(&error), qPrintable(error));
     }
     void waitForLoads(int count)
     {
@@ -70,7 +70,7 @@ class TestFilesWindow : public QObject {
     }
     void connectAndLoad()
     {
-        w->cbSerial->setCurrentText(converter->slavePath());
+        w->cbSerial->setCurrentText(env->portFor(converter));
         w->pbConnect->click();
         waitForLoads(env->loads() + 1);
     }

@@ -44,7 +44,7 @@ class TestFirmwareWindow : public QObject {
 
     std::unique_ptr<GuiTestEnvironment> env;
     std::unique_ptr<QTemporaryDir> files;
-    std::unique_ptr<sim::ConverterSim> converter;
+    std::shared_ptr<sim::ConverterSim> converter;
     std::unique_ptr<ConfigGuiApp> w;
     QStringList questions;
     bool confirm = false;
@@ -54,15 +54,15 @@ class TestFirmwareWindow : public QObject {
         sim::SimOptions options;
         options.mode = mode;
         options.compatibilityAnswer = compatibilityAnswer;
-        converter = std::make_unique<sim::ConverterSim>(options);
+        converter = std::make_shared<sim::ConverterSim>(options);
         QString error;
         if (mode != QLatin1String("BOOT"))
             QVERIFY2(converter->loadState(sampleState(mode), &error), qPrintable(error));
-        QVERIFY2(converter->start(&error), qPrintable(error));
+        QVERIFY2(converter->startInMemory(&error), qPrintable(error));
     }
     void connectToConverter(bool boot = false)
     {
-        w->cbSerial->setCurrentText(converter->slavePath());
+        w->cbSerial->setCurrentText(env->portFor(converter));
         w->pbConnect->click();
         if (boot)
             QTRY_VERIFY_WITH_TIMEOUT(env->messageTexts().contains("No valid firmware has been found in device"), 10000);
@@ -328,7 +328,7 @@ private slots:
 
         const int loadsBefore = env->loads();
         startConverter("MBUS");
-        w->cbSerial->setCurrentText(converter->slavePath());
+        w->cbSerial->setCurrentText(env->portFor(converter));
         w->pbConnect->click();
         QTRY_VERIFY_WITH_TIMEOUT(w->pbLoadDevice->isEnabled(), 10000);
         w->pbLoadDevice->click();

@@ -81,9 +81,9 @@ private slots:
         provideTranslations({"cs_CZ", "hr_HR"});
         startWindow("en_US");
         QString error;
-        const std::unique_ptr<sim::ConverterSim> converter = startedSampleConverter(&error);
+        const std::shared_ptr<sim::ConverterSim> converter = startedSampleConverter(&error);
         QVERIFY2(converter, qPrintable(error));
-        w->cbSerial->setCurrentText(converter->slavePath());
+        w->cbSerial->setCurrentText(env->portFor(converter));
         w->pbConnect->click();
         QTRY_COMPARE_WITH_TIMEOUT(w->lblStatus->text(), QStringLiteral("MBUS connected"), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(w->windowTitle().startsWith("Loaded from "), 10000);

@@ -36,7 +36,7 @@ class TestLuaWindow : public QObject {
 
     std::unique_ptr<GuiTestEnvironment> env;
     std::unique_ptr<StandInCompiler> compiler;
-    std::unique_ptr<sim::ConverterSim> converter;
+    std::shared_ptr<sim::ConverterSim> converter;
     std::unique_ptr<ConfigGuiApp> w;
 
     int statusLines(const QString &pattern) const
@@ -51,11 +51,11 @@ class TestLuaWindow : public QObject {
     // Connected, loaded, and Lua chosen, so that the Lua tab is at hand.
     void connectWithLua()
     {
-        converter = std::make_unique<sim::ConverterSim>();
+        converter = std::make_shared<sim::ConverterSim>();
         QString error;
         QVERIFY2(converter->loadState(sampleState(), &error), qPrintable(error));
-        QVERIFY2(converter->start(&error), qPrintable(error));
-        w->cbSerial->setCurrentText(converter->slavePath());
+        QVERIFY2(converter->startInMemory(&error), qPrintable(error));
+        w->cbSerial->setCurrentText(env->portFor(converter));
         w->pbConnect->click();
         waitForLoads(1);
         w->cbUseLua->setCurrentIndex(1);
