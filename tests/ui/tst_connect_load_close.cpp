@@ -15,7 +15,7 @@ class TestConnectLoadClose : public QObject {
     std::unique_ptr<GuiTestEnvironment> env;
 
 private slots:
-    void init() { env = std::make_unique<GuiTestEnvironment>(0.5); }
+    void init() { env = std::make_unique<GuiTestEnvironment>(0.1); }
     void cleanup() { env.reset(); }
 
     void closesAfterTheLoadOrTheLimit_data()

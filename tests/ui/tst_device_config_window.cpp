@@ -120,7 +120,7 @@ class TestDeviceConfigWindow : public QObject {
 private slots:
     void init()
     {
-        env = std::make_unique<GuiTestEnvironment>(0.5);
+        env = std::make_unique<GuiTestEnvironment>(0.1);
         w = std::make_unique<ConfigGuiApp>();
     }
     void cleanup()

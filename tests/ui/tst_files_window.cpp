@@ -121,7 +121,7 @@ class TestFilesWindow : public QObject {
 private slots:
     void init()
     {
-        env = std::make_unique<GuiTestEnvironment>(0.5);
+        env = std::make_unique<GuiTestEnvironment>(0.1);
         wallclock::fixForTests(QDateTime(QDate(2026, 12, 15), QTime(9, 30, 0)));
         w = std::make_unique<ConfigGuiApp>();
     }

@@ -88,8 +88,9 @@ class TestFirmwareWindow : public QObject {
 private slots:
     void init()
     {
-        // The bootloader's answer wait shrinks with the pauses: kept at 2.5 s for a busy machine.
-        env = std::make_unique<GuiTestEnvironment>(0.5);
+        // The bootloader's answers are there when its commands have been
+        // written, so its answer wait may shrink with the pauses.
+        env = std::make_unique<GuiTestEnvironment>(0.25);
         files = std::make_unique<QTemporaryDir>();
         w = std::make_unique<ConfigGuiApp>();
         questions.clear();

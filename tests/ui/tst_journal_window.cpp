@@ -62,7 +62,7 @@ private slots:
     void init()
     {
         toolSettings().clear();
-        env = std::make_unique<GuiTestEnvironment>(0.5);
+        env = std::make_unique<GuiTestEnvironment>(0.1);
         w = std::make_unique<ConfigGuiApp>();
     }
 

@@ -37,7 +37,7 @@ class TestLanguageWindow : public QObject {
     int logCount(const QString &line) const { return env->log->lines().count(line); }
 
 private slots:
-    void init() { env = std::make_unique<GuiTestEnvironment>(0.5); }
+    void init() { env = std::make_unique<GuiTestEnvironment>(0.1); }
     void cleanup()
     {
         w.reset();
