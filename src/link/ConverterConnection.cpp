@@ -17,8 +17,18 @@ ConverterConnection::~ConverterConnection() { stopMonitor(); }
 
 bool ConverterConnection::open(const QString &portName, UiText *failure)
 {
+    return openWith([&](SerialLine &line) { return line.open(portName, failure); });
+}
+
+bool ConverterConnection::open(const QString &portName, const SerialLine::PortMaker &makePort, UiText *failure)
+{
+    return openWith([&](SerialLine &line) { return line.open(portName, makePort, failure); });
+}
+
+bool ConverterConnection::openWith(const std::function<bool(SerialLine &)> &openLine)
+{
     auto line = std::make_shared<SerialLine>();
-    if (!line->open(portName, failure))
+    if (!openLine(*line))
         return false;
     m_session.setSerialLine(std::move(line));
     return true;

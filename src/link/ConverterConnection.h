@@ -1,10 +1,12 @@
 #pragma once
 
+#include "SerialLine.h"
 #include "base/UiText.h"
 
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class ConverterSession;
@@ -28,6 +30,8 @@ public:
     // port, and the session keeps the line it had.
     bool open(const QString &portName, UiText *failure);
     bool open(const QString &portName, QString *error);
+    // The same on the port makePort makes, known by portName (SerialLine::open).
+    bool open(const QString &portName, const SerialLine::PortMaker &makePort, UiText *failure);
 
     // Starts a new monitor on the session's line, at the highest priority.
     void startMonitor();
@@ -69,6 +73,8 @@ signals:
     void noFirmware();
 
 private:
+    // Makes a new line, opened by openLine, the session's line when it opened.
+    bool openWith(const std::function<bool(SerialLine &)> &openLine);
     template <typename Sender, typename Slot, typename... Args>
     void relay(void (Sender::*signal)(Args...), Slot slot);
 

@@ -7,14 +7,14 @@
 #include "ui/LuaUpload.h"
 
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <QTest>
 
 #include <memory>
 
 // A window connected to a simulated converter of one mode, as a technician
-// would have it: what the journeys start from and look at. The stand-in
-// compiler serves as the window's Lua cross compiler.
+// would have it: what the journeys start from and look at. The converter is
+// on a pseudo-terminal, opened as a local port, so that the journeys go the
+// real path. The stand-in compiler serves as the window's Lua cross compiler.
 struct JourneyWindow {
     static constexpr quint8 PING_ID = 0xFF;
     static constexpr quint8 RESET_ID = 0xFE;
@@ -58,15 +58,10 @@ struct JourneyWindow {
         return true;
     }
 
-    int loads() const
-    {
-        static const QRegularExpression loaded(QStringLiteral("^Loaded device info: "));
-        return env->log->lines().filter(loaded).size();
-    }
     // The window has loaded `count` times and given the interface back.
     bool waitForLoads(int count) const
     {
-        return QTest::qWaitFor([&] { return loads() >= count && w->pbLoadDevice->isEnabled(); }, 30000);
+        return QTest::qWaitFor([&] { return env->loads() >= count && w->pbLoadDevice->isEnabled(); }, 30000);
     }
     bool connectAndLoad() const
     {

@@ -51,7 +51,7 @@ class TestWindowJourneys : public QObject {
     // Save To Device, and the load that follows the converter's restart.
     void saveToDevice()
     {
-        const int before = j.loads();
+        const int before = j.env->loads();
         j.w->pbSaveDevice->click();
         QVERIFY(j.waitForLoads(before + 1));
     }
@@ -71,12 +71,12 @@ class TestWindowJourneys : public QObject {
         blank.insert("identity", "26011B3D" + SECOND_DEVEUI + QStringLiteral("00112233445566778899AABBCCDDEEFF").repeated(2));
         QString error;
         QVERIFY2(other.loadState(blank, &error) && other.start(&error), qPrintable(error));
-        const int loads = j.loads();
+        const int loads = j.env->loads();
         j.w->cbSerial->setCurrentText(other.slavePath());
         j.w->pbConnect->click();
         QTRY_COMPARE_WITH_TIMEOUT(j.w->leDevEui->text(), SECOND_DEVEUI, 30000);
         QTRY_VERIFY_WITH_TIMEOUT(j.w->pbSaveDevice->isEnabled(), 10000);
-        QCOMPARE(j.loads(), loads);
+        QCOMPARE(j.env->loads(), loads);
     }
     void edit(int periodMinutes)
     {
@@ -195,7 +195,7 @@ private slots:
             j.converter->loseFrames(MOVE_TO_FLASH, QByteArray(), timing::ACK_ATTEMPTS);
         const int first = j.converter->receivedFrames().size();
         const int mark = j.env->log->mark();
-        const int loadsBefore = j.loads();
+        const int loadsBefore = j.env->loads();
         j.w->pbSaveDevice->click();
         // Written at the click, before the compile and the first frame.
         QCOMPARE(backups().size(), 1);
@@ -324,7 +324,7 @@ private slots:
         QVERIFY2(timing.startsWith(QLatin1String("2A00")), qPrintable(timing));
         QCOMPARE(j.w->windowTitle(), "Loaded from " + second + " at 09:30 - " + applicationName());
         // The settings now come from this converter: the next save asks nothing.
-        const int loads = j.loads();
+        const int loads = j.env->loads();
         j.w->pbSaveDevice->click();
         QVERIFY(j.waitForLoads(loads + 1));
         QCOMPARE(j.env->questions.size(), 1);
@@ -347,7 +347,7 @@ private slots:
 
         sim::ConverterSim other;
         connectSecondConverter(other);
-        const int loads = j.loads();
+        const int loads = j.env->loads();
         j.w->pbSaveDevice->click();
         QVERIFY(j.waitForLoads(loads + 1));
         QVERIFY2(j.env->messages.isEmpty(), qPrintable(j.env->messagesShown()));

@@ -1,21 +1,27 @@
 #pragma once
 
+#include "MemoryLinePort.h"
 #include "TestLog.h"
 #include "base/Modules.h"
 #include "link/FrameCatalogue.h"
 #include "base/ProtocolTiming.h"
 #include "link/ConverterSession.h"
 #include "ui/ConfigGuiApp.h"
+#include "ui/ConnectionArea.h"
 
 #include <QDir>
 #include <QList>
+#include <QMap>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
+
+#include <memory>
 
 // One GUI test's surroundings: a temporary working directory with the run
 // log opened there and the tool's settings kept there, the start-up session
 // state, shortened protocol waits, message boxes recorded instead of shown,
-// and the build tree's modules.
+// the build tree's modules, and in-memory converters behind port names.
 class GuiTestEnvironment {
 public:
     struct Message {
@@ -45,6 +51,7 @@ public:
     }
     ~GuiTestEnvironment()
     {
+        ConnectionArea::setPortMakerHookForTests({});
         WindowServices::setChoiceHookForTests({});
         ConfigGuiApp::setMessageBoxHookForTests({});
         timing::setTimingScaleForTests(1.0);
@@ -71,6 +78,27 @@ public:
         return shown.join(QStringLiteral(" | "));
     }
 
+    // The name to type into the window's port box for a line to converter
+    // (a simulated converter started in memory): Connect then opens an
+    // in-memory port to it instead of a device.
+    QString portFor(const std::shared_ptr<sim::LineEnd> &converter)
+    {
+        const QString name = QStringLiteral("memory:converter-%1").arg(m_memoryPorts.size() + 1);
+        m_memoryPorts.insert(name, converter);
+        ConnectionArea::setPortMakerHookForTests([this](const QString &portName) {
+            const std::shared_ptr<sim::LineEnd> end = m_memoryPorts.value(portName).lock();
+            return end ? MemoryLinePort::maker(end) : SerialLine::PortMaker();
+        });
+        return name;
+    }
+
+    // The loads from a converter finished so far: the run log has a line for each.
+    int loads() const
+    {
+        static const QRegularExpression loaded(QStringLiteral("^Loaded device info: "));
+        return log->lines().filter(loaded).size();
+    }
+
     std::unique_ptr<TestLog> log;
     QList<Message> messages;
     QList<WindowServices::Choice> questions;
@@ -79,4 +107,5 @@ public:
 private:
     QString m_previousDir;
     QTemporaryDir m_workDir;
+    QMap<QString, std::weak_ptr<sim::LineEnd>> m_memoryPorts;
 };

@@ -33,13 +33,13 @@ inline QJsonObject sampleState(const QString &mode = QStringLiteral("MBUS"), boo
     return state;
 }
 
-// The sample M-Bus converter, running; null with the reason when it did not start.
-inline std::unique_ptr<sim::ConverterSim> startedSampleConverter(QString *error)
+// The sample M-Bus converter, running in memory; null with the reason when it did not start.
+inline std::shared_ptr<sim::ConverterSim> startedSampleConverter(QString *error)
 {
     sim::SimOptions options;
     options.mode = QStringLiteral("MBUS");
-    auto converter = std::make_unique<sim::ConverterSim>(options);
-    if (!converter->loadState(sampleState(), error) || !converter->start(error))
+    auto converter = std::make_shared<sim::ConverterSim>(options);
+    if (!converter->loadState(sampleState(), error) || !converter->startInMemory(error))
         return nullptr;
     return converter;
 }

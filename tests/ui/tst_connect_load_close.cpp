@@ -15,7 +15,7 @@ class TestConnectLoadClose : public QObject {
     std::unique_ptr<GuiTestEnvironment> env;
 
 private slots:
-    void init() { env = std::make_unique<GuiTestEnvironment>(0.5); }
+    void init() { env = std::make_unique<GuiTestEnvironment>(0.1); }
     void cleanup() { env.reset(); }
 
     void closesAfterTheLoadOrTheLimit_data()
@@ -30,13 +30,13 @@ private slots:
         QFETCH(bool, answers);
         QFETCH(int, exitCode);
         QString error;
-        const std::unique_ptr<sim::ConverterSim> converter = startedSampleConverter(&error);
+        const std::shared_ptr<sim::ConverterSim> converter = startedSampleConverter(&error);
         QVERIFY2(converter, qPrintable(error));
         if (!answers)
             converter->setFault(sim::Fault::Silent);
 
         ConfigGuiApp window;
-        window.cbSerial->setCurrentText(converter->slavePath());
+        window.cbSerial->setCurrentText(env->portFor(converter));
         const ConnectLoadClose check(window, 1500);
         window.show();
         QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 10000);
@@ -45,7 +45,7 @@ private slots:
         const QStringList lines = env->log->lines();
         QCOMPARE(lines.filter("Starting PingThread").size(), 1);
         QCOMPARE(lines.filter("Stopping PingThread").size(), 1);
-        QCOMPARE(lines.filter(QRegularExpression("^Loaded device info: ")).size(), answers ? 1 : 0);
+        QCOMPARE(env->loads(), answers ? 1 : 0);
     }
 };
 

@@ -15,7 +15,6 @@
 
 namespace {
 
-const QRegularExpression LOADED(QStringLiteral("^Loaded device info: "));
 const QString NOT_HEX = QStringLiteral("Please, enter only hexadecimal numbers!");
 
 QString comboText(const QComboBox *combo) { return combo->currentText(); }
@@ -28,28 +27,27 @@ class TestDeviceConfigWindow : public QObject {
     Q_OBJECT
 
     std::unique_ptr<GuiTestEnvironment> env;
-    std::unique_ptr<sim::ConverterSim> converter;
+    std::shared_ptr<sim::ConverterSim> converter;
     std::unique_ptr<ConfigGuiApp> w;
 
     void startConverter(const QJsonObject &state, bool nbiot = false)
     {
         sim::SimOptions options;
         options.nbiot = nbiot;
-        converter = std::make_unique<sim::ConverterSim>(options);
+        converter = std::make_shared<sim::ConverterSim>(options);
         QString error;
         QVERIFY2(converter->loadState(state, &error), qPrintable(error));
-        QVERIFY2(converter->start(&error), qPrintable(error));
+        QVERIFY2(converter->startInMemory(&error), qPrintable(error));
     }
-    int loads() const { return env->log->lines().filter(LOADED).size(); }
     // The snapshot has been shown and the interface given back.
     void waitForLoads(int count)
     {
-        QTRY_VERIFY_WITH_TIMEOUT(loads() >= count, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(env->loads() >= count, 15000);
         QTRY_VERIFY_WITH_TIMEOUT(w->pbLoadDevice->isEnabled(), 5000);
     }
     void connectAndLoad()
     {
-        w->cbSerial->setCurrentText(converter->slavePath());
+        w->cbSerial->setCurrentText(env->portFor(converter));
         w->pbConnect->click();
         waitForLoads(1);
     }
@@ -122,7 +120,7 @@ class TestDeviceConfigWindow : public QObject {
 private slots:
     void init()
     {
-        env = std::make_unique<GuiTestEnvironment>(0.5);
+        env = std::make_unique<GuiTestEnvironment>(0.1);
         w = std::make_unique<ConfigGuiApp>();
     }
     void cleanup()
@@ -401,7 +399,7 @@ private slots:
         state.insert("blocks", blocks);
         state.insert("lua", QStringLiteral("FEFEFEFE00000000") + QString("41").repeated(scratchpads * SCRATCHPAD_SIZE - 8));
         startConverter(state);
-        w->cbSerial->setCurrentText(converter->slavePath());
+        w->cbSerial->setCurrentText(env->portFor(converter));
         w->pbConnect->click();
         QTRY_VERIFY_WITH_TIMEOUT(frameIdsFrom(0).count(CFGMGR_FRAME_CMD_READ_LUA.id) >= readBeforeClosing, 20000);
         QElapsedTimer ending;

@@ -20,7 +20,6 @@
 
 namespace {
 
-const QRegularExpression LOADED(QStringLiteral("^Loaded device info: "));
 const QString RESET_FRAME = QStringLiteral("434F4E464947FEFE") + QString(86, QLatin1Char('F'));
 
 QByteArray readAll(const QString &path)
@@ -54,27 +53,26 @@ class TestFilesWindow : public QObject {
     Q_OBJECT
 
     std::unique_ptr<GuiTestEnvironment> env;
-    std::unique_ptr<sim::ConverterSim> converter;
+    std::shared_ptr<sim::ConverterSim> converter;
     std::unique_ptr<ConfigGuiApp> w;
 
     void startConverter()
     {
-        converter = std::make_unique<sim::ConverterSim>(sim::SimOptions{});
+        converter = std::make_shared<sim::ConverterSim>(sim::SimOptions{});
         QString error;
         QVERIFY2(converter->loadState(sampleState(), &error), qPrintable(error));
-        QVERIFY2(converter->start(&error), qPrintable(error));
+        QVERIFY2(converter->startInMemory(&error), qPrintable(error));
     }
-    int loads() const { return env->log->lines().filter(LOADED).size(); }
     void waitForLoads(int count)
     {
-        QTRY_VERIFY_WITH_TIMEOUT(loads() >= count, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(env->loads() >= count, 15000);
         QTRY_VERIFY_WITH_TIMEOUT(w->pbLoadDevice->isEnabled(), 5000);
     }
     void connectAndLoad()
     {
-        w->cbSerial->setCurrentText(converter->slavePath());
+        w->cbSerial->setCurrentText(env->portFor(converter));
         w->pbConnect->click();
-        waitForLoads(loads() + 1);
+        waitForLoads(env->loads() + 1);
     }
     void disconnect()
     {
@@ -123,7 +121,7 @@ class TestFilesWindow : public QObject {
 private slots:
     void init()
     {
-        env = std::make_unique<GuiTestEnvironment>(0.5);
+        env = std::make_unique<GuiTestEnvironment>(0.1);
         wallclock::fixForTests(QDateTime(QDate(2026, 12, 15), QTime(9, 30, 0)));
         w = std::make_unique<ConfigGuiApp>();
     }
@@ -160,7 +158,7 @@ private slots:
 
         const int first = converter->receivedFrames().size();
         w->pbSaveDevice->click();
-        waitForLoads(loads() + 1);
+        waitForLoads(env->loads() + 1);
         QCOMPARE(configurationShown(), edited);
 
         const QString yml = QDir::current().filePath("site.yml");
@@ -280,7 +278,7 @@ private slots:
         editControls();
         const int mark = env->log->mark();
         const int first = converter->receivedFrames().size();
-        const int loadsBefore = loads();
+        const int loadsBefore = env->loads();
         w->pbSaveDevice->click();
         WindowServices::setQuestionHookForTests({});
         const QStringList afterClick = env->log->linesAfter(mark);

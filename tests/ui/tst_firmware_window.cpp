@@ -16,7 +16,6 @@ using namespace bootload;
 
 namespace {
 
-const QRegularExpression LOADED(QStringLiteral("^Loaded device info: "));
 constexpr quint32 SAMPLE_COMPAT = 9;  // the sample converter's hardware options
 
 QByteArray firmwareBytes(int size)
@@ -45,7 +44,7 @@ class TestFirmwareWindow : public QObject {
 
     std::unique_ptr<GuiTestEnvironment> env;
     std::unique_ptr<QTemporaryDir> files;
-    std::unique_ptr<sim::ConverterSim> converter;
+    std::shared_ptr<sim::ConverterSim> converter;
     std::unique_ptr<ConfigGuiApp> w;
     QStringList questions;
     bool confirm = false;
@@ -55,21 +54,20 @@ class TestFirmwareWindow : public QObject {
         sim::SimOptions options;
         options.mode = mode;
         options.compatibilityAnswer = compatibilityAnswer;
-        converter = std::make_unique<sim::ConverterSim>(options);
+        converter = std::make_shared<sim::ConverterSim>(options);
         QString error;
         if (mode != QLatin1String("BOOT"))
             QVERIFY2(converter->loadState(sampleState(mode), &error), qPrintable(error));
-        QVERIFY2(converter->start(&error), qPrintable(error));
+        QVERIFY2(converter->startInMemory(&error), qPrintable(error));
     }
-    int loads() const { return env->log->lines().filter(LOADED).size(); }
     void connectToConverter(bool boot = false)
     {
-        w->cbSerial->setCurrentText(converter->slavePath());
+        w->cbSerial->setCurrentText(env->portFor(converter));
         w->pbConnect->click();
         if (boot)
             QTRY_VERIFY_WITH_TIMEOUT(env->messageTexts().contains("No valid firmware has been found in device"), 10000);
         else
-            QTRY_VERIFY_WITH_TIMEOUT(loads() == 1 && w->pbLoadDevice->isEnabled(), 15000);
+            QTRY_VERIFY_WITH_TIMEOUT(env->loads() == 1 && w->pbLoadDevice->isEnabled(), 15000);
         QTRY_VERIFY(w->pbUpdatefw->isEnabled());
         env->messages.clear();
     }
@@ -90,8 +88,9 @@ class TestFirmwareWindow : public QObject {
 private slots:
     void init()
     {
-        // The bootloader's answer wait shrinks with the pauses: kept at 2.5 s for a busy machine.
-        env = std::make_unique<GuiTestEnvironment>(0.5);
+        // The bootloader's answers are there when its commands have been
+        // written, so its answer wait may shrink with the pauses.
+        env = std::make_unique<GuiTestEnvironment>(0.25);
         files = std::make_unique<QTemporaryDir>();
         w = std::make_unique<ConfigGuiApp>();
         questions.clear();
@@ -127,7 +126,7 @@ private slots:
         connectToConverter(boot);
         const QByteArray firmware = firmwareBytes(90 * PAGE_SIZE + 77);
         const QByteArray file = withTrailer(firmware, SAMPLE_COMPAT);
-        const int loadsBefore = loads();
+        const int loadsBefore = env->loads();
         converter->clearReceivedFrames();
 
         updateWith(file);
@@ -141,7 +140,7 @@ private slots:
         QVERIFY(!w->Progress->isHidden());
         QVERIFY(!w->pbConnect->isEnabled());
 
-        QTRY_VERIFY_WITH_TIMEOUT(loads() == loadsBefore + 1, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(env->loads() == loadsBefore + 1, 60000);
         QCOMPARE(converter->firmware(), flashImage(boot ? file : firmware));
         // Besides pings, the clock goes out first unless only the bootloader runs.
         QList<quint8> ids;
@@ -294,7 +293,7 @@ private slots:
         QCOMPARE(questions.first(), text);
         QCOMPARE(logged("[ERROR] Compatibility unknown!: " + text), 1);
         if (force) {
-            QTRY_VERIFY_WITH_TIMEOUT(loads() == 2, 60000);
+            QTRY_VERIFY_WITH_TIMEOUT(env->loads() == 2, 60000);
             QCOMPARE(converter->firmware(), flashImage(firmware));
             waitForInterface();
             return;
@@ -328,13 +327,13 @@ private slots:
                                                            "in BOOT mode."));
         QVERIFY(!lines.contains("Status: Done!"));
 
-        const int loadsBefore = loads();
+        const int loadsBefore = env->loads();
         startConverter("MBUS");
-        w->cbSerial->setCurrentText(converter->slavePath());
+        w->cbSerial->setCurrentText(env->portFor(converter));
         w->pbConnect->click();
         QTRY_VERIFY_WITH_TIMEOUT(w->pbLoadDevice->isEnabled(), 10000);
         w->pbLoadDevice->click();
-        QTRY_VERIFY_WITH_TIMEOUT(loads() == loadsBefore + 1, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(env->loads() == loadsBefore + 1, 15000);
     }
 
     // A flash can be stopped from beside its bar, once the user has read that

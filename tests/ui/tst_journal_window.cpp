@@ -22,8 +22,9 @@ class TestJournalWindow : public QObject {
 
     QTemporaryDir settingsDir;
     std::unique_ptr<GuiTestEnvironment> env;
-    std::unique_ptr<sim::ConverterSim> converter;
+    std::shared_ptr<sim::ConverterSim> converter;
     std::unique_ptr<ConfigGuiApp> w;
+    QString port;  // the name the window connected to
 
     QList<JournalRecord> records()
     {
@@ -45,7 +46,8 @@ class TestJournalWindow : public QObject {
         QString error;
         converter = startedSampleConverter(&error);
         QVERIFY2(converter, qPrintable(error));
-        w->cbSerial->setCurrentText(converter->slavePath());
+        port = env->portFor(converter);
+        w->cbSerial->setCurrentText(port);
         w->pbConnect->click();
         QTRY_VERIFY_WITH_TIMEOUT(records().size() == 1, 15000);
         QTRY_VERIFY_WITH_TIMEOUT(w->pbSaveDevice->isEnabled(), 5000);
@@ -60,7 +62,7 @@ private slots:
     void init()
     {
         toolSettings().clear();
-        env = std::make_unique<GuiTestEnvironment>(0.5);
+        env = std::make_unique<GuiTestEnvironment>(0.1);
         w = std::make_unique<ConfigGuiApp>();
     }
 
@@ -88,7 +90,7 @@ private slots:
             QCOMPARE(record.devEui, devEui);
             QCOMPARE(record.result, QStringLiteral("ok"));
             QCOMPARE(record.frontEnd, QStringLiteral("window"));
-            QCOMPARE(record.port, converter->slavePath());
+            QCOMPARE(record.port, port);
         }
         QVERIFY(QFileInfo::exists(kept.at(1).backupFile));
         QCOMPARE(kept.at(1).configSha256.size(), 64);
@@ -131,10 +133,10 @@ private slots:
         if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
             QSKIP("the Qt PostgreSQL driver (libqt5sql5-psql) is not installed");
         toolSettings().setValue(QStringLiteral("journal/url"), QStringLiteral("postgresql://bench@127.0.0.1:1/fleet"));
-        converter = std::make_unique<sim::ConverterSim>();
+        converter = std::make_shared<sim::ConverterSim>();
         QString error;
-        QVERIFY2(converter->loadState(sampleState(), &error) && converter->start(&error), qPrintable(error));
-        w->cbSerial->setCurrentText(converter->slavePath());
+        QVERIFY2(converter->loadState(sampleState(), &error) && converter->startInMemory(&error), qPrintable(error));
+        w->cbSerial->setCurrentText(env->portFor(converter));
         w->pbConnect->click();
         // The run log keeps the status line, which the next status may replace on screen.
         QTRY_VERIFY_WITH_TIMEOUT(

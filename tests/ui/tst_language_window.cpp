@@ -38,7 +38,7 @@ class TestLanguageWindow : public QObject {
     int logCount(const QString &line) const { return env->log->lines().count(line); }
 
 private slots:
-    void init() { env = std::make_unique<GuiTestEnvironment>(0.5); }
+    void init() { env = std::make_unique<GuiTestEnvironment>(0.1); }
     void cleanup()
     {
         w.reset();
@@ -82,9 +82,9 @@ private slots:
         provideTranslations({"cs_CZ", "hr_HR"});
         startWindow("en_US");
         QString error;
-        const std::unique_ptr<sim::ConverterSim> converter = startedSampleConverter(&error);
+        const std::shared_ptr<sim::ConverterSim> converter = startedSampleConverter(&error);
         QVERIFY2(converter, qPrintable(error));
-        w->cbSerial->setCurrentText(converter->slavePath());
+        w->cbSerial->setCurrentText(env->portFor(converter));
         w->pbConnect->click();
         QTRY_COMPARE_WITH_TIMEOUT(w->lblStatus->text(), QStringLiteral("MBUS connected"), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(w->windowTitle().startsWith("Loaded from "), 10000);

@@ -19,7 +19,6 @@ namespace {
 
 const QString SCRIPT = QStringLiteral("function onStartup()\n  api.ledControl(1)\nend\n\n"
                                       "function onWake()\n  api.loraSend(1, \"hello\")\nend\n");
-const QRegularExpression LOADED(QStringLiteral("^Loaded device info: "));
 constexpr quint8 MOVE_TO_FLASH = 16;
 constexpr quint8 LUA_STATUS = 19;
 constexpr quint8 RESET_FRAME = 254;
@@ -37,27 +36,26 @@ class TestLuaWindow : public QObject {
 
     std::unique_ptr<GuiTestEnvironment> env;
     std::unique_ptr<StandInCompiler> compiler;
-    std::unique_ptr<sim::ConverterSim> converter;
+    std::shared_ptr<sim::ConverterSim> converter;
     std::unique_ptr<ConfigGuiApp> w;
 
-    int loads() const { return env->log->lines().filter(LOADED).size(); }
     int statusLines(const QString &pattern) const
     {
         return env->log->lines().filter(QRegularExpression(pattern)).size();
     }
     void waitForLoads(int count)
     {
-        QTRY_VERIFY_WITH_TIMEOUT(loads() >= count, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(env->loads() >= count, 15000);
         QTRY_VERIFY_WITH_TIMEOUT(w->pbLoadDevice->isEnabled(), 5000);
     }
     // Connected, loaded, and Lua chosen, so that the Lua tab is at hand.
     void connectWithLua()
     {
-        converter = std::make_unique<sim::ConverterSim>();
+        converter = std::make_shared<sim::ConverterSim>();
         QString error;
         QVERIFY2(converter->loadState(sampleState(), &error), qPrintable(error));
-        QVERIFY2(converter->start(&error), qPrintable(error));
-        w->cbSerial->setCurrentText(converter->slavePath());
+        QVERIFY2(converter->startInMemory(&error), qPrintable(error));
+        w->cbSerial->setCurrentText(env->portFor(converter));
         w->pbConnect->click();
         waitForLoads(1);
         w->cbUseLua->setCurrentIndex(1);
@@ -106,7 +104,7 @@ class TestLuaWindow : public QObject {
     void verifyLoadStillWorks()
     {
         QTRY_VERIFY_WITH_TIMEOUT(w->pbLoadDevice->isEnabled(), 15000);
-        const int before = loads();
+        const int before = env->loads();
         w->pbLoadDevice->click();
         waitForLoads(before + 1);
     }
@@ -152,7 +150,7 @@ private slots:
         typeScript(SCRIPT);
         QTRY_COMPARE_WITH_TIMEOUT(findingsShown(), QString(), CHECK_SHOWN_MS);
         QVERIFY(w->pbSendLua->isEnabled());
-        const int before = loads();
+        const int before = env->loads();
         w->pbSendLua->click();
         // The restart makes the monitor load the converter again.
         waitForLoads(before + 1);
@@ -228,7 +226,7 @@ private slots:
         connectWithLua();
         w->teLuaCode->setPlainText(SCRIPT);
         converter->clearReceivedFrames();
-        const int before = loads();
+        const int before = env->loads();
         w->pbSaveDevice->click();
         waitForLoads(before + 1);
         QVERIFY(env->messages.isEmpty());
