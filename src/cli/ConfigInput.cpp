@@ -25,7 +25,7 @@ std::optional<ConfigValues> applyFile(const QString &path, const ConfigValues &s
         return std::nullopt;
     const ConfigLoad load = loadConfigFile(file, shown);
     if (load.failure) {
-        *error = standardstreams::named(report::reason(load.failure->text, load.failure->informativeText));
+        *error = standardstreams::named(report::reason(*load.failure));
         return std::nullopt;
     }
     return load.values;
@@ -33,10 +33,12 @@ std::optional<ConfigValues> applyFile(const QString &path, const ConfigValues &s
 
 std::optional<PreparedConfig> prepare(const ConfigValues &values, bool isNBIoT, QString *error)
 {
-    Preparation preparation = prepareDataForSaving(values, isNBIoT, wallclock::now());
-    if (!preparation.config)
-        *error = report::reason(preparation.refusal.text, preparation.refusal.informativeText);
-    return preparation.config;
+    const Result<PreparedConfig> preparation = prepareDataForSaving(values, isNBIoT, wallclock::now());
+    if (!preparation) {
+        *error = report::reason(preparation.failure());
+        return std::nullopt;
+    }
+    return preparation.value();
 }
 
 LuaCompilerSetup compilerSetup(const CliRequest &request)

@@ -23,14 +23,14 @@ int runExportYaml(const CliRequest &request)
     if (usesLua(*prepared)) {
         const LuaBuild build = buildLuaCode({values->luaCode, request.nbiot, true, configinput::compilerSetup(request)});
         if (!build.succeeded())
-            return report::failure(exitcode::USAGE, report::reason(build.refusal->text, build.refusal->detail));
+            return report::failure(exitcode::USAGE, report::reason(*build.refusal));
         luaItems = build.dryRunList;
     }
-    std::optional<FileFailure> writerFailure;
-    const std::optional<QByteArray> text = frameScriptText(*prepared, *values, mode.busVariant.value_or(BusVariant::Mbus), mode.useOnlyLua,
-                                                             request.nbiot, luaItems, &writerFailure);
-    if (writerFailure)
-        return report::failure(exitcode::FAILED, report::reason(writerFailure->text, writerFailure->informativeText));
+    const Result<std::optional<QByteArray>> script = frameScriptText(
+        *prepared, *values, mode.busVariant.value_or(BusVariant::Mbus), mode.useOnlyLua, request.nbiot, luaItems);
+    if (!script)
+        return report::failure(exitcode::FAILED, report::reason(script.failure()));
+    const std::optional<QByteArray> &text = script.value();
     if (!text)
         return report::failure(exitcode::USAGE, QStringLiteral("the configuration gives no frame script"));
     if (isStandardStream(request.output)) {
@@ -38,8 +38,8 @@ int runExportYaml(const CliRequest &request)
             return report::failure(exitcode::FAILED, *failure);
         return exitcode::OK;
     }
-    if (const std::optional<FileFailure> failure = saveFrameScript(request.output, *text))
-        return report::failure(exitcode::FAILED, report::reason(failure->text, failure->informativeText));
+    if (const Result<void> saved = saveFrameScript(request.output, *text); !saved)
+        return report::failure(exitcode::FAILED, report::reason(saved.failure()));
     report::result(QStringLiteral("Frame script written to ") + request.output);
     return exitcode::OK;
 }

@@ -60,10 +60,10 @@ int runRead(const CliRequest &request, ProgressOutput &progress)
             return report::failure(exitcode::FAILED, *failure);
         return exitcode::OK;
     }
-    if (const std::optional<FileFailure> failure = saveConfigFile(file, *document)) {
+    if (const Result<void> saved = saveConfigFile(file, *document); !saved) {
         if (request.ports.size() > 1)
             QFile::remove(file);  // the empty file claimed above
-        return report::failure(exitcode::FAILED, report::reason(failure->text, failure->informativeText));
+        return report::failure(exitcode::FAILED, report::reason(saved.failure()));
     }
     report::result(QStringLiteral("Configuration written to ") + file);
     progress.finish(QStringLiteral("read: configuration saved to ") + file + QStringLiteral(", "));

@@ -95,9 +95,9 @@ BackupResult writeConfigBackup(const LoadedSnapshot &snapshot, const QDir &worki
     if (!path)
         return notWritten(problem);
     // The claimed, empty file is replaced whole, or removed again.
-    if (const std::optional<QString> failed = writeFileAtomically(*path, configDocumentText(*document), true)) {
+    if (const Result<void> written = writeFileAtomically(*path, configDocumentText(*document), true); !written) {
         QFile::remove(*path);
-        return notWritten(*failed);
+        return notWritten(written.failure().text.source());
     }
     print("Backup of the converter's configuration written to ", *path);
     return {*path, std::nullopt};

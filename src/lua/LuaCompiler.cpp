@@ -26,7 +26,10 @@ const QString DELETE_COMMAND = QStringLiteral("rm");
 
 UiText compileError() { return UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Error compiling Lua code!")); }
 
-LuaCompileResult refused(const UiText &detail) { return {std::nullopt, {compileError(), detail}, false}; }
+LuaCompileResult refused(const UiText &detail)
+{
+    return {std::nullopt, Failure::refused(compileError(), detail), false};
+}
 LuaCompileResult refused(const QString &detail) { return refused(UiText::plain(detail)); }
 
 // A directory of the compile's own for its input and output, removed with
@@ -90,7 +93,7 @@ std::optional<LuaCompileResult> runCompiler(const QString &program, const QStrin
         if (cancelled && cancelled()) {
             endProcess(compiler);
             print("Lua cross compiler cancelled");
-            return LuaCompileResult{std::nullopt, {}, true};
+            return LuaCompileResult{std::nullopt, Failure::stopped(), true};
         }
         if (running.elapsed() >= setup.timeLimitMs) {
             endProcess(compiler);
@@ -167,7 +170,8 @@ LuaCompileResult compileLua(const QByteArray &source, const LuaCompilerSetup &se
     const CompileDirectory directory;
     const std::optional<QString> name = platformCompilerName();
     if (!name)
-        return {std::nullopt, {UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Unsupported operating system!")), {}}, false};
+        return {std::nullopt, Failure::refused(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Unsupported operating system!"))),
+                false};
     const QString program = QDir::cleanPath(QDir(setup.directory).absoluteFilePath(*name));
     if (!QFile::exists(program))
         return refused(missingCompilerDetail(setup));

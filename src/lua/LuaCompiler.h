@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LuaRefusal.h"
+#include "base/Result.h"
 
 #include <QByteArray>
 #include <QString>
@@ -42,7 +42,7 @@ UiText missingCompilerDetail(const LuaCompilerSetup &setup);
 
 struct LuaCompileResult {
     std::optional<QByteArray> bytecode;  // none after a failure
-    LuaRefusal refusal;                  // why, unless cancelled
+    Failure refusal;                     // why, unless cancelled
     bool cancelled = false;
 };
 

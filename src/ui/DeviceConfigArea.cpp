@@ -427,11 +427,11 @@ bool DeviceConfigArea::backUpLoadedConfiguration()
 // Nothing has been sent when this gives nothing.
 std::optional<PreparedConfig> DeviceConfigArea::prepareDataForSaving()
 {
-    const Preparation preparation = ::prepareDataForSaving(
+    const Result<PreparedConfig> preparation = ::prepareDataForSaving(
         controlvalues::configValues(m_ui, m_connection.connectedTo()), m_services.session().isNBIoT.load(), wallclock::now());
-    if (preparation.config)
-        return preparation.config;
-    m_services.displayMessage(preparation.refusal.text.translated(), preparation.refusal.informativeText.translated(),
+    if (preparation)
+        return preparation.value();
+    m_services.displayMessage(preparation.failure().text.translated(), preparation.failure().detail.translated(),
                               ICON_ERROR);
     return std::nullopt;
 }

@@ -136,7 +136,7 @@ void JournalArea::followFlash(SendFirmwareThread *flasher)
 void JournalArea::followLuaUpload(SendLuaCodeThread *sender)
 {
     WorkerJournal journal(sender, startRecord(journalop::LUA_UPLOAD), m_services.session());
-    journal.failOn(&SendLuaCodeThread::sendingFailed, [](const LuaRefusal &failure) {
+    journal.failOn(&SendLuaCodeThread::sendingFailed, [](const Failure &failure) {
         return failure.detail.source().isEmpty() ? failure.text.source()
                                                  : failure.text.source() + QStringLiteral(": ") + failure.detail.source();
     });

@@ -41,10 +41,10 @@ ConfigValues sampleValues(const QString &mode)
 
 PreparedConfig prepared(const ConfigValues &values, bool isNBIoT)
 {
-    const Preparation preparation = prepareDataForSaving(values, isNBIoT, QDateTime::currentDateTime());
-    if (!preparation.config)
-        qFatal("refused: %s", qPrintable(preparation.refusal.informativeText.source()));
-    return *preparation.config;
+    const Result<PreparedConfig> preparation = prepareDataForSaving(values, isNBIoT, QDateTime::currentDateTime());
+    if (!preparation)
+        qFatal("refused: %s", qPrintable(preparation.failure().detail.source()));
+    return preparation.value();
 }
 
 // Every frame text of the script, list items included, the reset frame left out.
@@ -139,7 +139,7 @@ private slots:
 
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("sample.cfg"));
-        QVERIFY(!saveConfigFile(path, *buildConfigDocument(sampleValues(mode), nbiot)));
+        QVERIFY(saveConfigFile(path, *buildConfigDocument(sampleValues(mode), nbiot)));
         ConfigValues fresh;
         fresh.connectedTo = mode;
         const ConfigLoad loaded = loadConfigFile(path, fresh);
@@ -147,10 +147,10 @@ private slots:
 
         const PreparedConfig config = prepared(loaded.values, nbiot);
         save(config);
-        std::optional<FileFailure> failure;
-        const std::optional<QByteArray> yaml =
-            frameScriptText(config, loaded.values, env->session.busVariant.load(), false, nbiot, {}, &failure);
-        QVERIFY(yaml);
+        const Result<std::optional<QByteArray>> script =
+            frameScriptText(config, loaded.values, env->session.busVariant.load(), false, nbiot, {});
+        QVERIFY(script && *script);
+        const std::optional<QByteArray> &yaml = *script;
 
         QStringList sent;
         for (const QByteArray &frame : sim.framesWithoutRetries())
@@ -212,7 +212,7 @@ private slots:
         shown.luaCode.clear();
         shown.timing = {};
         const ConfigLoad restored = loadConfigFile(backup.path, shown);
-        QVERIFY2(!restored.failure, qPrintable(restored.failure ? restored.failure->informativeText.source() : QString()));
+        QVERIFY2(!restored.failure, qPrintable(restored.failure ? restored.failure->detail.source() : QString()));
         QCOMPARE(restored.values.luaCode, script);
         QCOMPARE(restored.values.timing.minutes, 30);
         QVERIFY(!restored.applied.contains(LoadedPart::UseLua));
