@@ -34,8 +34,8 @@ int runExportYaml(const CliRequest &request)
     if (!text)
         return report::failure(exitcode::USAGE, QStringLiteral("the configuration gives no frame script"));
     if (isStandardStream(request.output)) {
-        if (const std::optional<QString> failure = standardstreams::writeToStandardOutput(*text))
-            return report::failure(exitcode::FAILED, *failure);
+        if (const Result<void> written = standardstreams::writeToStandardOutput(*text); !written)
+            return report::failure(exitcode::FAILED, written.failure().text.source());
         return exitcode::OK;
     }
     if (const Result<void> saved = saveFrameScript(request.output, *text); !saved)

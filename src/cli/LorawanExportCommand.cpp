@@ -96,8 +96,8 @@ int runLorawanExport(const CliRequest &request, ProgressOutput &progress)
     }
     const QByteArray text = exportText(converters, request.format);
     if (isStandardStream(request.output)) {
-        if (const std::optional<QString> failure = standardstreams::writeToStandardOutput(text))
-            return report::failure(exitcode::FAILED, *failure);
+        if (const Result<void> written = standardstreams::writeToStandardOutput(text); !written)
+            return report::failure(exitcode::FAILED, written.failure().text.source());
         print("Exported ", converters.size(), " converter(s) to standard output");
         return exitcode::OK;
     }

@@ -56,8 +56,9 @@ int runRead(const CliRequest &request, ProgressOutput &progress)
         return report::failure(exitcode::FAILED, error);
     if (isStandardStream(file)) {
         print("Writing data ", configDocumentLogText(*document), " to standard output");
-        if (const std::optional<QString> failure = standardstreams::writeToStandardOutput(configDocumentText(*document)))
-            return report::failure(exitcode::FAILED, *failure);
+        if (const Result<void> written = standardstreams::writeToStandardOutput(configDocumentText(*document));
+            !written)
+            return report::failure(exitcode::FAILED, written.failure().text.source());
         return exitcode::OK;
     }
     if (const Result<void> saved = saveConfigFile(file, *document); !saved) {

@@ -100,13 +100,14 @@ QString named(const QString &text)
     return QString(text).replace(input.path, STANDARD_INPUT_NAME);
 }
 
-std::optional<QString> writeToStandardOutput(const QByteArray &bytes)
+Result<void> writeToStandardOutput(const QByteArray &bytes)
 {
     std::fflush(stdout);
     if (std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout) != static_cast<size_t>(bytes.size())
         || std::fflush(stdout) != 0)
-        return QStringLiteral("standard output: ") + QString::fromLocal8Bit(std::strerror(errno));
-    return std::nullopt;
+        return Failure::refused(
+            UiText::plain(QStringLiteral("standard output: ") + QString::fromLocal8Bit(std::strerror(errno))));
+    return Done{};
 }
 
 } // namespace standardstreams

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "base/Result.h"
+
 #include <QByteArray>
 #include <QString>
-
-#include <optional>
 
 // "-" as a file argument is standard input, as the output file of -o
 // standard output: the one rule every command follows.
@@ -23,8 +23,9 @@ QString readablePath(const QString &argument, QString *error);
 // `text` with the temporary file of standard input named as such.
 QString named(const QString &text);
 
-// The bytes written to standard output as they are; the reason when that fails.
-std::optional<QString> writeToStandardOutput(const QByteArray &bytes);
+// The bytes written to standard output as they are; the reason, as the
+// failure's text, when that fails.
+Result<void> writeToStandardOutput(const QByteArray &bytes);
 
 } // namespace standardstreams
 
