@@ -20,11 +20,11 @@
 int runFlash(const CliRequest &request, ProgressOutput &progress)
 {
     progress.begin(operationsteps::flashCommand());
-    QString error;
-    const std::optional<QByteArray> file = inputfiles::readFirmware(request.files.first(), &error);
+    const Result<QByteArray> file = inputfiles::readFirmware(request.files.first());
     if (!file)
-        return report::failure(exitcode::USAGE, error);
+        return report::failure(exitcode::USAGE, file.failure().text.source());
     ConverterLink link(progress);
+    QString error;
     if (!link.connect(request.port, &error))
         return report::failure(exitcode::FAILED, error);
     clijournal::identify(link);
