@@ -33,12 +33,11 @@ Result<Requests> prepareRequests(const ConfigValues &values)
         const QString &text = values.requests.at(row);
         if (text.trimmed().isEmpty())
             continue;
-        UiText problem;
-        const std::optional<QByteArray> body = parseRequestBody(text, &problem);
+        const Result<QByteArray> body = parseRequestBody(text);
         if (!body)
             return Failure::refused(hexOnlyText(),
                                     UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Request in row %1: ")).arg(row + 1)
-                                        + problem);
+                                        + body.failure().text);
         if (body->size() > MAX_REQUEST_BYTES)
             return Failure::refused(listError,
                                     UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Maximum length of a request exceeded")));

@@ -196,13 +196,12 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QString, readBack);
-        UiText problem;
-        const std::optional<QByteArray> body = parseRequestBody(text, &problem);
-        QCOMPARE(body.has_value(), !readBack.isEmpty());
+        const Result<QByteArray> body = parseRequestBody(text);
+        QCOMPARE(body.ok(), !readBack.isEmpty());
         if (body)
             QCOMPARE(toHexString(*body), readBack);
         else
-            QVERIFY(problem.source().startsWith("no pair of hexadecimal digits at character "));
+            QVERIFY(body.failure().text.source().startsWith("no pair of hexadecimal digits at character "));
     }
 
     void identityFields_data()
