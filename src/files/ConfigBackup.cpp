@@ -89,11 +89,9 @@ BackupResult writeConfigBackup(const LoadedSnapshot &snapshot, const QDir &worki
         return notWritten(QStringLiteral("the loaded values give no configuration document"));
     if (!workingDir.mkpath(BACKUP_FOLDER))
         return notWritten(QStringLiteral("cannot create the folder ") + workingDir.filePath(BACKUP_FOLDER));
-    QString problem;
-    const std::optional<QString> path =
-        claimNewFile(QDir(workingDir.filePath(BACKUP_FOLDER)), backupBaseName(snapshot), &problem);
+    const Result<QString> path = claimNewFile(QDir(workingDir.filePath(BACKUP_FOLDER)), backupBaseName(snapshot));
     if (!path)
-        return notWritten(problem);
+        return notWritten(path.failure().text.source());
     // The claimed, empty file is replaced whole, or removed again.
     if (const Result<void> written = writeFileAtomically(*path, configDocumentText(*document), true); !written) {
         QFile::remove(*path);
