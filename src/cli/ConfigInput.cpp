@@ -20,10 +20,12 @@ ConfigValues startingValues(const QString &modeWord, bool isNBIoT)
 
 std::optional<ConfigValues> applyFile(const QString &path, const ConfigValues &shown, QString *error)
 {
-    const QString file = standardstreams::readablePath(path, error);
-    if (file.isEmpty())
+    const Result<QString> file = standardstreams::readablePath(path);
+    if (!file) {
+        *error = file.failure().text.source();
         return std::nullopt;
-    const ConfigLoad load = loadConfigFile(file, shown);
+    }
+    const ConfigLoad load = loadConfigFile(file.value(), shown);
     if (load.failure) {
         *error = standardstreams::named(report::reason(*load.failure));
         return std::nullopt;

@@ -11,11 +11,10 @@ namespace {
 template <typename T>
 Result<T> readArgument(const QString &path, Result<T> (*read)(const QString &))
 {
-    QString error;
-    const QString file = standardstreams::readablePath(path, &error);
-    if (file.isEmpty())
-        return Failure::refused(UiText::plain(error));
-    Result<T> result = read(file);
+    const Result<QString> file = standardstreams::readablePath(path);
+    if (!file)
+        return file.failure();
+    Result<T> result = read(file.value());
     if (!result)
         return Failure::refused(UiText::plain(standardstreams::named(result.failure().text.source())));
     return result;

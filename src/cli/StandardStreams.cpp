@@ -63,14 +63,13 @@ QString capture(const QString &path)
 
 bool isStandardStream(const QString &argument) { return argument == STANDARD_STREAM; }
 
-QString readablePath(const QString &argument, QString *error)
+Result<QString> readablePath(const QString &argument)
 {
     if (!isStandardStream(argument)) {
         QFile file(argument);
         if (file.open(QIODevice::ReadOnly))
             return argument;
-        *error = QStringLiteral("cannot read %1: %2").arg(argument, file.errorString());
-        return QString();
+        return Failure::refused(UiText::plain(QStringLiteral("cannot read %1: %2").arg(argument, file.errorString())));
     }
     CapturedInput &input = capturedInput();
     const QMutexLocker locker(&input.mutex);
@@ -84,10 +83,8 @@ QString readablePath(const QString &argument, QString *error)
             input.error = capture(input.path);
         }
     }
-    if (!input.error.isEmpty()) {
-        *error = QStringLiteral("cannot read standard input: ") + input.error;
-        return QString();
-    }
+    if (!input.error.isEmpty())
+        return Failure::refused(UiText::plain(QStringLiteral("cannot read standard input: ") + input.error));
     return input.path;
 }
 

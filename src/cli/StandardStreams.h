@@ -16,9 +16,9 @@ bool isStandardStream(const QString &argument);
 
 // The file to open for a file argument, checked to open for reading. For
 // "-", standard input read once (whichever command or port asks first) into
-// a private temporary file that lives until the process ends. Empty, with
-// "cannot read FILE: reason", when it cannot be read.
-QString readablePath(const QString &argument, QString *error);
+// a private temporary file that lives until the process ends. Refused, with
+// "cannot read FILE: reason" as the text, when it cannot be read.
+Result<QString> readablePath(const QString &argument);
 
 // `text` with the temporary file of standard input named as such.
 QString named(const QString &text);
