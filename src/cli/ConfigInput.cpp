@@ -18,29 +18,23 @@ ConfigValues startingValues(const QString &modeWord, bool isNBIoT)
     return loadedConfigValues(nothingLoaded);
 }
 
-std::optional<ConfigValues> applyFile(const QString &path, const ConfigValues &shown, QString *error)
+Result<ConfigValues> applyFile(const QString &path, const ConfigValues &shown)
 {
     const Result<QString> file = standardstreams::readablePath(path);
-    if (!file) {
-        *error = file.failure().text.source();
-        return std::nullopt;
-    }
+    if (!file)
+        return file.failure();
     const ConfigLoad load = loadConfigFile(file.value(), shown);
-    if (load.failure) {
-        *error = standardstreams::named(report::reason(*load.failure));
-        return std::nullopt;
-    }
+    if (load.failure)
+        return Failure::refused(UiText::plain(standardstreams::named(report::reason(*load.failure))));
     return load.values;
 }
 
-std::optional<PreparedConfig> prepare(const ConfigValues &values, bool isNBIoT, QString *error)
+Result<PreparedConfig> prepare(const ConfigValues &values, bool isNBIoT)
 {
-    const Result<PreparedConfig> preparation = prepareDataForSaving(values, isNBIoT, wallclock::now());
-    if (!preparation) {
-        *error = report::reason(preparation.failure());
-        return std::nullopt;
-    }
-    return preparation.value();
+    Result<PreparedConfig> preparation = prepareDataForSaving(values, isNBIoT, wallclock::now());
+    if (!preparation)
+        return Failure::refused(UiText::plain(report::reason(preparation.failure())));
+    return preparation;
 }
 
 LuaCompilerSetup compilerSetup(const CliRequest &request)

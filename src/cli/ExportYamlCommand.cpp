@@ -11,14 +11,13 @@
 int runExportYaml(const CliRequest &request)
 {
     const ConverterMode mode = *converterModeOf(request.mode);
-    QString error;
-    std::optional<ConfigValues> values =
-        configinput::applyFile(request.files.first(), configinput::startingValues(request.mode, request.nbiot), &error);
+    const Result<ConfigValues> values =
+        configinput::applyFile(request.files.first(), configinput::startingValues(request.mode, request.nbiot));
     if (!values)
-        return report::failure(exitcode::USAGE, error);
-    const std::optional<PreparedConfig> prepared = configinput::prepare(*values, request.nbiot, &error);
+        return report::failure(exitcode::USAGE, values.failure().text.source());
+    const Result<PreparedConfig> prepared = configinput::prepare(*values, request.nbiot);
     if (!prepared)
-        return report::failure(exitcode::USAGE, error);
+        return report::failure(exitcode::USAGE, prepared.failure().text.source());
     QStringList luaItems;
     if (usesLua(*prepared)) {
         const LuaBuild build = buildLuaCode({values->luaCode, request.nbiot, true, configinput::compilerSetup(request)});
