@@ -89,11 +89,11 @@ int runWrite(const CliRequest &request, ProgressOutput &progress)
     const std::optional<LoadedSnapshot> held = link.readConfiguration(&error);
     if (!held)
         return report::failure(exitcode::FAILED, QStringLiteral("loading failed: ") + error);
-    const BackupResult backup = writeConfigBackup(*held, QDir::current());
-    if (backup.failure)
-        return report::failure(exitcode::FAILED, backup.failure->source());
-    report::result(QStringLiteral("Backup written to ") + backup.path);
-    clijournal::noteBackup(backup.path);
+    const Result<QString> backup = writeConfigBackup(*held, QDir::current());
+    if (!backup)
+        return report::failure(exitcode::FAILED, backup.failure().text.source());
+    report::result(QStringLiteral("Backup written to ") + backup.value());
+    clijournal::noteBackup(backup.value());
 
     // As in the window: the file replaces what it holds of the values loaded from the converter.
     const bool nbiot = link.isNBIoT();

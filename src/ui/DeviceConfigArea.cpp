@@ -411,14 +411,15 @@ bool DeviceConfigArea::backUpLoadedConfiguration()
         print("No backup: nothing was loaded from the converter since connecting");
         return true;
     }
-    const BackupResult backup = writeConfigBackup(*m_loaded, QDir::current());
-    m_backupPath = backup.path;
-    if (!backup.failure)
+    const Result<QString> backup = writeConfigBackup(*m_loaded, QDir::current());
+    if (backup) {
+        m_backupPath = backup.value();
         return true;
-    m_services.setStatusLabel(*backup.failure);
+    }
+    m_services.setStatusLabel(backup.failure().text);
     return m_services.ask(
         QCoreApplication::translate("MainWindow", "The backup could not be written."),
-        backup.failure->translated() + QLatin1Char('\n')
+        backup.failure().text.translated() + QLatin1Char('\n')
             + QCoreApplication::translate("MainWindow", "Without it, what the converter holds now cannot be put "
                                                         "back. Write to the converter all the same?"),
         QCoreApplication::translate("MainWindow", "Write without backup"), ICON_WARNING);

@@ -174,13 +174,13 @@ private slots:
         startSim("MBUS", false, state);
         const LoadedSnapshot original = load("MBUS");
         QTemporaryDir dir;
-        const BackupResult backup = writeConfigBackup(original, QDir(dir.path()));
-        QVERIFY(!backup.failure);
-        QVERIFY(QFileInfo(backup.path).fileName().startsWith("70B3D57ED0001234-"));
+        const Result<QString> backup = writeConfigBackup(original, QDir(dir.path()));
+        QVERIFY(backup);
+        QVERIFY(QFileInfo(backup.value()).fileName().startsWith("70B3D57ED0001234-"));
 
         save(prepared(sampleValues("MBUS"), false));
         ConfigValues shown = sampleValues("MBUS");
-        const ConfigLoad restored = loadConfigFile(backup.path, shown);
+        const ConfigLoad restored = loadConfigFile(backup.value(), shown);
         QVERIFY(!restored.failure);
         save(prepared(restored.values, false));
 
@@ -204,14 +204,14 @@ private slots:
         startSim("S0", false, {{"lua", QString::fromLatin1(image.toHex())}, {"blocks", QJsonObject{{"2", "1E00"}, {"3", "0001050E"}}}});
         const LoadedSnapshot original = load("S0");
         QTemporaryDir dir;
-        const BackupResult backup = writeConfigBackup(original, QDir(dir.path()));
-        QVERIFY(!backup.failure);
+        const Result<QString> backup = writeConfigBackup(original, QDir(dir.path()));
+        QVERIFY(backup);
 
         ConfigValues shown = loadedConfigValues(original);
         QCOMPARE(shown.luaCode, script);
         shown.luaCode.clear();
         shown.timing = {};
-        const ConfigLoad restored = loadConfigFile(backup.path, shown);
+        const ConfigLoad restored = loadConfigFile(backup.value(), shown);
         QVERIFY2(!restored.failure, qPrintable(restored.failure ? restored.failure->detail.source() : QString()));
         QCOMPARE(restored.values.luaCode, script);
         QCOMPARE(restored.values.timing.minutes, 30);
