@@ -28,14 +28,14 @@ int main(int argc, char **argv)
     bench::SimulatedConverter rig;
     if (!rig.startOrReport("bench-config"))
         return 1;
-    const Preparation preparation = prepareDataForSaving(bench::configValues(), false, QDateTime::currentDateTime());
+    const Result<PreparedConfig> preparation = prepareDataForSaving(bench::configValues(), false, QDateTime::currentDateTime());
 
     std::vector<double> saves, loads;
     bench::Floor saveFloor, loadFloor;
     bool complete = true;
     for (int round = 0; round < ROUNDS; ++round) {
         rig.converter.clearReceivedFrames();
-        SaveToDeviceThread writer(rig.session, *preparation.config);
+        SaveToDeviceThread writer(rig.session, preparation.value());
         QObject::connect(&writer, &SaveToDeviceThread::saveFailed, [&] { complete = false; });
         saves.push_back(bench::runMs(writer));
         saveFloor = bench::floorOf(rig.converter.receivedFrames(), true);

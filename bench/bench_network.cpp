@@ -51,8 +51,8 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    const Preparation preparation = prepareDataForSaving(bench::configValues(), false, QDateTime::currentDateTime());
-    SaveToDeviceThread writer(rig.session, *preparation.config);
+    const Result<PreparedConfig> preparation = prepareDataForSaving(bench::configValues(), false, QDateTime::currentDateTime());
+    SaveToDeviceThread writer(rig.session, preparation.value());
     writer.start();
     writer.waitForEnd();
 

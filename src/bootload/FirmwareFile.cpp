@@ -17,8 +17,8 @@ FirmwareCheck refused(const UiText &why)
 {
     FirmwareCheck check;
     check.verdict = FirmwareCheck::Verdict::Refused;
-    check.message.text = UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Firmware not flashed")) + QStringLiteral("!");
-    check.message.informativeText = why;
+    check.refusal =
+        Failure::refused(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Firmware not flashed")) + QStringLiteral("!"), why);
     return check;
 }
 
@@ -29,7 +29,7 @@ QString configLine(quint32 value)
                            : QStringLiteral(" 0x%1 = %2\n").arg(value, 0, 16).arg(names);
 }
 
-FirmwareMessage notCompatibleQuestion(quint32 fileValue, quint32 compat)
+FirmwareQuestion notCompatibleQuestion(quint32 fileValue, quint32 compat)
 {
     return {UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Not compatible!")),
             UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Firmware not compatible with connected hardware!"))
@@ -40,7 +40,7 @@ FirmwareMessage notCompatibleQuestion(quint32 fileValue, quint32 compat)
 }
 
 // A running converter whose value could not be read: the file cannot be checked.
-FirmwareMessage unreadableCompatQuestion()
+FirmwareQuestion unreadableCompatQuestion()
 {
     return {UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Compatibility unknown!")),
             UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "The converter's compatibility value could not be read, "
@@ -89,16 +89,16 @@ FirmwareCheck checkFirmwareFile(const QByteArray &file, const ConverterCompat &c
     if (wholeFile)
         return check;
     if (!compat) {
-        check.message = unreadableCompatQuestion();
+        check.question = unreadableCompatQuestion();
     } else {
         const quint32 fileValue = qFromLittleEndian<quint32>(file.constData() + file.size() - TRAILER_SIZE);
         if (fileValue == *compat)
             return check;
-        check.message = notCompatibleQuestion(fileValue, *compat);
+        check.question = notCompatibleQuestion(fileValue, *compat);
     }
     check.verdict = FirmwareCheck::Verdict::AskToForce;
-    check.logLine = QStringLiteral("[ERROR] ") + check.message.title.source() + QStringLiteral(": ")
-                    + check.message.text.source();
+    check.logLine = QStringLiteral("[ERROR] ") + check.question.title.source() + QStringLiteral(": ")
+                    + check.question.text.source();
     return check;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Result.h"
 #include "base/UiText.h"
 
 #include <QByteArray>
@@ -15,7 +16,8 @@ namespace bootload {
 // The button of the "Not compatible!" question that flashes anyway; not translated.
 QString forceFlashButtonText();
 
-struct FirmwareMessage {
+// The question before a forced flash; unlike a refusal it has a title of its own.
+struct FirmwareQuestion {
     UiText title;
     UiText text;
     UiText informativeText;
@@ -24,15 +26,16 @@ struct FirmwareMessage {
 struct FirmwareCheck {
     enum class Verdict {
         NotLoaded,   // empty file: logLine only, nothing shown
-        Refused,     // message's text and informative text in an error box, nothing flashed
+        Refused,     // `refusal` in an error box, nothing flashed
         Flash,       // flash `firmware`
         AskToForce,  // trailer differs from the converter's value, or that value could not be
-                     // read: ask with `message` (log `logLine` before); flash `firmware` only
+                     // read: ask `question` (log `logLine` before); flash `firmware` only
                      // on forceFlashButtonText(), otherwise log "Canceled!"
     };
     Verdict verdict = Verdict::NotLoaded;
     QByteArray firmware;
-    FirmwareMessage message;
+    Failure refusal;
+    FirmwareQuestion question;
     QString logLine;
 };
 

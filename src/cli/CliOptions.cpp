@@ -152,11 +152,9 @@ CliParse parseCommandLine(const QStringList &arguments)
     if (request.version)
         return {request, QString()};
     // Checked before the run log opens, which names the arguments.
-    QString journalError;
-    const std::optional<JournalTarget> target =
-        parseJournalUrl(isSet("journal") ? value("journal") : DEFAULT_JOURNAL_URL, &journalError);
+    const Result<JournalTarget> target = parseJournalUrl(isSet("journal") ? value("journal") : DEFAULT_JOURNAL_URL);
     if (!target)
-        return {std::nullopt, journalError};
+        return {std::nullopt, target.failure().text.source()};
     request.journal = *target;
     if (isSet("since")) {
         request.since = parseSince(value("since"));

@@ -18,25 +18,23 @@ ConfigValues startingValues(const QString &modeWord, bool isNBIoT)
     return loadedConfigValues(nothingLoaded);
 }
 
-std::optional<ConfigValues> applyFile(const QString &path, const ConfigValues &shown, QString *error)
+Result<ConfigValues> applyFile(const QString &path, const ConfigValues &shown)
 {
-    const QString file = standardstreams::readablePath(path, error);
-    if (file.isEmpty())
-        return std::nullopt;
-    const ConfigLoad load = loadConfigFile(file, shown);
-    if (load.failure) {
-        *error = standardstreams::named(report::reason(load.failure->text, load.failure->informativeText));
-        return std::nullopt;
-    }
+    const Result<QString> file = standardstreams::readablePath(path);
+    if (!file)
+        return file.failure();
+    const ConfigLoad load = loadConfigFile(file.value(), shown);
+    if (load.failure)
+        return Failure::refused(UiText::plain(standardstreams::named(report::reason(*load.failure))));
     return load.values;
 }
 
-std::optional<PreparedConfig> prepare(const ConfigValues &values, bool isNBIoT, QString *error)
+Result<PreparedConfig> prepare(const ConfigValues &values, bool isNBIoT)
 {
-    Preparation preparation = prepareDataForSaving(values, isNBIoT, wallclock::now());
-    if (!preparation.config)
-        *error = report::reason(preparation.refusal.text, preparation.refusal.informativeText);
-    return preparation.config;
+    Result<PreparedConfig> preparation = prepareDataForSaving(values, isNBIoT, wallclock::now());
+    if (!preparation)
+        return Failure::refused(UiText::plain(report::reason(preparation.failure())));
+    return preparation;
 }
 
 LuaCompilerSetup compilerSetup(const CliRequest &request)

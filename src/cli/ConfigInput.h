@@ -1,13 +1,12 @@
 #pragma once
 
+#include "base/Result.h"
 #include "config/ConfigValues.h"
 #include "config/PreparedConfig.h"
 #include "lua/LuaCompiler.h"
 
 #include <QString>
 #include <QStringList>
-
-#include <optional>
 
 struct CliRequest;
 
@@ -17,12 +16,13 @@ namespace configinput {
 // The values shown for a converter of this mode before anything was loaded.
 ConfigValues startingValues(const QString &modeWord, bool isNBIoT);
 
-// The file applied to `shown` as the window's "load from file" does. None,
-// with the one-line reason, for a file that cannot be applied.
-std::optional<ConfigValues> applyFile(const QString &path, const ConfigValues &shown, QString *error);
+// The file applied to `shown` as the window's "load from file" does. A file
+// that cannot be applied is refused, the one-line reason the failure's text.
+Result<ConfigValues> applyFile(const QString &path, const ConfigValues &shown);
 
-// The blocks of a save at the wall clock's time; none with the refusal's text.
-std::optional<PreparedConfig> prepare(const ConfigValues &values, bool isNBIoT, QString *error);
+// The blocks of a save at the wall clock's time; a refusal's text and detail
+// as the failure's one-line text.
+Result<PreparedConfig> prepare(const ConfigValues &values, bool isNBIoT);
 
 LuaCompilerSetup compilerSetup(const CliRequest &request);
 

@@ -20,11 +20,11 @@
 int runFlash(const CliRequest &request, ProgressOutput &progress)
 {
     progress.begin(operationsteps::flashCommand());
-    QString error;
-    const std::optional<QByteArray> file = inputfiles::readFirmware(request.files.first(), &error);
+    const Result<QByteArray> file = inputfiles::readFirmware(request.files.first());
     if (!file)
-        return report::failure(exitcode::USAGE, error);
+        return report::failure(exitcode::USAGE, file.failure().text.source());
     ConverterLink link(progress);
+    QString error;
     if (!link.connect(request.port, &error))
         return report::failure(exitcode::FAILED, error);
     clijournal::identify(link);
@@ -41,12 +41,12 @@ int runFlash(const CliRequest &request, ProgressOutput &progress)
     case bootload::FirmwareCheck::Verdict::NotLoaded:
         return report::failure(exitcode::USAGE, QStringLiteral("the firmware file is empty"));
     case bootload::FirmwareCheck::Verdict::Refused:
-        return report::failure(exitcode::USAGE, report::reason(check.message.text, check.message.informativeText));
+        return report::failure(exitcode::USAGE, report::reason(check.refusal));
     case bootload::FirmwareCheck::Verdict::AskToForce:
         // This converter's refusal, not bad usage: beside it, others may well take the file.
         print(check.logLine);
         if (!request.force)
-            return report::failure(exitcode::FAILED, report::reason(check.message.text, check.message.informativeText) + QStringLiteral(" (--force flashes anyway)"));
+            return report::failure(exitcode::FAILED, report::reason(check.question.text, check.question.informativeText) + QStringLiteral(" (--force flashes anyway)"));
         print("Flashing without a matching compatibility value (--force)");
         break;
     case bootload::FirmwareCheck::Verdict::Flash:

@@ -1,48 +1,29 @@
 #include "InputFiles.h"
 
-#include "EventWait.h"
-#include "Interrupt.h"
 #include "StandardStreams.h"
-#include "link/ConverterSession.h"
-#include "lua/LoadFromFileThread.h"
+#include "files/WholeFileRead.h"
 
 namespace inputfiles {
 
 namespace {
 
-// Runs the loader and keeps the value of its result signal.
-template <typename Result, typename Signal>
-std::optional<Result> load(const QString &path, LoadFromFileThread::Mode mode, Signal resultSignal, QString *error)
+// Reads the file a file argument stands for with `read`.
+template <typename T>
+Result<T> readArgument(const QString &path, Result<T> (*read)(const QString &))
 {
-    const QString file = standardstreams::readablePath(path, error);
-    if (file.isEmpty())
-        return std::nullopt;
-    ConverterSession noConverter;  // the loader works under a bus lock; no line is involved here
-    LoadFromFileThread loader(noConverter, file, mode);
-    std::optional<Result> result;
-    UiText lastStatus;
-    QObject::connect(&loader, resultSignal, &loader, [&result](const Result &value) { result = value; });
-    QObject::connect(&loader, &LoadFromFileThread::setStatusLabel, &loader,
-                     [&lastStatus](const UiText &text) { lastStatus = text; });
-    if (!eventwait::runWorker(loader)) {
-        *error = Interrupt::instance().stoppedBy();
-        return std::nullopt;
-    }
+    const Result<QString> file = standardstreams::readablePath(path);
+    if (!file)
+        return file.failure();
+    Result<T> result = read(file.value());
     if (!result)
-        *error = standardstreams::named(lastStatus.source());
+        return Failure::refused(UiText::plain(standardstreams::named(result.failure().text.source())));
     return result;
 }
 
 } // namespace
 
-std::optional<QString> readScript(const QString &path, QString *error)
-{
-    return load<QString>(path, LoadFromFileThread::Mode::Text, &LoadFromFileThread::loadFromFile, error);
-}
+Result<QString> readScript(const QString &path) { return readArgument(path, &readScriptFile); }
 
-std::optional<QByteArray> readFirmware(const QString &path, QString *error)
-{
-    return load<QByteArray>(path, LoadFromFileThread::Mode::Binary, &LoadFromFileThread::loadFromFileByteArray, error);
-}
+Result<QByteArray> readFirmware(const QString &path) { return readArgument(path, &readFirmwareFile); }
 
 } // namespace inputfiles

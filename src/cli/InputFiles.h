@@ -1,15 +1,16 @@
 #pragma once
 
+#include "base/Result.h"
+
 #include <QByteArray>
 #include <QString>
 
-#include <optional>
-
-// Script and firmware files, read by the window's own file loader.
+// Script and firmware files, read as the window's own file loader reads them.
 namespace inputfiles {
 
-// Text in the system's encoding with LF line ends; none with the reason.
-std::optional<QString> readScript(const QString &path, QString *error);
-std::optional<QByteArray> readFirmware(const QString &path, QString *error);
+// Text in the system's encoding with LF line ends. A failure's text is the
+// one-line reason, standard input named as such.
+Result<QString> readScript(const QString &path);
+Result<QByteArray> readFirmware(const QString &path);
 
 } // namespace inputfiles

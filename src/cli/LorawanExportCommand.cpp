@@ -97,13 +97,13 @@ int runLorawanExport(const CliRequest &request, ProgressOutput &progress)
     }
     const QByteArray text = exportText(converters, request.format);
     if (isStandardStream(request.output)) {
-        if (const std::optional<QString> failure = standardstreams::writeToStandardOutput(text))
-            return report::failure(exitcode::FAILED, *failure);
+        if (const Result<void> written = standardstreams::writeToStandardOutput(text); !written)
+            return report::failure(exitcode::FAILED, written.failure().text.source());
         print("Exported ", converters.size(), " converter(s) to standard output");
         return exitcode::OK;
     }
-    if (const std::optional<QString> failure = writePrivateFileAtomically(request.output, text))
-        return report::failure(exitcode::FAILED, request.output + QStringLiteral(": ") + *failure);
+    if (const Result<void> written = writePrivateFileAtomically(request.output, text); !written)
+        return report::failure(exitcode::FAILED, request.output + QStringLiteral(": ") + written.failure().text.source());
     report::result(QStringLiteral("Exported %1 converter(s) to %2").arg(converters.size()).arg(request.output));
     progress.finish(QStringLiteral("lorawan-export: %1 converter(s) to ").arg(converters.size()) + request.output +
                     QStringLiteral(", "));

@@ -17,10 +17,9 @@
 int runLuaCheck(const CliRequest &request)
 {
     const QString path = request.files.first();
-    QString error;
-    const std::optional<QString> code = inputfiles::readScript(path, &error);
+    const Result<QString> code = inputfiles::readScript(path);
     if (!code)
-        return report::failure(exitcode::USAGE, error);
+        return report::failure(exitcode::USAGE, code.failure().text.source());
     const QList<LuaFinding> findings = luaFindings(*code, request.nbiot);
     for (const LuaFinding &finding : findings) {
         const QString where = finding.line > 0 ? QStringLiteral("%1:%2: ").arg(path).arg(finding.line) : path + QStringLiteral(": ");
@@ -39,12 +38,12 @@ int runLuaCheck(const CliRequest &request)
 
 int runLuaUpload(const CliRequest &request, ProgressOutput &progress)
 {
-    QString error;
-    const std::optional<QString> code = inputfiles::readScript(request.files.first(), &error);
+    const Result<QString> code = inputfiles::readScript(request.files.first());
     if (!code)
-        return report::failure(exitcode::USAGE, error);
+        return report::failure(exitcode::USAGE, code.failure().text.source());
     progress.begin(operationsteps::luaUploadCommand());
     ConverterLink link(progress);
+    QString error;
     if (!link.connect(request.port, &error))
         return report::failure(exitcode::FAILED, error);
     clijournal::identify(link);

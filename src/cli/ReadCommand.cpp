@@ -21,17 +21,15 @@ namespace {
 // NB-IoT). Two converters may well tell the same DEVEUI (blank ones all tell
 // FFFFFFFFFFFFFFFF), and the folder may hold an earlier run's files: the
 // name is claimed, and a taken one gets "-2", "-3"...
-QString outputFile(const CliRequest &request, const LoadedSnapshot &snapshot, QString *error)
+Result<QString> outputFile(const CliRequest &request, const LoadedSnapshot &snapshot)
 {
     if (request.ports.size() < 2)
         return request.output;
-    if (!QDir().mkpath(request.output)) {
-        *error = QStringLiteral("cannot create the folder ") + request.output;
-        return QString();
-    }
+    if (!QDir().mkpath(request.output))
+        return Failure::refused(UiText::plain(QStringLiteral("cannot create the folder ") + request.output));
     const QString devEui = completeDevEui(snapshot);
     const QString name = !devEui.isEmpty() ? devEui : runlog::portFileNamePart(request.port);
-    return claimNewFile(QDir(request.output), name, error).value_or(QString());
+    return claimNewFile(QDir(request.output), name);
 }
 
 } // namespace
@@ -51,19 +49,21 @@ int runRead(const CliRequest &request, ProgressOutput &progress)
         buildConfigDocument(loadedConfigValues(*snapshot), snapshot->isNBIoT);
     if (!document)
         return report::failure(exitcode::FAILED, QStringLiteral("the loaded values give no configuration document"));
-    const QString file = outputFile(request, *snapshot, &error);
-    if (file.isEmpty())
-        return report::failure(exitcode::FAILED, error);
+    const Result<QString> output = outputFile(request, *snapshot);
+    if (!output)
+        return report::failure(exitcode::FAILED, output.failure().text.source());
+    const QString &file = output.value();
     if (isStandardStream(file)) {
         print("Writing data ", configDocumentLogText(*document), " to standard output");
-        if (const std::optional<QString> failure = standardstreams::writeToStandardOutput(configDocumentText(*document)))
-            return report::failure(exitcode::FAILED, *failure);
+        if (const Result<void> written = standardstreams::writeToStandardOutput(configDocumentText(*document));
+            !written)
+            return report::failure(exitcode::FAILED, written.failure().text.source());
         return exitcode::OK;
     }
-    if (const std::optional<FileFailure> failure = saveConfigFile(file, *document)) {
+    if (const Result<void> saved = saveConfigFile(file, *document); !saved) {
         if (request.ports.size() > 1)
             QFile::remove(file);  // the empty file claimed above
-        return report::failure(exitcode::FAILED, report::reason(failure->text, failure->informativeText));
+        return report::failure(exitcode::FAILED, report::reason(saved.failure()));
     }
     report::result(QStringLiteral("Configuration written to ") + file);
     progress.finish(QStringLiteral("read: configuration saved to ") + file + QStringLiteral(", "));

@@ -50,6 +50,8 @@ QString reason(const UiText &text, const UiText &detail)
     return (text + QStringLiteral(" ") + detail).source().simplified();
 }
 
+QString reason(const Failure &failure) { return reason(failure.text, failure.detail); }
+
 int failure(int exitCode, const QString &reason)
 {
     print("Failed (exit ", exitCode, "): ", reason);

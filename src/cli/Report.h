@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Result.h"
 #include "base/UiText.h"
 
 #include <QString>
@@ -11,6 +12,8 @@ namespace report {
 void result(const QString &line);
 // A message and its detail as one line, in English.
 QString reason(const UiText &text, const UiText &detail);
+// The same line for a failure's text and detail.
+QString reason(const Failure &failure);
 // "movrant-cli: warning: <line>" on standard error; the run goes on.
 void warning(const QString &line);
 // Results go to standard error from now on: standard output carries the data (-o -).

@@ -63,14 +63,13 @@ QString capture(const QString &path)
 
 bool isStandardStream(const QString &argument) { return argument == STANDARD_STREAM; }
 
-QString readablePath(const QString &argument, QString *error)
+Result<QString> readablePath(const QString &argument)
 {
     if (!isStandardStream(argument)) {
         QFile file(argument);
         if (file.open(QIODevice::ReadOnly))
             return argument;
-        *error = QStringLiteral("cannot read %1: %2").arg(argument, file.errorString());
-        return QString();
+        return Failure::refused(UiText::plain(QStringLiteral("cannot read %1: %2").arg(argument, file.errorString())));
     }
     CapturedInput &input = capturedInput();
     const QMutexLocker locker(&input.mutex);
@@ -84,10 +83,8 @@ QString readablePath(const QString &argument, QString *error)
             input.error = capture(input.path);
         }
     }
-    if (!input.error.isEmpty()) {
-        *error = QStringLiteral("cannot read standard input: ") + input.error;
-        return QString();
-    }
+    if (!input.error.isEmpty())
+        return Failure::refused(UiText::plain(QStringLiteral("cannot read standard input: ") + input.error));
     return input.path;
 }
 
@@ -100,13 +97,14 @@ QString named(const QString &text)
     return QString(text).replace(input.path, STANDARD_INPUT_NAME);
 }
 
-std::optional<QString> writeToStandardOutput(const QByteArray &bytes)
+Result<void> writeToStandardOutput(const QByteArray &bytes)
 {
     std::fflush(stdout);
     if (std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout) != static_cast<size_t>(bytes.size())
         || std::fflush(stdout) != 0)
-        return QStringLiteral("standard output: ") + QString::fromLocal8Bit(std::strerror(errno));
-    return std::nullopt;
+        return Failure::refused(
+            UiText::plain(QStringLiteral("standard output: ") + QString::fromLocal8Bit(std::strerror(errno))));
+    return Done{};
 }
 
 } // namespace standardstreams

@@ -30,7 +30,7 @@ std::optional<QString> uploadLuaScript(ConverterLink &link, ProgressOutput &prog
         return std::nullopt;
     }
     if (outcome.refusal) {
-        *error = report::reason(outcome.refusal->text, outcome.refusal->detail);
+        *error = report::reason(*outcome.refusal);
         return std::nullopt;
     }
     if (after == AfterUpload::Restart) {

@@ -67,10 +67,10 @@ int runWrite(const CliRequest &request, ProgressOutput &progress)
     const QString path = request.files.first();
     QString error;
     // A bad file is refused before the converter is touched.
-    const std::optional<ConfigValues> fileValues =
-        configinput::applyFile(path, configinput::startingValues(QString(), false), &error);
+    const Result<ConfigValues> fileValues =
+        configinput::applyFile(path, configinput::startingValues(QString(), false));
     if (!fileValues)
-        return report::failure(exitcode::USAGE, error);
+        return report::failure(exitcode::USAGE, fileValues.failure().text.source());
 
     ConverterLink link(progress);
     if (!link.connect(request.port, &error))
@@ -89,20 +89,20 @@ int runWrite(const CliRequest &request, ProgressOutput &progress)
     const std::optional<LoadedSnapshot> held = link.readConfiguration(&error);
     if (!held)
         return report::failure(exitcode::FAILED, QStringLiteral("loading failed: ") + error);
-    const BackupResult backup = writeConfigBackup(*held, QDir::current());
-    if (backup.failure)
-        return report::failure(exitcode::FAILED, backup.failure->source());
-    report::result(QStringLiteral("Backup written to ") + backup.path);
-    clijournal::noteBackup(backup.path);
+    const Result<QString> backup = writeConfigBackup(*held, QDir::current());
+    if (!backup)
+        return report::failure(exitcode::FAILED, backup.failure().text.source());
+    report::result(QStringLiteral("Backup written to ") + backup.value());
+    clijournal::noteBackup(backup.value());
 
     // As in the window: the file replaces what it holds of the values loaded from the converter.
     const bool nbiot = link.isNBIoT();
-    const std::optional<ConfigValues> values = configinput::applyFile(path, loadedConfigValues(*held), &error);
+    const Result<ConfigValues> values = configinput::applyFile(path, loadedConfigValues(*held));
     if (!values)
-        return report::failure(exitcode::USAGE, error);
-    const std::optional<PreparedConfig> prepared = configinput::prepare(*values, nbiot, &error);
+        return report::failure(exitcode::USAGE, values.failure().text.source());
+    const Result<PreparedConfig> prepared = configinput::prepare(*values, nbiot);
     if (!prepared)
-        return report::failure(exitcode::USAGE, error);
+        return report::failure(exitcode::USAGE, prepared.failure().text.source());
     // Compared with the read-back as the converter holds it: the bytes, not the texts.
     const std::optional<nlohmann::json> document = buildConfigDocument(*values, nbiot);
     if (!document)

@@ -13,33 +13,27 @@ const QStringList DATA_BITS_ITEMS{"7", "8"};
 
 namespace {
 
-Refusal notWhole(const UiText &field)
+Failure notWhole(const UiText &field)
 {
-    return {UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Invalid connection settings")), field};
+    return Failure::refused(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Invalid connection settings")), field);
 }
 
 } // namespace
 
-std::optional<QByteArray> encodeConnection(const ConnectionSettings &settings, Refusal *refusal)
+Result<QByteArray> encodeConnection(const ConnectionSettings &settings)
 {
     const std::optional<qint64> baud = parseDecimal(settings.baudText);
     const std::optional<qint64> stopBits = parseDecimal(settings.stopBitsText);
     const std::optional<qint64> dataBits = parseDecimal(settings.dataBitsText);
-    if (!baud) {
-        *refusal = notWhole(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "The baud rate is not a whole number: \"%1\""))
-                                .arg(settings.baudText));
-        return std::nullopt;
-    }
-    if (!stopBits) {
-        *refusal = notWhole(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "The stop bits are not a whole number: \"%1\""))
-                                .arg(settings.stopBitsText));
-        return std::nullopt;
-    }
-    if (!dataBits) {
-        *refusal = notWhole(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "The data bits are not a whole number: \"%1\""))
-                                .arg(settings.dataBitsText));
-        return std::nullopt;
-    }
+    if (!baud)
+        return notWhole(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "The baud rate is not a whole number: \"%1\""))
+                            .arg(settings.baudText));
+    if (!stopBits)
+        return notWhole(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "The stop bits are not a whole number: \"%1\""))
+                            .arg(settings.stopBitsText));
+    if (!dataBits)
+        return notWhole(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "The data bits are not a whole number: \"%1\""))
+                            .arg(settings.dataBitsText));
     return littleEndian(*baud, 4) + lowByte(settings.parityIndex) + lowByte(*stopBits)
            + littleEndian(settings.timeoutMs, 2) + lowByte(settings.retries) + lowByte(*dataBits);
 }

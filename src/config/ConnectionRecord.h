@@ -1,12 +1,10 @@
 #pragma once
 
-#include "Refusal.h"
+#include "base/Result.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-
-#include <optional>
 
 // The 10-byte connection settings of the meter bus.
 
@@ -38,9 +36,9 @@ struct ConnectionSettings {
     }
 };
 
-// Nothing when a baud, stop-bits or data-bits text is not a decimal number.
-// Nothing, with the field named in `refusal`, when a number text is not a whole number.
-std::optional<QByteArray> encodeConnection(const ConnectionSettings &settings, Refusal *refusal);
+// Refused, with the field named in the detail, when a baud, stop-bits or
+// data-bits text is not a whole number.
+Result<QByteArray> encodeConnection(const ConnectionSettings &settings);
 
 // The stored bytes as the controls show them. A field whose bytes did not
 // all arrive keeps its value from `shown`.

@@ -11,31 +11,27 @@ namespace {
 
 constexpr int IPV4_PARTS = 4;
 
-Refusal addressRefusal(const UiText &why)
+Failure addressRefusal(const UiText &why)
 {
-    return {UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Invalid NB-IoT server address")), why};
+    return Failure::refused(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Invalid NB-IoT server address")), why);
 }
 
 // Empty parts count as 0, and an address of fewer than four parts as 0.0.0.0.
-std::optional<QByteArray> encodeAddress(const QString &text, Refusal *refusal)
+Result<QByteArray> encodeAddress(const QString &text)
 {
     const QStringList parts = text.split(QLatin1Char('.'));
     if (parts.size() < IPV4_PARTS)
         return QByteArray(IPV4_PARTS, '\0');
     QByteArray bytes;
     for (const QString &part : parts.mid(0, IPV4_PARTS)) {
-        if (!part.isEmpty() && !isNumbers(part)) {
-            *refusal = addressRefusal(
+        if (!part.isEmpty() && !isNumbers(part))
+            return addressRefusal(
                 UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "IP address part %1 is not a number")).arg(part));
-            return std::nullopt;
-        }
         bool fits = true;
         const qint64 value = part.isEmpty() ? 0 : part.toLongLong(&fits);
-        if (!fits || value > 255) {
-            *refusal = addressRefusal(
+        if (!fits || value > 255)
+            return addressRefusal(
                 UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "IP address part %1 is above 255")).arg(part));
-            return std::nullopt;
-        }
         bytes.append(static_cast<char>(value));
     }
     return bytes;
@@ -43,24 +39,22 @@ std::optional<QByteArray> encodeAddress(const QString &text, Refusal *refusal)
 
 } // namespace
 
-std::optional<QByteArray> encodeNbiot(const NbiotSettings &settings, Refusal *refusal)
+Result<QByteArray> encodeNbiot(const NbiotSettings &settings)
 {
-    const std::optional<QByteArray> address = encodeAddress(settings.ipText, refusal);
+    const Result<QByteArray> address = encodeAddress(settings.ipText);
     if (!address)
-        return std::nullopt;
+        return address;
     const std::optional<qint64> port = settings.portText.isEmpty() ? 0 : parseDecimal(settings.portText);
     const UiText portRefusal = UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Invalid NB-IoT server port"));
-    if (!port) {
-        *refusal = {portRefusal, UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "The port is not a whole number: \"%1\""))
-                                     .arg(settings.portText)};
-        return std::nullopt;
-    }
+    if (!port)
+        return Failure::refused(portRefusal,
+                                UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "The port is not a whole number: \"%1\""))
+                                    .arg(settings.portText));
     // Two bytes on the converter: a larger number would be written cut.
-    if (*port < 0 || *port > MAX_NBIOT_PORT) {
-        *refusal = {portRefusal, UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "The port %1 is outside 0 to 65535"))
-                                     .arg(settings.portText)};
-        return std::nullopt;
-    }
+    if (*port < 0 || *port > MAX_NBIOT_PORT)
+        return Failure::refused(portRefusal,
+                                UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "The port %1 is outside 0 to 65535"))
+                                    .arg(settings.portText));
     return *address + littleEndian(*port, 2) + lowByte(settings.protocolIndex) + '\0';
 }
 

@@ -1,12 +1,10 @@
 #pragma once
 
-#include "Refusal.h"
+#include "base/Result.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-
-#include <optional>
 
 // The 8-byte NB-IoT block: server address, port and transport protocol.
 
@@ -26,7 +24,7 @@ struct NbiotSettings {
 
 // Refuses, with a message, an address part that is not a number or above
 // 255, and a port that is neither empty nor a decimal number up to 65535.
-std::optional<QByteArray> encodeNbiot(const NbiotSettings &settings, Refusal *refusal);
+Result<QByteArray> encodeNbiot(const NbiotSettings &settings);
 
 // A field whose bytes did not all arrive keeps its value from `shown`.
 NbiotSettings decodeNbiot(const QByteArray &bytes, NbiotSettings shown = {});

@@ -14,8 +14,6 @@
 
 namespace {
 
-Preparation refused(const Refusal &refusal) { return {std::nullopt, refusal}; }
-
 UiText hexOnlyText() { return UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Please, enter only hexadecimal numbers!")); }
 
 struct Requests {
@@ -24,7 +22,7 @@ struct Requests {
     QHash<int, int> numberOfRow;
 };
 
-std::optional<Requests> prepareRequests(const ConfigValues &values, Refusal *refusal)
+Result<Requests> prepareRequests(const ConfigValues &values)
 {
     const UiText listError =
         UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Error in requests list for ")) + values.connectedTo;
@@ -35,18 +33,14 @@ std::optional<Requests> prepareRequests(const ConfigValues &values, Refusal *ref
         const QString &text = values.requests.at(row);
         if (text.trimmed().isEmpty())
             continue;
-        UiText problem;
-        const std::optional<QByteArray> body = parseRequestBody(text, &problem);
-        if (!body) {
-            *refusal = {hexOnlyText(), UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Request in row %1: "))
-                                               .arg(row + 1)
-                                           + problem};
-            return std::nullopt;
-        }
-        if (body->size() > MAX_REQUEST_BYTES) {
-            *refusal = {listError, UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Maximum length of a request exceeded"))};
-            return std::nullopt;
-        }
+        const Result<QByteArray> body = parseRequestBody(text);
+        if (!body)
+            return Failure::refused(hexOnlyText(),
+                                    UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Request in row %1: ")).arg(row + 1)
+                                        + body.failure().text);
+        if (body->size() > MAX_REQUEST_BYTES)
+            return Failure::refused(listError,
+                                    UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Maximum length of a request exceeded")));
         const int number = requests.entries.size();
         requests.entries << requestEntry(number, *body);
         requests.numberOfRow.insert(row, number);
@@ -54,10 +48,9 @@ std::optional<Requests> prepareRequests(const ConfigValues &values, Refusal *ref
         stored += 1 + body->size();
         // The converter stores each body after its length byte in a block of
         // its own size, so the body limit alone lets tables through that do not fit.
-        if (total > MAX_REQUESTS_TOTAL_BYTES || stored > REQUEST_TABLE_BYTES) {
-            *refusal = {listError, UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Maximum length of all requests exceeded"))};
-            return std::nullopt;
-        }
+        if (total > MAX_REQUESTS_TOTAL_BYTES || stored > REQUEST_TABLE_BYTES)
+            return Failure::refused(
+                listError, UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Maximum length of all requests exceeded")));
     }
     requests.entries << requestEndEntry(requests.entries.size());
     return requests;
@@ -83,8 +76,7 @@ UiText responsesError(const ConfigValues &values)
     return UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Error in responses list for ")) + values.connectedTo;
 }
 
-std::optional<QList<QByteArray>> prepareResponses(const ConfigValues &values, const Requests &requests,
-                                                  Refusal *refusal)
+Result<QList<QByteArray>> prepareResponses(const ConfigValues &values, const Requests &requests)
 {
     QList<QByteArray> entries;
     for (int row = 0; row < values.responses.size(); ++row) {
@@ -94,25 +86,21 @@ std::optional<QList<QByteArray>> prepareResponses(const ConfigValues &values, co
         const std::optional<qint64> requestRow = parseDecimal(*cells.request);
         const std::optional<qint64> offset = parseDecimal(cells.offset);
         const std::optional<qint64> length = parseDecimal(cells.length);
-        if (!requestRow || !offset || !length) {
-            *refusal = {hexOnlyText(),
-                        UiText::tr(QT_TRANSLATE_NOOP("MainWindow",
-                                                     "Response in row %1: request, offset and length must be whole numbers"))
-                            .arg(row + 1)};
-            return std::nullopt;
-        }
+        if (!requestRow || !offset || !length)
+            return Failure::refused(hexOnlyText(),
+                                    UiText::tr(QT_TRANSLATE_NOOP(
+                                                   "MainWindow",
+                                                   "Response in row %1: request, offset and length must be whole numbers"))
+                                        .arg(row + 1));
         const auto number = requests.numberOfRow.constFind(static_cast<int>(qBound<qint64>(-1, *requestRow, INT_MAX)));
-        if (number == requests.numberOfRow.constEnd()) {
-            *refusal = {responsesError(values), danglingResponseText(row, *requestRow, values.requests.size())};
-            return std::nullopt;
-        }
+        if (number == requests.numberOfRow.constEnd())
+            return Failure::refused(responsesError(values),
+                                    danglingResponseText(row, *requestRow, values.requests.size()));
         entries << responseEntry(entries.size(), *number, *offset, *length);
         // Three bytes a record and a three-byte end mark in the converter's block.
-        if (RESPONSE_RECORD_SIZE * (entries.size() + 1) > RESPONSE_LIST_BYTES) {
-            *refusal = {responsesError(values),
-                        UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Maximum number of all responses exceeded"))};
-            return std::nullopt;
-        }
+        if (RESPONSE_RECORD_SIZE * (entries.size() + 1) > RESPONSE_LIST_BYTES)
+            return Failure::refused(responsesError(values),
+                                    UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Maximum number of all responses exceeded")));
     }
     entries << responseEndEntry(entries.size());
     return entries;
@@ -120,29 +108,28 @@ std::optional<QList<QByteArray>> prepareResponses(const ConfigValues &values, co
 
 } // namespace
 
-Preparation prepareDataForSaving(const ConfigValues &values, bool isNBIoT, const QDateTime &moment)
+Result<PreparedConfig> prepareDataForSaving(const ConfigValues &values, bool isNBIoT, const QDateTime &moment)
 {
     PreparedConfig config;
-    Refusal refusal;
-    const std::optional<QByteArray> settings = encodeConnection(values.connection, &refusal);
+    const Result<QByteArray> settings = encodeConnection(values.connection);
     if (!settings)
-        return refused(refusal);
+        return settings.failure();
     config.settings = *settings;
 
-    const std::optional<Requests> requests = prepareRequests(values, &refusal);
+    const Result<Requests> requests = prepareRequests(values);
     if (!requests)
-        return refused(refusal);
+        return requests.failure();
     config.requests = requests->entries;
-    const std::optional<QList<QByteArray>> responses = prepareResponses(values, *requests, &refusal);
+    const Result<QList<QByteArray>> responses = prepareResponses(values, *requests);
     if (!responses)
-        return refused(refusal);
+        return responses.failure();
     config.responses = *responses;
 
     config.timing = encodeTiming(isNBIoT ? values.timing.nbiotMinutes : values.timing.minutes);
     if (isNBIoT) {
-        const std::optional<QByteArray> nbiot = encodeNbiot(values.nbiot, &refusal);
+        const Result<QByteArray> nbiot = encodeNbiot(values.nbiot);
         if (!nbiot)
-            return refused(refusal);
+            return nbiot.failure();
         config.nbiot = *nbiot;
     } else {
         config.lora = encodeLora(values.lora);
@@ -153,10 +140,10 @@ Preparation prepareDataForSaving(const ConfigValues &values, bool isNBIoT, const
     if (!values.setDevAddrText.isEmpty() && values.setDevAddrText != values.devAddrText) {
         const std::optional<QByteArray> devaddr = encodeDevAddr(values.setDevAddrText);
         if (!devaddr)
-            return refused({hexOnlyText(),
-                            UiText::tr(QT_TRANSLATE_NOOP("MainWindow",
-                                                         "DEVADDR %1 is not a hexadecimal number of up to 8 digits"))
-                                .arg(values.setDevAddrText)});
+            return Failure::refused(hexOnlyText(),
+                                    UiText::tr(QT_TRANSLATE_NOOP(
+                                                   "MainWindow", "DEVADDR %1 is not a hexadecimal number of up to 8 digits"))
+                                        .arg(values.setDevAddrText));
         print("Will set new DEVADDR ", values.setDevAddrText);
         config.devaddr = *devaddr;
     }
@@ -166,5 +153,5 @@ Preparation prepareDataForSaving(const ConfigValues &values, bool isNBIoT, const
     // command line's write and frame script must say the same.
     const std::optional<ConverterMode> mode = converterModeOf(values.connectedTo);
     config.luaStatus = encodeLuaStatus(mode && mode->useOnlyLua ? USE_LUA_YES : values.useLuaIndex);
-    return {config, {}};
+    return config;
 }

@@ -45,8 +45,7 @@ RequestFrame classifyRequest(const QByteArray &bytes)
 std::optional<RequestBusMismatch> firstRequestOfOtherBus(const QStringList &requests, BusVariant bus)
 {
     for (int number = 0; number < requests.size(); ++number) {
-        UiText ignored;
-        const std::optional<QByteArray> bytes = parseRequestBody(requests.at(number), &ignored);
+        const Result<QByteArray> bytes = parseRequestBody(requests.at(number));
         if (!bytes)
             continue;
         const RequestFrame frame = classifyRequest(*bytes);

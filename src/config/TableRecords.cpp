@@ -15,7 +15,7 @@ bool isHexDigit(QChar c)
 
 } // namespace
 
-std::optional<QByteArray> parseRequestBody(const QString &text, UiText *problem)
+Result<QByteArray> parseRequestBody(const QString &text)
 {
     const QString trimmed = text.trimmed();
     QByteArray bytes;
@@ -24,11 +24,9 @@ std::optional<QByteArray> parseRequestBody(const QString &text, UiText *problem)
             ++at;
             continue;
         }
-        if (at + 1 >= trimmed.size() || !isHexDigit(trimmed.at(at)) || !isHexDigit(trimmed.at(at + 1))) {
-            *problem = UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "no pair of hexadecimal digits at character %1"))
-                           .arg(at + 1);
-            return std::nullopt;
-        }
+        if (at + 1 >= trimmed.size() || !isHexDigit(trimmed.at(at)) || !isHexDigit(trimmed.at(at + 1)))
+            return Failure::refused(
+                UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "no pair of hexadecimal digits at character %1")).arg(at + 1));
         bytes.append(static_cast<char>(trimmed.midRef(at, 2).toUInt(nullptr, 16)));
         at += 2;
     }

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "base/Result.h"
 #include "base/UiText.h"
 
 #include <QByteArray>
 #include <QString>
-
-#include <optional>
 
 // The request table and the response list, as written entry by entry and
 // as stored in the converter.
@@ -25,8 +24,8 @@ constexpr int RESPONSE_RECORD_SIZE = 3;
 
 // A request cell's text as bytes: pairs of hex digits in either case, any
 // number of blanks between pairs, white space at both ends ignored.
-// Nothing, with the reason in `problem`, for any other text.
-std::optional<QByteArray> parseRequestBody(const QString &text, UiText *problem);
+// Any other text is refused, the reason the failure's text.
+Result<QByteArray> parseRequestBody(const QString &text);
 
 QByteArray requestEntry(int number, const QByteArray &body);
 QByteArray requestEndEntry(int count);

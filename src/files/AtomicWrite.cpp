@@ -5,18 +5,20 @@
 
 namespace {
 
-std::optional<QString> writeAtomically(const QString &path, const QByteArray &bytes, bool textMode, bool ownerOnly)
+Failure notWritten(const QString &reason) { return Failure::refused(UiText::plain(reason)); }
+
+Result<void> writeAtomically(const QString &path, const QByteArray &bytes, bool textMode, bool ownerOnly)
 {
     // The rename would put a regular file in place of a device, a FIFO or
     // a socket (or of the one a symlink leads to).
     const QFileInfo target(path);
     if (target.exists() && !target.isFile())
-        return QStringLiteral("%1 is not a regular file").arg(path);
+        return notWritten(QStringLiteral("%1 is not a regular file").arg(path));
     // The save would go to wherever the link leads (a dangling one creates
     // its target; /dev/stdout leads into the shell's file): keys go only
     // where they were sent.
     if (ownerOnly && target.isSymLink())
-        return QStringLiteral("%1 is a symbolic link; the file is not written through one").arg(path);
+        return notWritten(QStringLiteral("%1 is a symbolic link; the file is not written through one").arg(path));
     QSaveFile file(path);
     // Unbuffered: a buffered write that the disk cuts short would still be
     // committed, truncated; written directly, the short count shows.
@@ -24,29 +26,29 @@ std::optional<QString> writeAtomically(const QString &path, const QByteArray &by
     if (textMode)
         mode |= QIODevice::Text;
     if (!file.open(mode))
-        return file.errorString();
+        return notWritten(file.errorString());
     if (ownerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         file.cancelWriting();
-        return QStringLiteral("its permissions could not be restricted to the owner");
+        return notWritten(QStringLiteral("its permissions could not be restricted to the owner"));
     }
     if (file.write(bytes) != bytes.size()) {
         const QString reason = file.error() == QFileDevice::NoError ? QStringLiteral("only part of it could be written") : file.errorString();
         file.cancelWriting();
-        return reason;
+        return notWritten(reason);
     }
     if (!file.commit())
-        return file.errorString();
-    return std::nullopt;
+        return notWritten(file.errorString());
+    return Done{};
 }
 
 } // namespace
 
-std::optional<QString> writeFileAtomically(const QString &path, const QByteArray &bytes, bool textMode)
+Result<void> writeFileAtomically(const QString &path, const QByteArray &bytes, bool textMode)
 {
     return writeAtomically(path, bytes, textMode, false);
 }
 
-std::optional<QString> writePrivateFileAtomically(const QString &path, const QByteArray &bytes)
+Result<void> writePrivateFileAtomically(const QString &path, const QByteArray &bytes)
 {
     return writeAtomically(path, bytes, false, true);
 }

@@ -35,10 +35,10 @@ QString backupBaseName(const LoadedSnapshot &snapshot)
     return name + QLatin1Char('-') + wallclock::now().toString(QStringLiteral("yyyyMMddHHmmss"));
 }
 
-BackupResult notWritten(const QString &reason)
+Failure notWritten(const QString &reason)
 {
     print("Backup of the converter's configuration not written: ", reason);
-    return {QString(), UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Backup not written: %1")).arg(reason)};
+    return Failure::refused(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Backup not written: %1")).arg(reason));
 }
 
 } // namespace
@@ -78,7 +78,7 @@ ConfigValues loadedConfigValues(const LoadedSnapshot &snapshot)
     return values;
 }
 
-BackupResult writeConfigBackup(const LoadedSnapshot &snapshot, const QDir &workingDir)
+Result<QString> writeConfigBackup(const LoadedSnapshot &snapshot, const QDir &workingDir)
 {
     // Defaults stand where a read went unanswered: restoring such a copy
     // would write what the converter never held.
@@ -89,16 +89,14 @@ BackupResult writeConfigBackup(const LoadedSnapshot &snapshot, const QDir &worki
         return notWritten(QStringLiteral("the loaded values give no configuration document"));
     if (!workingDir.mkpath(BACKUP_FOLDER))
         return notWritten(QStringLiteral("cannot create the folder ") + workingDir.filePath(BACKUP_FOLDER));
-    QString problem;
-    const std::optional<QString> path =
-        claimNewFile(QDir(workingDir.filePath(BACKUP_FOLDER)), backupBaseName(snapshot), &problem);
+    const Result<QString> path = claimNewFile(QDir(workingDir.filePath(BACKUP_FOLDER)), backupBaseName(snapshot));
     if (!path)
-        return notWritten(problem);
+        return notWritten(path.failure().text.source());
     // The claimed, empty file is replaced whole, or removed again.
-    if (const std::optional<QString> failed = writeFileAtomically(*path, configDocumentText(*document), true)) {
+    if (const Result<void> written = writeFileAtomically(*path, configDocumentText(*document), true); !written) {
         QFile::remove(*path);
-        return notWritten(*failed);
+        return notWritten(written.failure().text.source());
     }
     print("Backup of the converter's configuration written to ", *path);
-    return {*path, std::nullopt};
+    return path;
 }

@@ -1,14 +1,12 @@
 #pragma once
 
-#include "base/UiText.h"
+#include "base/Result.h"
 #include "config/ConfigValues.h"
 #include "config/DeviceInfo.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QString>
-
-#include <optional>
 
 // A copy of what a converter held before a save replaces it, kept as a
 // configuration file under "backup" in the working directory. Restoring it
@@ -30,15 +28,11 @@ ConfigValues loadedConfigValues(const LoadedSnapshot &snapshot);
 // converter's files.
 QString completeDevEui(const LoadedSnapshot &snapshot);
 
-struct BackupResult {
-    QString path;                   // where the backup went, when written
-    std::optional<UiText> failure;  // why it was not written, for the status line
-};
-
 // Writes "backup/<DEVEUI>-<yyyyMMddHHmmss>.cfg" under `workingDir` (never
 // from a load with unanswered reads), with the
 // mode word for a DEVEUI that did not arrive and the wall clock's time, and
 // names the outcome in the run log. An existing backup is never replaced:
 // a second one within the same second gets "-2", "-3"..., also when several
-// processes write theirs at the same moment.
-BackupResult writeConfigBackup(const LoadedSnapshot &snapshot, const QDir &workingDir);
+// processes write theirs at the same moment. Gives where the backup went;
+// a failure's text, for the status line, says why it was not written.
+Result<QString> writeConfigBackup(const LoadedSnapshot &snapshot, const QDir &workingDir);

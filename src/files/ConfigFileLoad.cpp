@@ -279,7 +279,7 @@ ConfigLoad loadConfigFile(const QString &path, const ConfigValues &shown)
         print("loaded data: ", configDocumentLogText(document));
         Applier(load).apply(document);
     } catch (const Stop &stop) {
-        load.failure = FileFailure{configFileMessage(path), stop.reason};
+        load.failure = Failure::refused(configFileMessage(path), stop.reason);
     }
     return load;
 }

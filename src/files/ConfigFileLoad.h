@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileFailure.h"
+#include "base/Result.h"
 #include "config/ConfigValues.h"
 
 #include <QList>
@@ -36,7 +36,7 @@ enum class LoadedPart {
 struct ConfigLoad {
     ConfigValues values;       // the values given, with the applied parts replaced
     QList<LoadedPart> applied;
-    std::optional<FileFailure> failure;  // loading stopped here; the parts before it stay applied
+    std::optional<Failure> failure;  // loading stopped here; the parts before it stay applied
 };
 
 // Files above this size are refused unread: no configuration comes near it.

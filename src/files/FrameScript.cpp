@@ -18,6 +18,11 @@ using nlohmann::json;
 
 namespace {
 
+Failure notSaved(const UiText &reason)
+{
+    return Failure::refused(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Failed to save YAML file!")), reason);
+}
+
 // One top-level key with the comment blocks written before it.
 struct ScriptKey {
     const char *key;
@@ -88,20 +93,17 @@ bool usesLua(const PreparedConfig &prepared)
     return !prepared.luaStatus.isEmpty() && luaUseFlag(prepared.luaStatus) != USE_LUA_NO;
 }
 
-std::optional<QByteArray> frameScriptText(const PreparedConfig &prepared, const ConfigValues &values, BusVariant bus,
-                                          bool useOnlyLua, bool isNBIoT, const QStringList &luaItems,
-                                          std::optional<FileFailure> *failure)
+Result<std::optional<QByteArray>> frameScriptText(const PreparedConfig &prepared, const ConfigValues &values,
+                                                  BusVariant bus, bool useOnlyLua, bool isNBIoT,
+                                                  const QStringList &luaItems)
 {
     QString writerMissing;
     auto *write = reinterpret_cast<YamlOfKeyFunction *>(moduleEntry(YAML_MODULE, YAML_KEY_ENTRY, &writerMissing));
-    if (!write) {
-        *failure = FileFailure{UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Failed to save YAML file!")),
-                               UiText::plain(writerMissing)};
-        return std::nullopt;
-    }
+    if (!write)
+        return notSaved(UiText::plain(writerMissing));
     const std::optional<json> document = buildConfigDocument(values, isNBIoT);
     if (!document)
-        return std::nullopt;
+        return std::optional<QByteArray>();
     const QString &mode = values.connectedTo;
     const bool luaUsed = usesLua(prepared);
 
@@ -138,13 +140,13 @@ std::optional<QByteArray> frameScriptText(const PreparedConfig &prepared, const 
                           {listBlock(mode, QStringLiteral("responses"))}};
     }
     keys << ScriptKey{"reset", frameText(CFGMGR_FRAME_CMD_RESET, {}), {resetBlock()}};
-    return documentText(write, keys).toUtf8();
+    return std::optional(documentText(write, keys).toUtf8());
 }
 
-std::optional<FileFailure> saveFrameScript(const QString &path, const QByteArray &text)
+Result<void> saveFrameScript(const QString &path, const QByteArray &text)
 {
-    const std::optional<QString> problem = writeFileAtomically(path, text, true);
-    if (!problem)
-        return std::nullopt;
-    return FileFailure{UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Failed to save YAML file!")), UiText::plain(*problem)};
+    const Result<void> written = writeFileAtomically(path, text, true);
+    if (!written)
+        return notSaved(written.failure().text);
+    return Done{};
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileFailure.h"
+#include "base/Result.h"
 #include "config/ConfigValues.h"
 #include "config/PreparedConfig.h"
 
@@ -22,13 +22,13 @@ bool usesLua(const PreparedConfig &prepared);
 // the configuration was prepared from: they give the comments' words;
 // `luaItems` is the Lua builder's dry-run list (comment items "CMT|..." and
 // frame texts, alternating), used when usesLua(prepared). Nothing when the
-// configuration document cannot be built from the values; nothing with
-// `failure` ("Failed to save YAML file!" and the loader's reason) when the
-// YAML writer cannot be loaded.
-std::optional<QByteArray> frameScriptText(const PreparedConfig &prepared, const ConfigValues &values, BusVariant bus,
-                                          bool useOnlyLua, bool isNBIoT, const QStringList &luaItems,
-                                          std::optional<FileFailure> *failure);
+// configuration document cannot be built from the values; a failure ("Failed
+// to save YAML file!" and the loader's reason) when the YAML writer cannot be
+// loaded.
+Result<std::optional<QByteArray>> frameScriptText(const PreparedConfig &prepared, const ConfigValues &values,
+                                                  BusVariant bus, bool useOnlyLua, bool isNBIoT,
+                                                  const QStringList &luaItems);
 
 // Writes the text into `path`; the previous file stays as it was unless the
 // new one is complete. A failure carries "Failed to save YAML file!".
-std::optional<FileFailure> saveFrameScript(const QString &path, const QByteArray &text);
+Result<void> saveFrameScript(const QString &path, const QByteArray &text);

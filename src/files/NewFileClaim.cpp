@@ -10,7 +10,7 @@ constexpr int MAX_SAME_NAME_FILES = 1000;
 
 } // namespace
 
-std::optional<QString> claimNewFile(const QDir &folder, const QString &baseName, QString *reason)
+Result<QString> claimNewFile(const QDir &folder, const QString &baseName)
 {
     for (int n = 1; n <= MAX_SAME_NAME_FILES; ++n) {
         const QString path = folder.filePath(n == 1 ? baseName + QStringLiteral(".cfg")
@@ -19,11 +19,9 @@ std::optional<QString> claimNewFile(const QDir &folder, const QString &baseName,
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return path;
         // A dangling symlink "exists" for creation, not for QFileInfo.
-        if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) {
-            *reason = QStringLiteral("%1: %2").arg(path, file.errorString());
-            return std::nullopt;
-        }
+        if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
+            return Failure::refused(UiText::plain(QStringLiteral("%1: %2").arg(path, file.errorString())));
     }
-    *reason = QStringLiteral("every name for %1 in %2 is taken").arg(baseName, folder.path());
-    return std::nullopt;
+    return Failure::refused(
+        UiText::plain(QStringLiteral("every name for %1 in %2 is taken").arg(baseName, folder.path())));
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "base/Result.h"
 
-#include <optional>
+#include <QString>
 
 // Where the journal lives: "sqlite:PATH" or "postgresql://USER@HOST[:PORT]/DB".
 // A password never appears here: the PostgreSQL client library takes it from
@@ -26,5 +26,6 @@ inline const QString DEFAULT_JOURNAL_URL = QStringLiteral("sqlite:journal.sqlite
 // Where records wait for a server that is away: the working directory too.
 inline const QString DEFAULT_JOURNAL_SPOOL = QStringLiteral("journal-spool.sqlite");
 
-// None, with a one-line reason, for anything else (a password in the URL included).
-std::optional<JournalTarget> parseJournalUrl(const QString &url, QString *error);
+// Anything else (a password in the URL included) is refused, with a one-line
+// reason as the failure's text.
+Result<JournalTarget> parseJournalUrl(const QString &url);

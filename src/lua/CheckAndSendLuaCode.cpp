@@ -11,9 +11,9 @@ LuaSendOutcome checkAndSendLuaCode(ConverterSession &session, const LuaBuildInpu
         return {build.refusal, build.cancelled, {}};
 
     SendLuaCodeThread sender(session, build.frames, after);
-    std::optional<LuaRefusal> failure;
+    std::optional<Failure> failure;
     QObject::connect(&sender, &SendLuaCodeThread::sendingFailed, &sender,
-                     [&failure](const LuaRefusal &why) { failure = why; }, Qt::DirectConnection);
+                     [&failure](const Failure &why) { failure = why; }, Qt::DirectConnection);
     if (watch)
         watch(sender);
     sender.start();

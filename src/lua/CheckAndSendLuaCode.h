@@ -13,7 +13,7 @@ class ConverterSession;
 struct LuaSendOutcome {
     // An error box: the script was refused, or the upload was not
     // acknowledged in full. None after a complete upload or a cancel.
-    std::optional<LuaRefusal> refusal;
+    std::optional<Failure> refusal;
     bool cancelled = false;
     QByteArray storedSource;  // see LuaBuild
 };

@@ -15,10 +15,11 @@ QByteArray sourceAsReadBack(const QByteArray &image)
 
 } // namespace
 
-LuaRefusal missingFunctionsRefusal(const QStringList &missing)
+Failure missingFunctionsRefusal(const QStringList &missing)
 {
-    return {UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Missing functions in your Lua script")) + QStringLiteral("!"),
-            UiText::plain(missing.join(QStringLiteral(", ")))};
+    return Failure::refused(
+        UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Missing functions in your Lua script")) + QStringLiteral("!"),
+        UiText::plain(missing.join(QStringLiteral(", "))));
 }
 
 LuaBuild buildLuaCode(const LuaBuildInput &input, const CancelCheck &cancelled)
@@ -30,19 +31,19 @@ LuaBuild buildLuaCode(const LuaBuildInput &input, const CancelCheck &cancelled)
         return build;
     }
     const QByteArray source = input.code.toUtf8();
-    const LuaCompileResult compiled = compileLua(source, input.compiler, cancelled);
-    if (!compiled.bytecode) {
-        build.cancelled = compiled.cancelled;
-        if (!compiled.cancelled)
-            build.refusal = compiled.refusal;
+    const Result<QByteArray> compiled = compileLua(source, input.compiler, cancelled);
+    if (!compiled) {
+        build.cancelled = compiled.kind() == Failure::Kind::Stopped;
+        if (!build.cancelled)
+            build.refusal = compiled.failure();
         return build;
     }
 
-    QByteArray image = assembleLuaImage(*compiled.bytecode, input.dryRun ? std::nullopt : std::optional(source));
+    QByteArray image = assembleLuaImage(*compiled, input.dryRun ? std::nullopt : std::optional(source));
     const FragmentsFile fragments = readFragmentsFile();
     if (!fragments.error.isEmpty()) {
-        build.refusal = LuaRefusal{UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Failed to read fragments file!")),
-                                   UiText::plain(FRAGMENTS_FILE + QStringLiteral(": ") + fragments.error)};
+        build.refusal = Failure::refused(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Failed to read fragments file!")),
+                                         UiText::plain(FRAGMENTS_FILE + QStringLiteral(": ") + fragments.error));
         return build;
     }
     if (fragments.bytes) {

@@ -2,7 +2,7 @@
 
 #include "LuaCompiler.h"
 #include "LuaImage.h"
-#include "LuaRefusal.h"
+#include "base/Result.h"
 
 #include <QList>
 #include <QString>
@@ -20,7 +20,7 @@ struct LuaBuildInput {
 struct LuaBuild {
     QList<LuaFrame> frames;   // never empty after success
     QStringList dryRunList;   // dry run only: "CMT|" comments and frame hex texts
-    std::optional<LuaRefusal> refusal;  // for an error box; nothing was sent
+    std::optional<Failure> refusal;  // for an error box; nothing was sent
     bool cancelled = false;   // the compile was cancelled: no box needed
     // Upload only: the source as a read-back of the stored image gives it,
     // which ends in the blanks in front of a fragments file.
@@ -37,4 +37,4 @@ LuaBuild buildLuaCode(const LuaBuildInput &input, const CancelCheck &cancelled =
 
 // The error box for a script that lacks required functions, e.g.
 // "Missing functions in your Lua script!" with "onWake, api.loraSend".
-LuaRefusal missingFunctionsRefusal(const QStringList &missing);
+Failure missingFunctionsRefusal(const QStringList &missing);

@@ -26,8 +26,8 @@ const QString DELETE_COMMAND = QStringLiteral("rm");
 
 UiText compileError() { return UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Error compiling Lua code!")); }
 
-LuaCompileResult refused(const UiText &detail) { return {std::nullopt, {compileError(), detail}, false}; }
-LuaCompileResult refused(const QString &detail) { return refused(UiText::plain(detail)); }
+Failure refused(const UiText &detail) { return Failure::refused(compileError(), detail); }
+Failure refused(const QString &detail) { return refused(UiText::plain(detail)); }
 
 // A directory of the compile's own for its input and output, removed with
 // everything in it when the compile ends. The compiler runs in it; the
@@ -71,8 +71,8 @@ void endProcess(QProcess &process)
 }
 
 // Runs the compiler to its end; a refusal or a cancel when it did not end well.
-std::optional<LuaCompileResult> runCompiler(const QString &program, const QString &workingDirectory,
-                                            const LuaCompilerSetup &setup, const CancelCheck &cancelled)
+Result<void> runCompiler(const QString &program, const QString &workingDirectory, const LuaCompilerSetup &setup,
+                         const CancelCheck &cancelled)
 {
     print("Running Lua cross compiler: ", program, " ", luaCompilerArguments().join(QLatin1Char(' ')));
     QProcess compiler;
@@ -90,7 +90,7 @@ std::optional<LuaCompileResult> runCompiler(const QString &program, const QStrin
         if (cancelled && cancelled()) {
             endProcess(compiler);
             print("Lua cross compiler cancelled");
-            return LuaCompileResult{std::nullopt, {}, true};
+            return Failure::stopped();
         }
         if (running.elapsed() >= setup.timeLimitMs) {
             endProcess(compiler);
@@ -105,7 +105,7 @@ std::optional<LuaCompileResult> runCompiler(const QString &program, const QStrin
         print("Lua cross compiler failed: ", errors);
         return refused(errors.isEmpty() ? compiler.errorString() : errors);
     }
-    return std::nullopt;
+    return Done{};
 }
 
 } // namespace
@@ -162,12 +162,12 @@ QStringList luaCompilerArguments()
             QStringLiteral("-o"),    LUAC_OUTPUT,            LUAC_INPUT};
 }
 
-LuaCompileResult compileLua(const QByteArray &source, const LuaCompilerSetup &setup, const CancelCheck &cancelled)
+Result<QByteArray> compileLua(const QByteArray &source, const LuaCompilerSetup &setup, const CancelCheck &cancelled)
 {
     const CompileDirectory directory;
     const std::optional<QString> name = platformCompilerName();
     if (!name)
-        return {std::nullopt, {UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Unsupported operating system!")), {}}, false};
+        return Failure::refused(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Unsupported operating system!")));
     const QString program = QDir::cleanPath(QDir(setup.directory).absoluteFilePath(*name));
     if (!QFile::exists(program))
         return refused(missingCompilerDetail(setup));
@@ -179,8 +179,8 @@ LuaCompileResult compileLua(const QByteArray &source, const LuaCompilerSetup &se
         return refused(QStringLiteral("%1: %2").arg(LUAC_INPUT, error));
     print("Lua code written to ", LUAC_INPUT);
 
-    if (std::optional<LuaCompileResult> failed = runCompiler(program, directory.path(), setup, cancelled))
-        return *failed;
+    if (const Result<void> ran = runCompiler(program, directory.path(), setup, cancelled); !ran)
+        return ran.failure();
 
     QFile output(directory.filePath(LUAC_OUTPUT));
     if (!output.exists())
@@ -191,5 +191,5 @@ LuaCompileResult compileLua(const QByteArray &source, const LuaCompilerSetup &se
     output.close();
     print("Loaded ", bytecode.size(), " Bytes from ", LUAC_OUTPUT);
     print("Deleting temporary files: ", DELETE_COMMAND, " ", LUAC_OUTPUT, " ", LUAC_INPUT);
-    return {bytecode, {}, false};
+    return bytecode;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LuaRefusal.h"
+#include "base/Result.h"
 
 #include <QByteArray>
 #include <QString>
@@ -40,12 +40,6 @@ struct LuaCompilerSetup {
 // The detail of the error box for a compiler found nowhere, naming where it was looked for.
 UiText missingCompilerDetail(const LuaCompilerSetup &setup);
 
-struct LuaCompileResult {
-    std::optional<QByteArray> bytecode;  // none after a failure
-    LuaRefusal refusal;                  // why, unless cancelled
-    bool cancelled = false;
-};
-
 // The compiler's file name on this platform, relative to its directory;
 // none on a platform the converter's compiler is not built for.
 std::optional<QString> platformCompilerName();
@@ -53,6 +47,8 @@ QStringList luaCompilerArguments();
 
 // Compiles the source (UTF-8) to bytecode. Blocks until the compiler ends,
 // the time limit passes or `cancelled` says so; the compiler is ended on
-// the last two. Safe to run off the GUI thread, also several at once.
-LuaCompileResult compileLua(const QByteArray &source, const LuaCompilerSetup &setup,
+// the last two. A cancelled compile fails with kind Stopped; every other
+// failure is refused, for an error box. Safe to run off the GUI thread,
+// also several at once.
+Result<QByteArray> compileLua(const QByteArray &source, const LuaCompilerSetup &setup,
                             const CancelCheck &cancelled = {});

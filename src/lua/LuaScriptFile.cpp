@@ -7,14 +7,14 @@
 
 namespace {
 
-LuaRefusal saveFailed(const UiText &detail)
+Failure saveFailed(const UiText &detail)
 {
-    return {UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Failed to save lua file!")), detail};
+    return Failure::refused(UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Failed to save lua file!")), detail);
 }
 
 } // namespace
 
-std::optional<LuaRefusal> saveLuaScript(const QString &fileName, const QString &text)
+Result<void> saveLuaScript(const QString &fileName, const QString &text)
 {
     const QTextCodec *codec = QTextCodec::codecForLocale();
     if (!codec->canEncode(text)) {
@@ -29,5 +29,5 @@ std::optional<LuaRefusal> saveLuaScript(const QString &fileName, const QString &
         return saveFailed(UiText::plain(file.errorString()));
     }
     print("Lua file saved to ", fileName);
-    return std::nullopt;
+    return Done{};
 }

@@ -57,7 +57,7 @@ QList<LuaFinding> luaFindings(const QString &code, bool isNBIoT)
         findings << *syntax;
     const RequiredFunctionCheck required = checkRequiredFunctions(code, isNBIoT);
     if (!required.passed) {
-        const LuaRefusal refusal = missingFunctionsRefusal(required.missing);
+        const Failure refusal = missingFunctionsRefusal(required.missing);
         findings << LuaFinding{0, refusal.text + QStringLiteral(" ") + refusal.detail};
     }
     return findings;

@@ -20,7 +20,7 @@ SendLuaCodeThread::SendLuaCodeThread(ConverterSession &session, QList<LuaFrame> 
     , m_frames(std::move(frames))
     , m_after(after)
 {
-    qRegisterMetaType<LuaRefusal>("LuaRefusal");
+    qRegisterMetaType<Failure>("Failure");
     print("Creating SendLuaCodeThread");
 }
 
@@ -116,29 +116,30 @@ void SendLuaCodeThread::endIncomplete(int failedFrame, const Failure &why)
     emit sendingFailed(luaUploadFailure(frame, stored));
 }
 
-LuaRefusal luaUploadFailure(const QString &failedFrame, StoredScript stored)
+Failure luaUploadFailure(const QString &failedFrame, StoredScript stored)
 {
     const UiText text = UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "Lua script not uploaded")) + QStringLiteral("!");
     switch (stored) {
     case StoredScript::Previous:
-        return {text, UiText::tr(QT_TRANSLATE_NOOP("MainWindow", "The converter did not acknowledge \"%1\" and "
-                                                                 "answers no more. It keeps its previous script."))
-                          .arg(failedFrame)};
+        return Failure::refused(text, UiText::tr(QT_TRANSLATE_NOOP("MainWindow",
+                                                                   "The converter did not acknowledge \"%1\" and "
+                                                                   "answers no more. It keeps its previous script."))
+                                          .arg(failedFrame));
     case StoredScript::IncompleteSwitchedOff:
-        return {text, UiText::tr(QT_TRANSLATE_NOOP("MainWindow",
-                                                   "The converter did not acknowledge \"%1\" and answers no more. "
-                                                   "The script stored in the converter is now incomplete; Lua has "
-                                                   "been switched off so that it does not run. Upload the script "
-                                                   "again, or restore the backup (Load From File, then Save To "
-                                                   "Device)."))
-                          .arg(failedFrame)};
+        return Failure::refused(text, UiText::tr(QT_TRANSLATE_NOOP("MainWindow",
+                                                                   "The converter did not acknowledge \"%1\" and answers no more. "
+                                                                   "The script stored in the converter is now incomplete; Lua has "
+                                                                   "been switched off so that it does not run. Upload the script "
+                                                                   "again, or restore the backup (Load From File, then Save To "
+                                                                   "Device)."))
+                                          .arg(failedFrame));
     case StoredScript::IncompleteSwitchedOn:
         break;
     }
-    return {text, UiText::tr(QT_TRANSLATE_NOOP("MainWindow",
-                                               "The converter did not acknowledge \"%1\" and answers no more. The "
-                                               "script stored in the converter is now incomplete, and Lua could not "
-                                               "be switched off. Once the converter answers again, upload the script "
-                                               "again, or restore the backup (Load From File, then Save To Device)."))
-                      .arg(failedFrame)};
+    return Failure::refused(text, UiText::tr(QT_TRANSLATE_NOOP("MainWindow",
+                                                               "The converter did not acknowledge \"%1\" and answers no more. The "
+                                                               "script stored in the converter is now incomplete, and Lua could not "
+                                                               "be switched off. Once the converter answers again, upload the script "
+                                                               "again, or restore the backup (Load From File, then Save To Device)."))
+                                      .arg(failedFrame));
 }

@@ -2,7 +2,6 @@
 
 #include "AfterUpload.h"
 #include "LuaImage.h"
-#include "LuaRefusal.h"
 #include "base/Result.h"
 #include "base/UiText.h"
 #include "base/ReportingWorker.h"
@@ -34,7 +33,7 @@ signals:
     // After a complete upload, just before the bus lock is let go.
     void sendingDone();
     // The upload ended early; the error box that says what the converter now holds.
-    void sendingFailed(const LuaRefusal &failure);
+    void sendingFailed(const Failure &failure);
 
 protected:
     void work() override;
@@ -67,4 +66,4 @@ enum class StoredScript {
 };
 
 // The error box after an upload that ended at the frame so described.
-LuaRefusal luaUploadFailure(const QString &failedFrame, StoredScript stored);
+Failure luaUploadFailure(const QString &failedFrame, StoredScript stored);

@@ -411,14 +411,15 @@ bool DeviceConfigArea::backUpLoadedConfiguration()
         print("No backup: nothing was loaded from the converter since connecting");
         return true;
     }
-    const BackupResult backup = writeConfigBackup(*m_loaded, QDir::current());
-    m_backupPath = backup.path;
-    if (!backup.failure)
+    const Result<QString> backup = writeConfigBackup(*m_loaded, QDir::current());
+    if (backup) {
+        m_backupPath = backup.value();
         return true;
-    m_services.setStatusLabel(*backup.failure);
+    }
+    m_services.setStatusLabel(backup.failure().text);
     return m_services.ask(
         QCoreApplication::translate("MainWindow", "The backup could not be written."),
-        backup.failure->translated() + QLatin1Char('\n')
+        backup.failure().text.translated() + QLatin1Char('\n')
             + QCoreApplication::translate("MainWindow", "Without it, what the converter holds now cannot be put "
                                                         "back. Write to the converter all the same?"),
         QCoreApplication::translate("MainWindow", "Write without backup"), ICON_WARNING);
@@ -427,11 +428,11 @@ bool DeviceConfigArea::backUpLoadedConfiguration()
 // Nothing has been sent when this gives nothing.
 std::optional<PreparedConfig> DeviceConfigArea::prepareDataForSaving()
 {
-    const Preparation preparation = ::prepareDataForSaving(
+    const Result<PreparedConfig> preparation = ::prepareDataForSaving(
         controlvalues::configValues(m_ui, m_connection.connectedTo()), m_services.session().isNBIoT.load(), wallclock::now());
-    if (preparation.config)
-        return preparation.config;
-    m_services.displayMessage(preparation.refusal.text.translated(), preparation.refusal.informativeText.translated(),
+    if (preparation)
+        return preparation.value();
+    m_services.displayMessage(preparation.failure().text.translated(), preparation.failure().detail.translated(),
                               ICON_ERROR);
     return std::nullopt;
 }

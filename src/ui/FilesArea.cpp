@@ -33,9 +33,9 @@ QString withSuffix(const QString &path, const QString &suffix)
     return QFileInfo(path).suffix().isEmpty() ? path + QLatin1Char('.') + suffix : path;
 }
 
-void showFailure(WindowServices &services, const FileFailure &failure)
+void showFailure(WindowServices &services, const Failure &failure)
 {
-    services.displayMessage(failure.text.translated(), failure.informativeText.translated(), ICON_ERROR);
+    services.displayMessage(failure.text.translated(), failure.detail.translated(), ICON_ERROR);
 }
 
 } // namespace
@@ -67,8 +67,8 @@ bool FilesArea::saveToFile()
     if (chosen.isEmpty())
         return false;
     const QString path = withSuffix(chosen, QStringLiteral("cfg"));
-    if (const std::optional<FileFailure> failure = saveConfigFile(path, *document)) {
-        showFailure(m_services, *failure);
+    if (const Result<void> saved = saveConfigFile(path, *document); !saved) {
+        showFailure(m_services, saved.failure());
         return false;
     }
     m_origin.savedToFile(path);
@@ -175,13 +175,13 @@ void FilesArea::saveConfIntoYAML()
         return;
     }
     const ConfigValues values = shownValues();
-    const Preparation preparation = prepareDataForSaving(values, m_services.session().isNBIoT.load(), wallclock::now());
-    if (!preparation.config) {
-        m_services.displayMessage(preparation.refusal.text.translated(),
-                                  preparation.refusal.informativeText.translated(), ICON_ERROR);
+    const Result<PreparedConfig> preparation =
+        prepareDataForSaving(values, m_services.session().isNBIoT.load(), wallclock::now());
+    if (!preparation) {
+        showFailure(m_services, preparation.failure());
         return;
     }
-    const PreparedConfig prepared = *preparation.config;
+    const PreparedConfig prepared = preparation.value();
     if (!usesLua(prepared)) {
         writeFrameScript(prepared, values, {});
         return;
@@ -205,7 +205,7 @@ void FilesArea::luaDryRunEnded(const PreparedConfig &prepared, const ConfigValue
         m_services.interface().enableGUI(true, false);
     m_services.setStatusLabel(UiText());
     if (build.refusal)
-        m_services.displayMessage(build.refusal->text.translated(), build.refusal->detail.translated(), ICON_ERROR);
+        showFailure(m_services, *build.refusal);
     if (build.succeeded())
         writeFrameScript(prepared, values, build.dryRunList);
 }
@@ -214,12 +214,13 @@ void FilesArea::writeFrameScript(const PreparedConfig &prepared, const ConfigVal
                                  const QStringList &luaItems)
 {
     const ConverterSession &session = m_services.session();
-    std::optional<FileFailure> failure;
-    const std::optional<QByteArray> text = frameScriptText(prepared, values, session.busVariant.load(),
-                                                           session.useOnlyLua.load(), session.isNBIoT.load(), luaItems,
-                                                           &failure);
-    if (failure)
-        showFailure(m_services, *failure);
+    const Result<std::optional<QByteArray>> script = frameScriptText(
+        prepared, values, session.busVariant.load(), session.useOnlyLua.load(), session.isNBIoT.load(), luaItems);
+    if (!script) {
+        showFailure(m_services, script.failure());
+        return;
+    }
+    const std::optional<QByteArray> &text = script.value();
     if (!text)
         return;
     const QString chosen = m_services.saveFileName(
@@ -227,6 +228,6 @@ void FilesArea::writeFrameScript(const PreparedConfig &prepared, const ConfigVal
         FileKind::FrameScript, suggestedName(QStringLiteral("yml")));
     if (chosen.isEmpty())
         return;
-    if (const std::optional<FileFailure> saveFailure = saveFrameScript(withSuffix(chosen, QStringLiteral("yml")), *text))
-        showFailure(m_services, *saveFailure);
+    if (const Result<void> saved = saveFrameScript(withSuffix(chosen, QStringLiteral("yml")), *text); !saved)
+        showFailure(m_services, saved.failure());
 }

@@ -105,8 +105,7 @@ void FirmwareArea::updateFw(const QByteArray &file)
         print(check.logLine);
         return;
     case bootload::FirmwareCheck::Verdict::Refused:
-        m_services.displayMessage(check.message.text.translated(), check.message.informativeText.translated(),
-                                  ICON_ERROR);
+        m_services.displayMessage(check.refusal.text.translated(), check.refusal.detail.translated(), ICON_ERROR);
         return;
     case bootload::FirmwareCheck::Verdict::AskToForce:
         if (!confirmForceFlash(check))
@@ -121,9 +120,9 @@ void FirmwareArea::updateFw(const QByteArray &file)
 bool FirmwareArea::confirmForceFlash(const bootload::FirmwareCheck &check)
 {
     print(check.logLine);
-    const bool confirmed = m_services.ask(check.message.text.translated(), check.message.informativeText.translated(),
+    const bool confirmed = m_services.ask(check.question.text.translated(), check.question.informativeText.translated(),
                                           bootload::forceFlashButtonText(), ICON_ERROR,
-                                          check.message.title.translated());
+                                          check.question.title.translated());
     if (!confirmed)
         print("Canceled!");
     return confirmed;

@@ -77,10 +77,9 @@ void JournalArea::retranslate()
 // A stored URL that no longer parses gives the default, as no setting does.
 JournalPlace JournalArea::place()
 {
-    QString error;
-    const std::optional<JournalTarget> target =
-        parseJournalUrl(toolSettings().value(URL_SETTING, DEFAULT_JOURNAL_URL).toString(), &error);
-    return {target ? *target : *parseJournalUrl(DEFAULT_JOURNAL_URL, &error)};
+    const Result<JournalTarget> target =
+        parseJournalUrl(toolSettings().value(URL_SETTING, DEFAULT_JOURNAL_URL).toString());
+    return {target ? target.value() : parseJournalUrl(DEFAULT_JOURNAL_URL).value()};
 }
 
 void JournalArea::append(const JournalRecord &record) { service().append(place(), record); }
@@ -136,7 +135,7 @@ void JournalArea::followFlash(SendFirmwareThread *flasher)
 void JournalArea::followLuaUpload(SendLuaCodeThread *sender)
 {
     WorkerJournal journal(sender, startRecord(journalop::LUA_UPLOAD), m_services.session());
-    journal.failOn(&SendLuaCodeThread::sendingFailed, [](const LuaRefusal &failure) {
+    journal.failOn(&SendLuaCodeThread::sendingFailed, [](const Failure &failure) {
         return failure.detail.source().isEmpty() ? failure.text.source()
                                                  : failure.text.source() + QStringLiteral(": ") + failure.detail.source();
     });
@@ -177,9 +176,9 @@ void JournalArea::changeUrl()
     const std::optional<QString> entered = askUrl();
     if (!entered)
         return;
-    QString error;
-    if (!parseJournalUrl(entered->trimmed(), &error)) {
-        m_services.displayMessage(QCoreApplication::translate("MainWindow", "Journal not changed."), error, ICON_ERROR);
+    if (const Result<JournalTarget> target = parseJournalUrl(entered->trimmed()); !target) {
+        m_services.displayMessage(QCoreApplication::translate("MainWindow", "Journal not changed."),
+                                  target.failure().text.source(), ICON_ERROR);
         return;
     }
     toolSettings().setValue(URL_SETTING, entered->trimmed());

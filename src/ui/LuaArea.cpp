@@ -113,8 +113,8 @@ void LuaArea::pbSaveLua_clicked()
         return;
     if (QFileInfo(fileName).suffix().isEmpty())
         fileName += QStringLiteral(".lua");
-    if (const std::optional<LuaRefusal> refusal = saveLuaScript(fileName, m_ui.teLuaCode->toPlainText())) {
-        m_services.displayMessage(refusal->text.translated(), refusal->detail.translated(), ICON_ERROR);
+    if (const Result<void> saved = saveLuaScript(fileName, m_ui.teLuaCode->toPlainText()); !saved) {
+        m_services.displayMessage(saved.failure().text.translated(), saved.failure().detail.translated(), ICON_ERROR);
         return;
     }
     listAllLuaScripts();

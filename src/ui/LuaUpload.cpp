@@ -117,7 +117,7 @@ void LuaUpload::upload(const QList<LuaFrame> &frames, Purpose purpose)
     SendLuaCodeThread *sender = m_sendThread.get();
     m_services.showReports(this, sender);
     // A lost line is said here, in the one box: the disconnect that follows shows none of its own.
-    connect(sender, &SendLuaCodeThread::sendingFailed, this, [this](const LuaRefusal &failure) {
+    connect(sender, &SendLuaCodeThread::sendingFailed, this, [this](const Failure &failure) {
         m_services.abandonOperation();
         const std::shared_ptr<SerialLine> line = m_services.session().serialLine();
         QString detail = failure.detail.translated();

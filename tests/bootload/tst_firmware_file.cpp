@@ -95,9 +95,12 @@ private slots:
         QCOMPARE(check.firmware, firmware);
         if (verdict == int(Verdict::NotLoaded))
             QCOMPARE(check.logLine, QString("Firmware not loaded!"));
-        if (verdict == int(Verdict::Refused))
-            QCOMPARE(check.message.text.source(), QString("Firmware not flashed!"));
-        QCOMPARE(check.message.informativeText.source(), informativeText);
+        if (verdict == int(Verdict::Refused)) {
+            QCOMPARE(check.refusal.text.source(), QString("Firmware not flashed!"));
+            QCOMPARE(check.refusal.detail.source(), informativeText);
+        } else {
+            QCOMPARE(check.question.informativeText.source(), informativeText);
+        }
     }
 
     void unreadableCompatQuestion()
@@ -106,8 +109,8 @@ private slots:
             checkFirmwareFile(QByteArray(PAGE_SIZE, '\x11') + trailer(9), converterOf(NO_COMPAT, false));
         const QString text = "The converter's compatibility value could not be read, so the firmware cannot be "
                              "checked against its hardware.";
-        QCOMPARE(check.message.title.source(), QString("Compatibility unknown!"));
-        QCOMPARE(check.message.text.source(), text);
+        QCOMPARE(check.question.title.source(), QString("Compatibility unknown!"));
+        QCOMPARE(check.question.text.source(), text);
         QCOMPARE(check.logLine, "[ERROR] Compatibility unknown!: " + text);
     }
 
@@ -134,9 +137,9 @@ private slots:
         const FirmwareCheck check = checkFirmwareFile(QByteArray(PAGE_SIZE, '\x22') + trailer(fileValue),
                                                       converterOf(compat, false));
         QCOMPARE(int(check.verdict), int(Verdict::AskToForce));
-        QCOMPARE(check.message.title.source(), QString("Not compatible!"));
-        QCOMPARE(check.message.text.source(), text);
-        QCOMPARE(check.message.informativeText.source(), QString("Do you want to force-flash this firmware?"));
+        QCOMPARE(check.question.title.source(), QString("Not compatible!"));
+        QCOMPARE(check.question.text.source(), text);
+        QCOMPARE(check.question.informativeText.source(), QString("Do you want to force-flash this firmware?"));
         QCOMPARE(check.logLine, "[ERROR] Not compatible!: " + text);
         QCOMPARE(forceFlashButtonText(), QString("FLASH"));
     }

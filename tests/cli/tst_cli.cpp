@@ -159,7 +159,8 @@ private:
         const ConfigLoad load = loadConfigFile(path(name), loadedConfigValues(nothingLoaded));
         if (load.failure)
             return {load.values, std::nullopt};
-        return {load.values, prepareDataForSaving(load.values, false, moment).config};
+        const Result<PreparedConfig> prepared = prepareDataForSaving(load.values, false, moment);
+        return {load.values, prepared ? std::optional(prepared.value()) : std::nullopt};
     }
 
 private slots:
@@ -496,12 +497,11 @@ private slots:
         const ConverterMode mode = *converterModeOf(QStringLiteral("RS485"));
         const FileForSave file = preparedFile(QStringLiteral("plain.cfg"), mode.word, wallclock::now());
         QVERIFY(file.prepared);
-        std::optional<FileFailure> failure;
-        const std::optional<QByteArray> expected =
-            frameScriptText(*file.prepared, file.values, *mode.busVariant, mode.useOnlyLua, false, {}, &failure);
+        const Result<std::optional<QByteArray>> expected =
+            frameScriptText(*file.prepared, file.values, *mode.busVariant, mode.useOnlyLua, false, {});
         wallclock::setForTests({});
-        QVERIFY(expected);
-        QCOMPARE(written.readAll(), *expected);
+        QVERIFY(expected && *expected);
+        QCOMPARE(written.readAll(), **expected);
     }
 
     // S0 runs only its script: its file (no bus settings, so no "use_lua")
@@ -897,7 +897,7 @@ private slots:
         ConfigValues s0Shown;
         s0Shown.connectedTo = QStringLiteral("S0");
         const ConfigLoad load = loadConfigFile(path(QStringLiteral("s0.cfg")), s0Shown);
-        QVERIFY2(!load.failure, qPrintable(load.failure ? load.failure->informativeText.source() : QString()));
+        QVERIFY2(!load.failure, qPrintable(load.failure ? load.failure->detail.source() : QString()));
         QCOMPARE(load.values.luaCode, QString::fromUtf8(S0_LUA));
 
         m_sim->clearReceivedFrames();

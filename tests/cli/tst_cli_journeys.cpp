@@ -143,10 +143,10 @@ private:
     // The image the tool uploads for the script, as the converter stores it.
     QByteArray luaImage(const QByteArray &script) const
     {
-        const LuaCompileResult compiled = compileLua(script, m_compiler->setup());
-        if (!compiled.bytecode)
-            qFatal("the stand-in compiler failed: %s", qPrintable(compiled.refusal.detail.source()));
-        return assembleLuaImage(*compiled.bytecode, script);
+        const Result<QByteArray> compiled = compileLua(script, m_compiler->setup());
+        if (!compiled)
+            qFatal("the stand-in compiler failed: %s", qPrintable(compiled.failure().detail.source()));
+        return assembleLuaImage(*compiled, script);
     }
 
     // A converter of `mode` holding site `site`'s configuration. The modes

@@ -60,14 +60,16 @@ QString describe(const QVariant &values)
 
 QByteArray written(const QVariant &values)
 {
-    Refusal refusal;
-    if (values.canConvert<ConnectionSettings>())
-        return encodeConnection(values.value<ConnectionSettings>(), &refusal).value_or("refused");
+    if (values.canConvert<ConnectionSettings>()) {
+        const Result<QByteArray> encoded = encodeConnection(values.value<ConnectionSettings>());
+        return encoded ? encoded.value() : "refused";
+    }
     if (values.canConvert<TimingValues>())
         return encodeTiming(values.value<TimingValues>().minutes);
     if (values.canConvert<LoraSettings>())
         return encodeLora(values.value<LoraSettings>());
-    return encodeNbiot(values.value<NbiotSettings>(), &refusal).value_or("refused");
+    const Result<QByteArray> encoded = encodeNbiot(values.value<NbiotSettings>());
+    return encoded ? encoded.value() : "refused";
 }
 
 enum Direction { Both, ReadOnly, WriteOnly };
@@ -152,10 +154,10 @@ private slots:
     {
         QFETCH(QString, address);
         QFETCH(QString, informative);
-        Refusal refusal;
-        QVERIFY(!encodeNbiot({address, "5683", 0}, &refusal));
-        QCOMPARE(refusal.text.source(), QStringLiteral("Invalid NB-IoT server address"));
-        QCOMPARE(refusal.informativeText.source(), informative);
+        const Result<QByteArray> encoded = encodeNbiot({address, "5683", 0});
+        QVERIFY(!encoded);
+        QCOMPARE(encoded.failure().text.source(), QStringLiteral("Invalid NB-IoT server address"));
+        QCOMPARE(encoded.failure().detail.source(), informative);
     }
 
     void portRefusals_data()
@@ -171,12 +173,11 @@ private slots:
     {
         QFETCH(QString, port);
         QFETCH(QString, informative);
-        Refusal refusal;
-        const bool encoded = encodeNbiot({"10.0.0.1", port, 0}, &refusal).has_value();
-        QCOMPARE(encoded, informative.isEmpty());
+        const Result<QByteArray> encoded = encodeNbiot({"10.0.0.1", port, 0});
+        QCOMPARE(encoded.ok(), informative.isEmpty());
         if (!encoded) {
-            QCOMPARE(refusal.text.source(), QStringLiteral("Invalid NB-IoT server port"));
-            QCOMPARE(refusal.informativeText.source(), informative);
+            QCOMPARE(encoded.failure().text.source(), QStringLiteral("Invalid NB-IoT server port"));
+            QCOMPARE(encoded.failure().detail.source(), informative);
         }
     }
 
@@ -195,13 +196,12 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QString, readBack);
-        UiText problem;
-        const std::optional<QByteArray> body = parseRequestBody(text, &problem);
-        QCOMPARE(body.has_value(), !readBack.isEmpty());
+        const Result<QByteArray> body = parseRequestBody(text);
+        QCOMPARE(body.ok(), !readBack.isEmpty());
         if (body)
             QCOMPARE(toHexString(*body), readBack);
         else
-            QVERIFY(problem.source().startsWith("no pair of hexadecimal digits at character "));
+            QVERIFY(body.failure().text.source().startsWith("no pair of hexadecimal digits at character "));
     }
 
     void identityFields_data()

@@ -30,9 +30,9 @@ private slots:
 
     void blocksOfALoraConverter()
     {
-        const Preparation prepared = prepareDataForSaving(sampleMbusValues(), false, MOMENT);
-        QVERIFY(prepared.config);
-        const PreparedConfig &c = *prepared.config;
+        const Result<PreparedConfig> prepared = prepareDataForSaving(sampleMbusValues(), false, MOMENT);
+        QVERIFY(prepared);
+        const PreparedConfig &c = prepared.value();
         QCOMPARE(c.settings.toHex(' '), QByteArray("60 09 00 00 02 01 b8 0b 03 08"));
         QCOMPARE(hexList(c.requests), (QStringList{"00 05 10 5B 01 5C 16", "01 05 10 7B 01 7C 16", "02 00"}));
         QCOMPARE(hexList(c.responses), (QStringList{"00 01 13 04", "01 FF 00 00"}));
@@ -47,11 +47,11 @@ private slots:
 
     void nbiotConverterTakesItsOwnTimingAndBlock()
     {
-        const Preparation prepared = prepareDataForSaving(sampleMbusValues(), true, MOMENT);
-        QVERIFY(prepared.config);
-        QCOMPARE(prepared.config->timing.toHex(' '), QByteArray("07 00"));
-        QVERIFY(prepared.config->lora.isEmpty());
-        QCOMPARE(prepared.config->nbiot.toHex(' '), QByteArray("0a 00 00 01 33 16 01 00"));
+        const Result<PreparedConfig> prepared = prepareDataForSaving(sampleMbusValues(), true, MOMENT);
+        QVERIFY(prepared);
+        QCOMPARE(prepared->timing.toHex(' '), QByteArray("07 00"));
+        QVERIFY(prepared->lora.isEmpty());
+        QCOMPARE(prepared->nbiot.toHex(' '), QByteArray("0a 00 00 01 33 16 01 00"));
     }
 
     void requestLimits_data()
@@ -80,14 +80,14 @@ private slots:
         values.responses.clear();
         for (int size : sizes)
             values.requests << QString(2 * size, QLatin1Char('A'));
-        const Preparation prepared = prepareDataForSaving(values, false, MOMENT);
-        QCOMPARE(prepared.config.has_value(), informative.isEmpty());
-        if (prepared.config) {
-            QCOMPARE(prepared.config->requests.size(), sizes.size() + 1);
+        const Result<PreparedConfig> prepared = prepareDataForSaving(values, false, MOMENT);
+        QCOMPARE(prepared.ok(), informative.isEmpty());
+        if (prepared) {
+            QCOMPARE(prepared->requests.size(), sizes.size() + 1);
             return;
         }
-        QCOMPARE(prepared.refusal.text.source(), QStringLiteral("Error in requests list for MBUS"));
-        QCOMPARE(prepared.refusal.informativeText.source(), informative);
+        QCOMPARE(prepared.failure().text.source(), QStringLiteral("Error in requests list for MBUS"));
+        QCOMPARE(prepared.failure().detail.source(), informative);
     }
 
     // The converter's 192-byte block holds 63 records and the end mark.
@@ -95,12 +95,12 @@ private slots:
     {
         ConfigValues values = sampleMbusValues();
         values.responses = QVector<ResponseCells>(63, {QStringLiteral("0"), "1", "2"}).toList();
-        QVERIFY(prepareDataForSaving(values, false, MOMENT).config);
+        QVERIFY(prepareDataForSaving(values, false, MOMENT));
         values.responses << ResponseCells{QStringLiteral("0"), "1", "2"};
-        const Preparation refused = prepareDataForSaving(values, false, MOMENT);
-        QVERIFY(!refused.config);
-        QCOMPARE(refused.refusal.text.source(), QStringLiteral("Error in responses list for MBUS"));
-        QCOMPARE(refused.refusal.informativeText.source(), QStringLiteral("Maximum number of all responses exceeded"));
+        const Result<PreparedConfig> refused = prepareDataForSaving(values, false, MOMENT);
+        QVERIFY(!refused);
+        QCOMPARE(refused.failure().text.source(), QStringLiteral("Error in responses list for MBUS"));
+        QCOMPARE(refused.failure().detail.source(), QStringLiteral("Maximum number of all responses exceeded"));
     }
 
     // Empty request rows are not written, so responses are renumbered to
@@ -129,28 +129,28 @@ private slots:
         ConfigValues values = sampleMbusValues();
         values.requests = requests;
         values.responses = {{requestRow, "19", "4"}};
-        const Preparation prepared = prepareDataForSaving(values, false, MOMENT);
-        if (prepared.config) {
-            QCOMPARE(hexList(prepared.config->responses), (QStringList{entry, "01 FF 00 00"}));
-            QCOMPARE(prepared.config->requests.size(), 3);
+        const Result<PreparedConfig> prepared = prepareDataForSaving(values, false, MOMENT);
+        if (prepared) {
+            QCOMPARE(hexList(prepared->responses), (QStringList{entry, "01 FF 00 00"}));
+            QCOMPARE(prepared->requests.size(), 3);
             return;
         }
-        QCOMPARE(prepared.refusal.text.source(), QStringLiteral("Error in responses list for MBUS"));
-        QCOMPARE(prepared.refusal.informativeText.source(), entry);
+        QCOMPARE(prepared.failure().text.source(), QStringLiteral("Error in responses list for MBUS"));
+        QCOMPARE(prepared.failure().detail.source(), entry);
     }
 
     void responseCells()
     {
         ConfigValues values = sampleMbusValues();
         values.responses = {{std::nullopt, "x", "y"}, {QStringLiteral(" 1 "), "300", "-1"}};
-        const Preparation prepared = prepareDataForSaving(values, false, MOMENT);
-        QVERIFY(prepared.config);
-        QCOMPARE(hexList(prepared.config->responses), (QStringList{"00 01 2C FF", "01 FF 00 00"}));
+        const Result<PreparedConfig> prepared = prepareDataForSaving(values, false, MOMENT);
+        QVERIFY(prepared);
+        QCOMPARE(hexList(prepared->responses), (QStringList{"00 01 2C FF", "01 FF 00 00"}));
 
         values.responses = {{QStringLiteral("0"), "", "4"}};
-        const Preparation refused = prepareDataForSaving(values, false, MOMENT);
-        QVERIFY(!refused.config);
-        QCOMPARE(refused.refusal.text.source(), QStringLiteral("Please, enter only hexadecimal numbers!"));
+        const Result<PreparedConfig> refused = prepareDataForSaving(values, false, MOMENT);
+        QVERIFY(!refused);
+        QCOMPARE(refused.failure().text.source(), QStringLiteral("Please, enter only hexadecimal numbers!"));
     }
 
     void refusals_data()
@@ -181,9 +181,9 @@ private slots:
             values.requests << value;
         else
             *fields.value(field) = value;
-        const Preparation prepared = prepareDataForSaving(values, true, MOMENT);
-        QVERIFY(!prepared.config);
-        QCOMPARE(prepared.refusal.text.source(), text);
+        const Result<PreparedConfig> prepared = prepareDataForSaving(values, true, MOMENT);
+        QVERIFY(!prepared);
+        QCOMPARE(prepared.failure().text.source(), text);
     }
 
     void devAddrChange_data()
@@ -201,9 +201,9 @@ private slots:
         ConfigValues values = sampleMbusValues();
         values.setDevAddrText = newText;
         const int mark = log->mark();
-        const Preparation prepared = prepareDataForSaving(values, false, MOMENT);
-        QVERIFY(prepared.config);
-        QCOMPARE(prepared.config->devaddr, devaddr);
+        const Result<PreparedConfig> prepared = prepareDataForSaving(values, false, MOMENT);
+        QVERIFY(prepared);
+        QCOMPARE(prepared->devaddr, devaddr);
         QCOMPARE(log->linesAfter(mark).contains("Will set new DEVADDR " + newText), !devaddr.isEmpty());
     }
 
@@ -211,7 +211,7 @@ private slots:
     {
         ConfigValues values = sampleMbusValues();
         values.useLuaIndex = -1;
-        QCOMPARE(prepareDataForSaving(values, false, MOMENT).config->luaStatus.toHex(' '), QByteArray("ff 00"));
+        QCOMPARE(prepareDataForSaving(values, false, MOMENT)->luaStatus.toHex(' '), QByteArray("ff 00"));
     }
 
     // A converter that runs only its script has Lua on, whatever the values say.
@@ -232,9 +232,9 @@ private slots:
         ConfigValues values = sampleMbusValues();
         values.connectedTo = mode;
         values.useLuaIndex = 0;
-        const Preparation prepared = prepareDataForSaving(values, false, MOMENT);
-        QVERIFY(prepared.config);
-        QCOMPARE(prepared.config->luaStatus.toHex(' '), status);
+        const Result<PreparedConfig> prepared = prepareDataForSaving(values, false, MOMENT);
+        QVERIFY(prepared);
+        QCOMPARE(prepared->luaStatus.toHex(' '), status);
     }
 };
 

@@ -21,10 +21,10 @@ const QList<int> RESETS{254, 254, 254, 254};
 
 PreparedConfig prepared(const ConfigValues &values, bool isNBIoT, const QDateTime &moment = QDateTime::currentDateTime())
 {
-    const Preparation preparation = prepareDataForSaving(values, isNBIoT, moment);
-    if (!preparation.config)
-        qFatal("refused: %s", qPrintable(preparation.refusal.informativeText.source()));
-    return *preparation.config;
+    const Result<PreparedConfig> preparation = prepareDataForSaving(values, isNBIoT, moment);
+    if (!preparation)
+        qFatal("refused: %s", qPrintable(preparation.failure().detail.source()));
+    return preparation.value();
 }
 
 } // namespace

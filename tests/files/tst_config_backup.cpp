@@ -71,18 +71,18 @@ private slots:
         QFETCH(QByteArray, identity);
         QFETCH(QString, mode);
         QFETCH(QString, name);
-        const BackupResult backup = writeConfigBackup(snapshot(identity, mode), QDir(dir->path()));
-        QVERIFY(!backup.failure);
-        QCOMPARE(backup.path, dir->filePath("backup/" + name));
-        QVERIFY(log->lines().contains("Backup of the converter's configuration written to " + backup.path));
+        const Result<QString> backup = writeConfigBackup(snapshot(identity, mode), QDir(dir->path()));
+        QVERIFY(backup);
+        QCOMPARE(backup.value(), dir->filePath("backup/" + name));
+        QVERIFY(log->lines().contains("Backup of the converter's configuration written to " + backup.value()));
     }
 
     // What the converter held, as a configuration file; never its session keys.
     void holdsTheLoadedValues()
     {
         const QByteArray identity = QByteArray::fromHex("26011B2C70B3D57ED0001234") + KEYS;
-        const QString first = writeConfigBackup(snapshot(identity, "MBUS"), QDir(dir->path())).path;
-        const QString second = writeConfigBackup(snapshot(identity, "MBUS"), QDir(dir->path())).path;
+        const QString first = writeConfigBackup(snapshot(identity, "MBUS"), QDir(dir->path())).value();
+        const QString second = writeConfigBackup(snapshot(identity, "MBUS"), QDir(dir->path())).value();
         QCOMPARE(QFileInfo(second).fileName(), "70B3D57ED0001234-20261215093000-2.cfg");
         const QByteArray text = readFile(first);
         QCOMPARE(readFile(second), text);
@@ -111,9 +111,9 @@ private slots:
                     ++ready;
                     while (ready.load() < WRITERS)
                         std::this_thread::yield();
-                    const BackupResult backup = writeConfigBackup(snapshot({}, "S0"), folder);
+                    const Result<QString> backup = writeConfigBackup(snapshot({}, "S0"), folder);
                     const std::lock_guard<std::mutex> locked(pathsLock);
-                    paths << backup.path;
+                    paths << (backup ? backup.value() : QString());
                 });
             }
             for (std::thread &writer : writers)
@@ -145,16 +145,15 @@ private slots:
         QFETCH(QString, reason);
         LoadedSnapshot loaded = snapshot(QByteArray::fromHex("4D4F5652414E5401"), "MBUS");
         loaded.info.unanswered = unanswered;
-        std::optional<BackupResult> backup;
+        std::optional<Result<QString>> backup;
         {
             std::optional<ReadOnlyFolder> readOnly;
             if (readOnlyFolder)
                 readOnly.emplace(dir->path());
             backup = writeConfigBackup(loaded, QDir(dir->path()));
         }
-        QVERIFY(backup->failure);
-        QVERIFY(backup->path.isEmpty());
-        QVERIFY(backup->failure->source().startsWith("Backup not written: " + reason));
+        QVERIFY(!*backup);
+        QVERIFY(backup->failure().text.source().startsWith("Backup not written: " + reason));
         QCOMPARE(log->lines().filter("Backup of the converter's configuration not written: " + reason).size(), 1);
         QCOMPARE(QDir(dir->filePath("backup")).entryList(QDir::Files).size(), 0);
     }

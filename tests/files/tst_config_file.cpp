@@ -159,7 +159,7 @@ private slots:
         values.setDevAddrText = QStringLiteral("26011B2C");
         values.devEuiText = QStringLiteral("70B3D57ED0001234");
         const QString path = dir->filePath(QStringLiteral("a.cfg"));
-        QVERIFY(!saveConfigFile(path, *buildConfigDocument(values, false)));
+        QVERIFY(saveConfigFile(path, *buildConfigDocument(values, false)));
         QCOMPARE(readFile(path), readFile(QFINDTESTDATA("fixtures/written.cfg")));
         QVERIFY(log->lines().filter("Writing data {").filter(" into a file " + path).size() == 1);
     }
@@ -175,7 +175,7 @@ private slots:
         saved.useLuaIndex = 1;
         saved.luaCode = QStringLiteral("function onWake()\n  -- \u010dtvrt\u00e1 hodina\nend\n");
         const QString path = dir->filePath(QStringLiteral("round.cfg"));
-        QVERIFY(!saveConfigFile(path, *buildConfigDocument(saved, false)));
+        QVERIFY(saveConfigFile(path, *buildConfigDocument(saved, false)));
 
         const ConfigLoad load = loadConfigFile(path, ConfigValues());
         QVERIFY(!load.failure);
@@ -264,7 +264,7 @@ private slots:
         const ConfigLoad load = loadText(text);
         QVERIFY(load.failure);
         QCOMPARE(load.failure->text.source(), "Wrong format of configuration file:" + dir->filePath("in.cfg"));
-        QCOMPARE(load.failure->informativeText.source(), informative);
+        QCOMPARE(load.failure->detail.source(), informative);
         QCOMPARE(load.applied, applied);
         // Parts not applied keep the values given.
         const ConfigValues shown = mbusValues();
@@ -300,7 +300,7 @@ private slots:
         const ConfigLoad load = loadConfigFile(dir->filePath("s0.cfg"), shown);
         QCOMPARE(!load.failure, loads);
         if (!loads) {
-            QCOMPARE(load.failure->informativeText.source(), "'connection'");
+            QCOMPARE(load.failure->detail.source(), "'connection'");
             QVERIFY(load.applied.isEmpty());
             return;
         }
@@ -337,7 +337,7 @@ private slots:
         const ConfigLoad load = loadText(content);
         QVERIFY(timer.elapsed() < 5000);
         QVERIFY(load.failure);
-        QCOMPARE(load.failure->informativeText.source(), informative);
+        QCOMPARE(load.failure->detail.source(), informative);
         QVERIFY(load.applied.isEmpty());
     }
 
@@ -381,7 +381,7 @@ private slots:
         ConfigValues again = load.values;
         again.connectedTo = QStringLiteral("RS485");
         const QString path = dir->filePath(QStringLiteral("again.cfg"));
-        QVERIFY(!saveConfigFile(path, *buildConfigDocument(again, false)));
+        QVERIFY(saveConfigFile(path, *buildConfigDocument(again, false)));
         QCOMPARE(loadConfigFile(path, ConfigValues()).values.requests, requests);
     }
 
@@ -389,7 +389,7 @@ private slots:
     {
         const ConfigLoad load = loadConfigFile(dir->filePath(QStringLiteral("missing.cfg")), mbusValues());
         QVERIFY(load.failure);
-        QVERIFY(load.failure->informativeText.source().startsWith("The file cannot be read: "));
+        QVERIFY(load.failure->detail.source().startsWith("The file cannot be read: "));
     }
 
     // A save that cannot complete reports it and leaves the earlier file as it was.
@@ -410,17 +410,17 @@ private slots:
         ConfigValues values = mbusValues();
         values.requests = QStringList(QVector<QString>(30, QStringLiteral("105BFE5916")).toList());
         const nlohmann::json document = *buildConfigDocument(values, false);
-        std::optional<FileFailure> failure;
+        Result<void> saved;
         if (readOnlyFolder) {
             const ReadOnlyFolder readOnly(folder);
-            failure = saveConfigFile(path, document);
+            saved = saveConfigFile(path, document);
         } else {
             const FileSizeLimit fullDisk(100);
-            failure = saveConfigFile(path, document);
+            saved = saveConfigFile(path, document);
         }
-        QVERIFY(failure);
-        QCOMPARE(failure->text.source(), "Wrong format of configuration file:" + path);
-        QVERIFY(failure->informativeText.source().startsWith("The file cannot be written: "));
+        QVERIFY(!saved);
+        QCOMPARE(saved.failure().text.source(), "Wrong format of configuration file:" + path);
+        QVERIFY(saved.failure().detail.source().startsWith("The file cannot be written: "));
         QCOMPARE(readFile(path), old);
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"old.cfg"});
     }
@@ -440,9 +440,9 @@ private slots:
         const QString target = throughSymlink ? dir->filePath(QStringLiteral("link.cfg")) : fifo;
         if (throughSymlink)
             QVERIFY(QFile::link(fifo, target));
-        const std::optional<FileFailure> failure = saveConfigFile(target, *buildConfigDocument(mbusValues(), false));
-        QVERIFY(failure);
-        QCOMPARE(failure->informativeText.source(),
+        const Result<void> saved = saveConfigFile(target, *buildConfigDocument(mbusValues(), false));
+        QVERIFY(!saved);
+        QCOMPARE(saved.failure().detail.source(),
                  QStringLiteral("The file cannot be written: %1 is not a regular file").arg(target));
         struct stat status {};
         QCOMPARE(lstat(QFile::encodeName(fifo).constData(), &status), 0);
@@ -458,7 +458,7 @@ private slots:
         writeFile(real, "{}");
         const QString link = dir->filePath(QStringLiteral("link.cfg"));
         QVERIFY(QFile::link(real, link));
-        QVERIFY(!saveConfigFile(link, *buildConfigDocument(mbusValues(), false)));
+        QVERIFY(saveConfigFile(link, *buildConfigDocument(mbusValues(), false)));
         QVERIFY(QFileInfo(link).isSymLink());
         QVERIFY(readFile(real).contains("\"connection\""));
     }

@@ -39,10 +39,10 @@ ConfigValues sampleValues(const QString &mode)
 
 PreparedConfig prepared(const ConfigValues &values, bool isNBIoT)
 {
-    const Preparation preparation = prepareDataForSaving(values, isNBIoT, QDateTime::currentDateTime());
-    if (!preparation.config)
-        qFatal("refused: %s", qPrintable(preparation.refusal.informativeText.source()));
-    return *preparation.config;
+    const Result<PreparedConfig> preparation = prepareDataForSaving(values, isNBIoT, QDateTime::currentDateTime());
+    if (!preparation)
+        qFatal("refused: %s", qPrintable(preparation.failure().detail.source()));
+    return preparation.value();
 }
 
 // Every frame text of the script, list items included, the reset frame left out.
@@ -129,7 +129,7 @@ private slots:
 
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("sample.cfg"));
-        QVERIFY(!saveConfigFile(path, *buildConfigDocument(sampleValues(mode), nbiot)));
+        QVERIFY(saveConfigFile(path, *buildConfigDocument(sampleValues(mode), nbiot)));
         ConfigValues fresh;
         fresh.connectedTo = mode;
         const ConfigLoad loaded = loadConfigFile(path, fresh);
@@ -137,10 +137,10 @@ private slots:
 
         const PreparedConfig config = prepared(loaded.values, nbiot);
         save(config);
-        std::optional<FileFailure> failure;
-        const std::optional<QByteArray> yaml =
-            frameScriptText(config, loaded.values, env->session.busVariant.load(), false, nbiot, {}, &failure);
-        QVERIFY(yaml);
+        const Result<std::optional<QByteArray>> script =
+            frameScriptText(config, loaded.values, env->session.busVariant.load(), false, nbiot, {});
+        QVERIFY(script && *script);
+        const std::optional<QByteArray> &yaml = *script;
 
         QStringList sent;
         for (const QByteArray &frame : sim.framesWithoutRetries())
@@ -164,13 +164,13 @@ private slots:
         startSim("MBUS", false, state);
         const LoadedSnapshot original = load("MBUS");
         QTemporaryDir dir;
-        const BackupResult backup = writeConfigBackup(original, QDir(dir.path()));
-        QVERIFY(!backup.failure);
-        QVERIFY(QFileInfo(backup.path).fileName().startsWith("70B3D57ED0001234-"));
+        const Result<QString> backup = writeConfigBackup(original, QDir(dir.path()));
+        QVERIFY(backup);
+        QVERIFY(QFileInfo(backup.value()).fileName().startsWith("70B3D57ED0001234-"));
 
         save(prepared(sampleValues("MBUS"), false));
         ConfigValues shown = sampleValues("MBUS");
-        const ConfigLoad restored = loadConfigFile(backup.path, shown);
+        const ConfigLoad restored = loadConfigFile(backup.value(), shown);
         QVERIFY(!restored.failure);
         save(prepared(restored.values, false));
 
@@ -194,15 +194,15 @@ private slots:
         startSim("S0", false, {{"lua", QString::fromLatin1(image.toHex())}, {"blocks", QJsonObject{{"2", "1E00"}, {"3", "0001050E"}}}});
         const LoadedSnapshot original = load("S0");
         QTemporaryDir dir;
-        const BackupResult backup = writeConfigBackup(original, QDir(dir.path()));
-        QVERIFY(!backup.failure);
+        const Result<QString> backup = writeConfigBackup(original, QDir(dir.path()));
+        QVERIFY(backup);
 
         ConfigValues shown = loadedConfigValues(original);
         QCOMPARE(shown.luaCode, script);
         shown.luaCode.clear();
         shown.timing = {};
-        const ConfigLoad restored = loadConfigFile(backup.path, shown);
-        QVERIFY2(!restored.failure, qPrintable(restored.failure ? restored.failure->informativeText.source() : QString()));
+        const ConfigLoad restored = loadConfigFile(backup.value(), shown);
+        QVERIFY2(!restored.failure, qPrintable(restored.failure ? restored.failure->detail.source() : QString()));
         QCOMPARE(restored.values.luaCode, script);
         QCOMPARE(restored.values.timing.minutes, 30);
         QVERIFY(!restored.applied.contains(LoadedPart::UseLua));

@@ -31,10 +31,10 @@ ConfigValues mbusValues()
 
 PreparedConfig prepared(const ConfigValues &values, bool isNBIoT)
 {
-    const Preparation preparation = prepareDataForSaving(values, isNBIoT, MOMENT);
-    if (!preparation.config)
-        qFatal("refused: %s", qPrintable(preparation.refusal.informativeText.source()));
-    return *preparation.config;
+    const Result<PreparedConfig> preparation = prepareDataForSaving(values, isNBIoT, MOMENT);
+    if (!preparation)
+        qFatal("refused: %s", qPrintable(preparation.failure().detail.source()));
+    return preparation.value();
 }
 
 // A Lua builder's dry-run list for one scratchpad, shortened to one write frame.
@@ -46,10 +46,9 @@ QStringList luaItems()
 
 QString script(const ConfigValues &values, bool useOnlyLua = false, bool isNBIoT = false, BusVariant bus = BusVariant::Mbus)
 {
-    std::optional<FileFailure> failure;
-    const std::optional<QByteArray> text =
-        frameScriptText(prepared(values, isNBIoT), values, bus, useOnlyLua, isNBIoT, luaItems(), &failure);
-    return text ? QString::fromUtf8(*text) : QString();
+    const Result<std::optional<QByteArray>> text =
+        frameScriptText(prepared(values, isNBIoT), values, bus, useOnlyLua, isNBIoT, luaItems());
+    return text && *text ? QString::fromUtf8(**text) : QString();
 }
 
 // The lines from the one equal to `first` on, `count` of them.
@@ -230,14 +229,14 @@ private slots:
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("reset: x\n");
         old.close();
-        std::optional<FileFailure> failure;
+        Result<void> saved;
         {
             const ReadOnlyFolder readOnly(dir.path());
-            failure = saveFrameScript(path, script(mbusValues()).toUtf8());
+            saved = saveFrameScript(path, script(mbusValues()).toUtf8());
         }
-        QVERIFY(failure);
-        QCOMPARE(failure->text.source(), "Failed to save YAML file!");
-        QVERIFY(!failure->informativeText.isEmpty());
+        QVERIFY(!saved);
+        QCOMPARE(saved.failure().text.source(), "Failed to save YAML file!");
+        QVERIFY(!saved.failure().detail.isEmpty());
         QVERIFY(old.open(QIODevice::ReadOnly));
         QCOMPARE(old.readAll(), QByteArray("reset: x\n"));
     }
@@ -249,17 +248,17 @@ private slots:
         const ConfigValues values = mbusValues();
         const QString missing = QDir::temp().filePath(QStringLiteral("no-such-folder"));
         useModulesFrom(missing);
-        std::optional<FileFailure> failure;
-        QVERIFY(!frameScriptText(prepared(values, false), values, BusVariant::Mbus, false, false, {}, &failure));
-        QVERIFY(failure);
-        QCOMPARE(failure->text.source(), "Failed to save YAML file!");
-        QVERIFY2(failure->informativeText.source().startsWith(missing + "/movrant-yaml.so"),
-                 qPrintable(failure->informativeText.source()));
+        const Result<std::optional<QByteArray>> refused =
+            frameScriptText(prepared(values, false), values, BusVariant::Mbus, false, false, {});
+        QVERIFY(!refused);
+        QCOMPARE(refused.failure().text.source(), "Failed to save YAML file!");
+        QVERIFY2(refused.failure().detail.source().startsWith(missing + "/movrant-yaml.so"),
+                 qPrintable(refused.failure().detail.source()));
 
         useModulesFrom(QStringLiteral(MOVRANT_MODULE_DIR));
-        failure.reset();
-        QVERIFY(frameScriptText(prepared(values, false), values, BusVariant::Mbus, false, false, {}, &failure));
-        QVERIFY(!failure);
+        const Result<std::optional<QByteArray>> written =
+            frameScriptText(prepared(values, false), values, BusVariant::Mbus, false, false, {});
+        QVERIFY(written && *written);
     }
 };
 

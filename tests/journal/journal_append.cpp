@@ -15,10 +15,9 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "usage: journal-append URL SPOOL COUNT TAG\n");
         return 2;
     }
-    QString error;
-    const std::optional<JournalTarget> target = parseJournalUrl(arguments.at(1), &error);
+    const Result<JournalTarget> target = parseJournalUrl(arguments.at(1));
     if (!target) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+        std::fprintf(stderr, "%s\n", qPrintable(target.failure().text.source()));
         return 2;
     }
     const JournalPlace place{*target, arguments.at(2)};

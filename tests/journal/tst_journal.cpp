@@ -70,10 +70,10 @@ private slots:
     {
         QFETCH(QString, url);
         QFETCH(QString, expected);
-        QString error;
-        const std::optional<JournalTarget> target = parseJournalUrl(url, &error);
+        const Result<JournalTarget> target = parseJournalUrl(url);
+        const QString error = target ? QString() : target.failure().text.source();
         QCOMPARE(target ? target->url() : QString(), expected);
-        QCOMPARE(error.isEmpty(), target.has_value());
+        QCOMPARE(error.isEmpty(), target.ok());
         QVERIFY2(!error.contains(QLatin1String("secret")), qPrintable(error));
     }
 
@@ -198,7 +198,7 @@ private slots:
         const TestLog log;
         QTemporaryDir dir;
         QString error;
-        const JournalPlace place{*parseJournalUrl(QStringLiteral("postgresql://nobody@127.0.0.1:1/fleet"), &error),
+        const JournalPlace place{parseJournalUrl(QStringLiteral("postgresql://nobody@127.0.0.1:1/fleet")).value(),
                                  dir.filePath(QStringLiteral("spool.sqlite"))};
         const JournalRecord first = sampleRecord(QStringLiteral("01"), QDateTime::currentDateTimeUtc());
         const JournalRecord second = sampleRecord(QStringLiteral("02"), QDateTime::currentDateTimeUtc());

@@ -145,7 +145,7 @@ private slots:
         m_cluster = std::make_unique<PostgresCluster>();
         QString error;
         QVERIFY2(m_cluster->create(&error), qPrintable(error));
-        m_place = {*parseJournalUrl(m_cluster->url(), &error), m_dir.filePath(QStringLiteral("spool.sqlite"))};
+        m_place = {parseJournalUrl(m_cluster->url()).value(), m_dir.filePath(QStringLiteral("spool.sqlite"))};
     }
 
     void cleanupTestCase() { m_cluster.reset(); }

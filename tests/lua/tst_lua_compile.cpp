@@ -91,12 +91,14 @@ private slots:
     void compiles()
     {
         const StandInCompiler compiler(LUAC_STAND_IN);
-        const LuaCompileResult result = compileLua(GOOD_SCRIPT.toUtf8(), compiler.setup());
-        QVERIFY(result.bytecode);
-        QVERIFY(result.bytecode->startsWith("\x1bLua"));
-        QCOMPARE(compileLua(GOOD_SCRIPT.toUtf8(), compiler.setup()).bytecode, result.bytecode);
+        const Result<QByteArray> result = compileLua(GOOD_SCRIPT.toUtf8(), compiler.setup());
+        QVERIFY(result);
+        QVERIFY(result->startsWith("\x1bLua"));
+        const Result<QByteArray> again = compileLua(GOOD_SCRIPT.toUtf8(), compiler.setup());
+        QVERIFY(again);
+        QCOMPARE(again.value(), result.value());
         // As luac does, the compiler skips a first line that starts with "#".
-        QVERIFY(compileLua("#!/usr/bin/env lua\n" + GOOD_SCRIPT.toUtf8(), compiler.setup()).bytecode);
+        QVERIFY(compileLua("#!/usr/bin/env lua\n" + GOOD_SCRIPT.toUtf8(), compiler.setup()));
         verifyNothingLeftBehind(compiler);
         verifyBackInWorkDir();
         const QStringList lines = log->lines();
@@ -104,7 +106,7 @@ private slots:
                                               "-cce little -o luac.out luac_input.lua")
                                    .arg(compiler.directory.path())));
         QVERIFY(lines.contains(QStringLiteral("Changing directory back to ") + QDir::currentPath()));
-        QVERIFY(lines.contains(QStringLiteral("Loaded %1 Bytes from luac.out").arg(result.bytecode->size())));
+        QVERIFY(lines.contains(QStringLiteral("Loaded %1 Bytes from luac.out").arg(result->size())));
         QVERIFY(lines.contains("Deleting temporary files: rm luac.out luac_input.lua"));
     }
 
@@ -133,12 +135,12 @@ private slots:
 
         QElapsedTimer clock;
         clock.start();
-        const LuaCompileResult result = compileLua(code.toUtf8(), compiler.setup(300));
+        const Result<QByteArray> result = compileLua(code.toUtf8(), compiler.setup(300));
         QVERIFY(clock.elapsed() < 5000);
-        QVERIFY(!result.bytecode);
-        QVERIFY(!result.cancelled);
-        QCOMPARE(result.refusal.text.source(), "Error compiling Lua code!");
-        QCOMPARE(result.refusal.detail.source(), detail);
+        QVERIFY(!result);
+        QCOMPARE(result.kind(), Failure::Kind::Refused);
+        QCOMPARE(result.failure().text.source(), "Error compiling Lua code!");
+        QCOMPARE(result.failure().detail.source(), detail);
         // The user's script does not stay behind; an old output is not the compile's to remove.
         verifyNothingLeftBehind(compiler, {"luac.out"});
         verifyBackInWorkDir();
@@ -172,12 +174,16 @@ private slots:
         QList<QByteArray> alone;
         for (int n = 0; n < 4; ++n) {
             scripts << GOOD_SCRIPT + QStringLiteral("local v%1 = %1\n").arg(n);
-            alone << *compileLua(scripts.last().toUtf8(), compiler.setup()).bytecode;
+            alone << compileLua(scripts.last().toUtf8(), compiler.setup()).value();
         }
         std::vector<std::optional<QByteArray>> together(static_cast<size_t>(scripts.size()));
         std::vector<std::thread> compiles;
         for (int n = 0; n < scripts.size(); ++n)
-            compiles.emplace_back([&, n] { together[static_cast<size_t>(n)] = compileLua(scripts.at(n).toUtf8(), compiler.setup()).bytecode; });
+            compiles.emplace_back([&, n] {
+                const Result<QByteArray> compiled = compileLua(scripts.at(n).toUtf8(), compiler.setup());
+                if (compiled)
+                    together[static_cast<size_t>(n)] = compiled.value();
+            });
         for (std::thread &compile : compiles)
             compile.join();
         for (int n = 0; n < scripts.size(); ++n)
@@ -189,17 +195,18 @@ private slots:
     void compilerMissingOrNotStartable()
     {
         QTemporaryDir empty;
-        LuaCompileResult result = compileLua(GOOD_SCRIPT.toUtf8(), LuaCompilerSetup{empty.path()});
-        QCOMPARE(result.refusal.detail.source(), "Missing lua cross binary");
+        Result<QByteArray> result = compileLua(GOOD_SCRIPT.toUtf8(), LuaCompilerSetup{empty.path()});
+        QVERIFY(!result);
+        QCOMPARE(result.failure().detail.source(), "Missing lua cross binary");
         verifyBackInWorkDir();
 
         QFile notAProgram(empty.filePath("luac_linux.cross"));
         QVERIFY(notAProgram.open(QIODevice::WriteOnly) && notAProgram.write("text") == 4);
         notAProgram.close();
         result = compileLua(GOOD_SCRIPT.toUtf8(), LuaCompilerSetup{empty.path()});
-        QVERIFY(!result.bytecode);
-        QCOMPARE(result.refusal.text.source(), "Error compiling Lua code!");
-        QVERIFY(!result.refusal.detail.isEmpty());
+        QVERIFY(!result);
+        QCOMPARE(result.failure().text.source(), "Error compiling Lua code!");
+        QVERIFY(!result.failure().detail.isEmpty());
         verifyBackInWorkDir();
     }
 
@@ -207,7 +214,7 @@ private slots:
     void directoryWithShellCharacters()
     {
         const StandInCompiler compiler(LUAC_STAND_IN, QStringLiteral("a b'c\"$(touch pwned);d-XXXXXX"));
-        QVERIFY(compileLua(GOOD_SCRIPT.toUtf8(), compiler.setup()).bytecode);
+        QVERIFY(compileLua(GOOD_SCRIPT.toUtf8(), compiler.setup()));
         QVERIFY(!QFile::exists(compiler.directory.filePath("pwned")));
         QVERIFY(!QFile::exists("pwned"));
         verifyBackInWorkDir();
@@ -255,7 +262,7 @@ private slots:
     {
         QFETCH(bool, dryRun);
         const StandInCompiler compiler(LUAC_STAND_IN);
-        const QByteArray bytecode = *compileLua(GOOD_SCRIPT.toUtf8(), compiler.setup()).bytecode;
+        const QByteArray bytecode = compileLua(GOOD_SCRIPT.toUtf8(), compiler.setup()).value();
         const QByteArray fragments("\x01\x02\x03 fragments", 13);
         QFile file("fragments.frags");
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(fragments) == fragments.size());

@@ -84,14 +84,14 @@ private slots:
         const QMap<QString, QString> folders{{"tool", besideApplication()}, {"data", dataFolder}, {"path", pathFolder}};
         QCOMPARE(setup.directory, found.isEmpty() ? besideApplication() : folders[found]);
 
-        const LuaCompileResult result = compileLua(SCRIPT.toUtf8(), setup);
+        const Result<QByteArray> result = compileLua(SCRIPT.toUtf8(), setup);
         if (found.isEmpty()) {
-            QVERIFY(!result.bytecode);
-            QCOMPARE(result.refusal.detail.source(),
+            QVERIFY(!result);
+            QCOMPARE(result.failure().detail.source(),
                      QStringLiteral("Missing lua cross binary\nLooked for %1 in: %2, %3, PATH")
                          .arg(compilerName(), besideApplication(), dataFolder));
         } else {
-            QVERIFY2(result.bytecode, qPrintable(result.refusal.detail.source()));
+            QVERIFY2(result, qPrintable(result ? QString() : result.failure().detail.source()));
         }
     }
 };

@@ -142,7 +142,7 @@ private slots:
     void saveAndLoadBack()
     {
         const QString script = QStringLiteral("-- ü\nfunction onWake()\nend\n");
-        QVERIFY(!saveLuaScript("saved.lua", script));
+        QVERIFY(saveLuaScript("saved.lua", script));
         load("saved.lua", LoadFromFileThread::Mode::Text);
         QCOMPARE(text, std::optional<QString>(script));
         QCOMPARE(listAllLuaScripts().names, QStringList{"saved"});
@@ -152,15 +152,15 @@ private slots:
     {
         writeFile("kept.lua", "old = 1\n");
         QTextCodec::setCodecForLocale(QTextCodec::codecForName("ISO-8859-1"));
-        std::optional<LuaRefusal> refusal = saveLuaScript("kept.lua", QStringLiteral("price = '€'\n"));
-        QVERIFY(refusal);
-        QCOMPARE(refusal->text.source(), "Failed to save lua file!");
+        Result<void> saved = saveLuaScript("kept.lua", QStringLiteral("price = '€'\n"));
+        QVERIFY(!saved);
+        QCOMPARE(saved.failure().text.source(), "Failed to save lua file!");
         QFile kept("kept.lua");
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), QByteArray("old = 1\n"));
 
-        refusal = saveLuaScript("no/such/dir/x.lua", QStringLiteral("x = 1\n"));
-        QVERIFY(refusal && !refusal->detail.isEmpty());
+        saved = saveLuaScript("no/such/dir/x.lua", QStringLiteral("x = 1\n"));
+        QVERIFY(!saved && !saved.failure().detail.isEmpty());
     }
 };
 

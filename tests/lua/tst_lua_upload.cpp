@@ -33,7 +33,7 @@ class TestLuaUpload : public QObject, private DeviceTestFixture {
     SimInMemory sim;
     WorkerRecorder recorded;
     bool done = false;
-    LuaRefusal failure;
+    Failure failure;
 
     void watch(SendLuaCodeThread &sender)
     {
@@ -42,7 +42,7 @@ class TestLuaUpload : public QObject, private DeviceTestFixture {
             recorded.events << "done";
             done = true;
         }, Qt::DirectConnection);
-        connect(&sender, &SendLuaCodeThread::sendingFailed, &sender, [this](const LuaRefusal &why) {
+        connect(&sender, &SendLuaCodeThread::sendingFailed, &sender, [this](const Failure &why) {
             recorded.events << "failed";
             failure = why;
         }, Qt::DirectConnection);
@@ -132,15 +132,15 @@ private slots:
         QVERIFY(build.succeeded());
         ConfigValues values = sampleMbusValues();
         values.useLuaIndex = 1;
-        const Preparation preparation = prepareDataForSaving(values, false, QDateTime::currentDateTime());
-        QVERIFY(preparation.config);
+        const Result<PreparedConfig> preparation = prepareDataForSaving(values, false, QDateTime::currentDateTime());
+        QVERIFY(preparation);
 
         SendLuaCodeThread sender(env->session, build.frames, AfterUpload::NoRestart);
         watch(sender);
         sender.start();
         sender.waitForEnd();
         QVERIFY(done);
-        SaveToDeviceThread writer(env->session, *preparation.config);
+        SaveToDeviceThread writer(env->session, preparation.value());
         writer.start();
         writer.waitForEnd();
 
