@@ -6,6 +6,16 @@
 #include "SerialLine.h"
 #include "base/RunLog.h"
 
+namespace {
+ConverterConnection::PortMakerHook &portMakerHook()
+{
+    static ConverterConnection::PortMakerHook hook;
+    return hook;
+}
+} // namespace
+
+void ConverterConnection::setPortMakerHookForTests(PortMakerHook hook) { portMakerHook() = std::move(hook); }
+
 ConverterConnection::ConverterConnection(ConverterSession &session, QObject *parent)
     : QObject(parent)
     , m_session(session)
@@ -17,6 +27,10 @@ ConverterConnection::~ConverterConnection() { stopMonitor(); }
 
 bool ConverterConnection::open(const QString &portName, UiText *failure)
 {
+    if (portMakerHook()) {
+        if (const SerialLine::PortMaker makePort = portMakerHook()(portName))
+            return open(portName, makePort, failure);
+    }
     return openWith([&](SerialLine &line) { return line.open(portName, failure); });
 }
 

@@ -33,6 +33,12 @@ public:
     // The same on the port makePort makes, known by portName (SerialLine::open).
     bool open(const QString &portName, const SerialLine::PortMaker &makePort, UiText *failure);
 
+    // Gives the port that open(portName, ...) opens for a name, in both front
+    // ends: a transport of the test's own (an in-memory converter), or none
+    // to open the name as a port. No hook: every name is opened as a port.
+    using PortMakerHook = std::function<SerialLine::PortMaker(const QString &portName)>;
+    static void setPortMakerHookForTests(PortMakerHook hook);
+
     // Starts a new monitor on the session's line, at the highest priority.
     void startMonitor();
     // Stops the monitor and waits for its end: within one ping, and the

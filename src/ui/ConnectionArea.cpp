@@ -15,16 +15,6 @@
 
 #include <cstdio>
 
-namespace {
-ConnectionArea::PortMakerHook &portMakerHook()
-{
-    static ConnectionArea::PortMakerHook hook;
-    return hook;
-}
-} // namespace
-
-void ConnectionArea::setPortMakerHookForTests(PortMakerHook hook) { portMakerHook() = std::move(hook); }
-
 ConnectionArea::ConnectionArea(Ui_MainWindow &ui, WindowServices &services)
     : m_ui(ui)
     , m_services(services)
@@ -84,7 +74,7 @@ void ConnectionArea::pbConnect_clicked()
 
     const QString portName = m_ui.cbSerial->currentText();
     UiText failure;
-    if (!openLine(portName, &failure)) {
+    if (!m_connection.open(portName, &failure)) {
         print("Could not open port ", portName, ": ", failure.source());
         const QString text = QCoreApplication::translate("MainWindow", "Could not open port");
         // The reason says what to do about it (a port in use, a missing permission).
@@ -102,15 +92,6 @@ void ConnectionArea::pbConnect_clicked()
     m_ui.pbConnect->setText(QCoreApplication::translate("MainWindow", "Disconnect"));
     m_ui.cbSerial->setEnabled(false);
     m_ports.setWatching(false);
-}
-
-bool ConnectionArea::openLine(const QString &portName, UiText *failure)
-{
-    if (portMakerHook()) {
-        if (const SerialLine::PortMaker makePort = portMakerHook()(portName))
-            return m_connection.open(portName, makePort, failure);
-    }
-    return m_connection.open(portName, failure);
 }
 
 // Shows an M-Bus converter as connected without asking it: for working on the

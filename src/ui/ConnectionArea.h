@@ -7,8 +7,6 @@
 #include <QObject>
 #include <QString>
 
-#include <functional>
-
 class Ui_MainWindow;
 class WindowServices;
 
@@ -35,12 +33,6 @@ public:
     // Stops the monitor and waits for its end (window close).
     void stopForClose();
 
-    // Gives the port that Connect opens for a name: a transport of the
-    // test's own (an in-memory converter), or none to open the name as a
-    // port. No hook: every name is opened as a port.
-    using PortMakerHook = std::function<SerialLine::PortMaker(const QString &portName)>;
-    static void setPortMakerHookForTests(PortMakerHook hook);
-
 signals:
     // The monitor's first valid answer since the line opened or the converter restarted.
     void loadRequested();
@@ -53,7 +45,6 @@ private:
     void listSerialPorts();
     void showReports();
     void connectInDebugMode();
-    bool openLine(const QString &portName, UiText *failure);
     void showConnectedTo(const QString &mode);
 
     Ui_MainWindow &m_ui;

@@ -1,5 +1,6 @@
 #include "CliProcess.h"
 #include "ConverterSim.h"
+#include "MemoryConverter.h"
 #include "cli/CommandTable.h"
 #include "cli/ConfigCompare.h"
 #include "cli/ConsoleDisplay.h"
@@ -38,6 +39,11 @@
 namespace {
 
 const QString CLOCK = QStringLiteral("2026-03-04T05:06:07.000");
+
+// In memory every answer is in the line's buffer before its wait begins;
+// what the converter does in its own time (a restart's silence, its
+// console's start) the tool waits for within limits that stay long enough.
+const QString IN_MEMORY_TIMING_SCALE = QStringLiteral("0.1");
 
 const QByteArray PLAIN_CFG = R"({
     "connection": {"baudrate": 2400, "data_bits": 8, "parity": 2, "retry": 3, "stop_bits": 1, "timeout": 3000, "use_lua": 0},
@@ -94,7 +100,8 @@ class TestCli : public QObject {
 
 private:
     QTemporaryDir m_dir;
-    std::unique_ptr<sim::ConverterSim> m_sim;
+    std::unique_ptr<sim::ConverterSim> m_sim;  // on a pseudo-terminal, for the real path
+    std::unique_ptr<MemoryConverter> m_converter;  // in memory, for the protocol's cases
     std::unique_ptr<StandInCompiler> m_compiler;
     // Through ser2net an answer takes one more process and a TCP hop: on a
     // busy machine more than a quarter of the converter's answer wait.
@@ -121,9 +128,23 @@ private:
                        + arguments,
                    input);
     }
-    Run runOnSim(const QStringList &arguments, const QByteArray &input = {}) const
+    // The command line with its converters in memory.
+    static CliProcess inMemory(const CliProcess &cli)
     {
-        return runOnPort(m_sim->slavePath(), arguments, input);
+        CliProcess inMemory = cli;
+        inMemory.timingScale = IN_MEMORY_TIMING_SCALE;
+        return inMemory;
+    }
+    // The device commands on the in-memory converter, and on `others` where
+    // the arguments name their ports.
+    Run runOnSim(const QStringList &arguments, const QByteArray &input = {},
+                 const QList<MemoryConverter *> &others = {}) const
+    {
+        return inMemory(m_cli).run(QList<MemoryConverter *>{m_converter.get()} + others,
+                                   QStringList{QStringLiteral("--port"), m_converter->portName(), QStringLiteral("--quiet"),
+                                               QStringLiteral("--compiler-dir"), m_compiler->directory.path()}
+                                       + arguments,
+                                   input);
     }
     void addSer2netModes() const
     {
@@ -192,6 +213,7 @@ private slots:
         m_sim = std::make_unique<sim::ConverterSim>();
         QString error;
         QVERIFY2(m_sim->start(&error), qPrintable(error));
+        m_converter = std::make_unique<MemoryConverter>();
     }
 
     void cleanup()
@@ -200,12 +222,7 @@ private slots:
         m_cli.timingScale = QStringLiteral("0.25");
     }
 
-    void restartSim(const sim::SimOptions &options)
-    {
-        m_sim = std::make_unique<sim::ConverterSim>(options);
-        QString error;
-        QVERIFY2(m_sim->start(&error), qPrintable(error));
-    }
+    void useConverter(const sim::SimOptions &options) { m_converter = std::make_unique<MemoryConverter>(options); }
 
     // Every run log of the current test function (init() clears the folder).
     QByteArray runLogs() const
@@ -262,8 +279,8 @@ private slots:
     // Command lines as a technician types them: the exit code, a piece of
     // standard output and of standard error, and a file that must exist
     // holding a text (or, with a leading "!", must not exist). Rows with a
-    // mode run against the simulator in that mode, with -p, -q and the
-    // stand-in compiler.
+    // mode run against a simulated converter in memory in that mode, with
+    // -p, -q and the stand-in compiler.
     void commandLines_data()
     {
         QTest::addColumn<QString>("mode");
@@ -371,16 +388,17 @@ private slots:
             if (word.first() != QLatin1String("MBUS")) {
                 sim::SimOptions options;
                 options.mode = word.first();
-                restartSim(options);
+                useConverter(options);
             }
             if (word.contains(QLatin1String("identity"))) {
                 QString error;
-                QVERIFY2(m_sim->loadState({{"identity", SET_IDENTITY}}, &error), qPrintable(error));
+                QVERIFY2(m_converter->loadState({{"identity", SET_IDENTITY}}, &error), qPrintable(error));
             }
-            commandLine = QStringList{"-p", m_sim->slavePath(), "-q", "--compiler-dir", m_compiler->directory.path()}
+            commandLine = QStringList{"-p", m_converter->portName(), "-q", "--compiler-dir", m_compiler->directory.path()}
                           + arguments;
         }
-        const Run result = cli.run(commandLine, input);
+        const Run result = mode.isEmpty() ? cli.run(commandLine, input)
+                                          : inMemory(cli).run({m_converter.get()}, commandLine, input);
         const QString err_ = result.errLines.join('\n');
         QVERIFY2(result.exitCode == exitCode, qPrintable(QStringLiteral("exit %1: ").arg(result.exitCode) + result.transcript()));
         QVERIFY2(result.out.contains(out), qPrintable(result.out));
@@ -551,7 +569,7 @@ private slots:
         const Run console = runOnSim({"console"}, "print(40 + 2)\n");
         QCOMPARE(console.exitCode, 0);
         QVERIFY2(console.out.contains("42"), qPrintable(console.out));
-        QVERIFY(!m_sim->inConsole());
+        QVERIFY(!m_converter->inConsole());
     }
 
     // The simulator published by a real ser2net: every device command as on
@@ -661,11 +679,11 @@ private slots:
         const Run refused = runOnSim({"flash", "other.bin"});
         QCOMPARE(refused.exitCode, 1);
         QCOMPARE(refused.errLines.size(), 1);
-        QVERIFY(m_sim->bootloaderCommands().isEmpty());
+        QVERIFY(m_converter->bootloaderCommands().isEmpty());
 
         const Run forced = runOnSim({"flash", "other.bin", "--force"});
         QVERIFY2(forced.exitCode == 0, qPrintable(forced.errLines.join('\n')));
-        QCOMPARE(m_sim->firmware().left(firmware.size()), firmware);
+        QCOMPARE(m_converter->firmware().left(firmware.size()), firmware);
         // Standard output holds the result alone, not the bootloader's progress lines.
         QCOMPARE(forced.out, QStringLiteral("Firmware written; the converter answers as MBUS\n"));
     }
@@ -703,7 +721,7 @@ private slots:
         sim::SimOptions options;
         options.mode = mode;
         options.compatibilityAnswer = compatAnswer;
-        restartSim(options);
+        useConverter(options);
         writeFile(QStringLiteral("refused.fw"), file);
 
         // A file that cannot be firmware is bad usage; a converter that refuses it, that converter's failure.
@@ -711,21 +729,21 @@ private slots:
         QCOMPARE(refused.exitCode, forceable ? 1 : 2);
         QCOMPARE(refused.errLines.size(), 1);
         QVERIFY2(refused.errLines.first().contains(reason), qPrintable(refused.errLines.first()));
-        QVERIFY(m_sim->bootloaderCommands().isEmpty());
+        QVERIFY(m_converter->bootloaderCommands().isEmpty());
 
         const Run forced = runOnSim({"flash", "refused.fw", "--force"});
         QCOMPARE(forced.exitCode, forceable ? 0 : 2);
         if (forceable)
-            QCOMPARE(m_sim->firmware().left(file.size()), file.left(file.size() - 4) + QByteArray(4, '\xFF'));
+            QCOMPARE(m_converter->firmware().left(file.size()), file.left(file.size() - 4) + QByteArray(4, '\xFF'));
         else
-            QVERIFY(m_sim->bootloaderCommands().isEmpty());
+            QVERIFY(m_converter->bootloaderCommands().isEmpty());
     }
 
     // A bootloader that stops answering ends the flash at that command, and
     // the user learns what state the converter is left in.
     void flashEndsAtASilentBootloader()
     {
-        m_sim->setBootloaderFault({sim::BootloaderFault::Kind::FallSilent, -1, 10});
+        m_converter->setBootloaderFault({sim::BootloaderFault::Kind::FallSilent, -1, 10});
         writeFile(QStringLiteral("good.fw"), QByteArray(100 * 2048, '\x5A') + QByteArray::fromHex("09000000"));
         QElapsedTimer elapsed;
         elapsed.start();
@@ -734,13 +752,13 @@ private slots:
 
         QCOMPARE(flash.exitCode, 1);
         QVERIFY2(elapsed.elapsed() < 30000, qPrintable(QString::number(elapsed.elapsed())));
-        QCOMPARE(m_sim->bootloaderCommands().size(), 11);
+        QCOMPARE(m_converter->bootloaderCommands().size(), 11);
         QCOMPARE(flash.errLines,
                  QStringList{"movrant-cli: the firmware update failed (see the run log): The converter is now in its "
                              "bootloader without valid firmware and must be flashed again; it will be found in "
                              "BOOT mode."});
         QVERIFY(flash.out.isEmpty());
-        QVERIFY(m_sim->inBootloader());
+        QVERIFY(m_converter->inBootloader());
         QVERIFY(!runLogs().contains("First page erased"));
     }
 
@@ -749,7 +767,7 @@ private slots:
     {
         sim::SimOptions options;
         options.buildDate = QStringLiteral("Dec 24 2019\x1B[2J\a");
-        restartSim(options);
+        useConverter(options);
 
         const Run info = runOnSim({"info"});
 
@@ -822,13 +840,13 @@ private slots:
     // write ends there and nothing restarts it.
     void writeEndsAtABlockNobodyAcknowledges()
     {
-        m_sim->loseFrames(static_cast<quint8>(CFGMGR_FRAME_TIMING.id), QByteArray(), timing::ACK_ATTEMPTS);
+        m_converter->loseFrames(static_cast<quint8>(CFGMGR_FRAME_TIMING.id), QByteArray(), timing::ACK_ATTEMPTS);
         const Run write = runOnSim({"write", "plain.cfg"});
         QCOMPARE(write.exitCode, 1);
         QCOMPARE(write.errLines, QStringList{"movrant-cli: The converter did not acknowledge \"Timing\" and answers no "
                                              "more; it was not restarted; not written: Timing, LoRa, Set time and "
                                              "date, Lua status"});
-        for (const QByteArray &frame : m_sim->receivedFrames())
+        for (const QByteArray &frame : m_converter->receivedFrames())
             QVERIFY(static_cast<quint8>(frame.at(6)) != CFGMGR_FRAME_CMD_RESET.id);
     }
 
@@ -885,9 +903,7 @@ private slots:
     {
         sim::SimOptions s0;
         s0.mode = QStringLiteral("S0");
-        m_sim = std::make_unique<sim::ConverterSim>(s0);
-        QString error;
-        QVERIFY2(m_sim->start(&error), qPrintable(error));
+        useConverter(s0);
         const Run upload = runOnSim({"lua", "upload", "s0.lua"});
         QVERIFY2(upload.exitCode == 0, qPrintable(upload.errLines.join('\n')));
 
@@ -900,12 +916,12 @@ private slots:
         QVERIFY2(!load.failure, qPrintable(load.failure ? load.failure->detail.source() : QString()));
         QCOMPARE(load.values.luaCode, QString::fromUtf8(S0_LUA));
 
-        m_sim->clearReceivedFrames();
+        m_converter->clearReceivedFrames();
         const Run write = runOnSim({"write", "s0.cfg"});
         QVERIFY2(write.exitCode == 0, qPrintable(write.out + write.errLines.join('\n')));
         QVERIFY(write.out.contains("Configuration written and verified"));
         int resets = 0;
-        for (const QByteArray &frame : m_sim->receivedFrames())
+        for (const QByteArray &frame : m_converter->receivedFrames())
             resets += static_cast<quint8>(frame.at(6)) == CFGMGR_FRAME_CMD_RESET.id ? 1 : 0;
         QCOMPARE(resets, timing::RESTART_RESET_FRAMES);
     }
@@ -921,7 +937,7 @@ private slots:
 
         QCOMPARE(runOnSim(journal + QStringList{"write", "plain.cfg"}).exitCode, 0);
         writeFile(QStringLiteral("period20.cfg"), QByteArray(PLAIN_CFG).replace("\"period\": 15", "\"period\": 20"));
-        m_sim->loseFrames(static_cast<quint8>(CFGMGR_FRAME_TIMING.id), QByteArray(), 10 * timing::ACK_ATTEMPTS);
+        m_converter->loseFrames(static_cast<quint8>(CFGMGR_FRAME_TIMING.id), QByteArray(), 10 * timing::ACK_ATTEMPTS);
         QCOMPARE(runOnSim(journal + QStringList{"write", "period20.cfg"}).exitCode, 1);
 
         const Run listed = run(journal + QStringList{"journal", "--json", "--device", devEui.toLower()});
@@ -936,7 +952,7 @@ private slots:
             QCOMPARE(record.value("operation").toString(), QStringLiteral("write"));
             QCOMPARE(record.value("DEVEUI").toString(), devEui);
             QCOMPARE(record.value("front_end").toString(), QStringLiteral("command line"));
-            QCOMPARE(record.value("port").toString(), m_sim->slavePath());
+            QCOMPARE(record.value("port").toString(), m_converter->portName());
             QCOMPARE(record.value("mode").toString(), QStringLiteral("MBUS"));
             QVERIFY(QFileInfo::exists(record.value("backup_file").toString()));
             QCOMPARE(record.value("config_sha256").toString().size(), 64);
@@ -1004,7 +1020,7 @@ private slots:
     // the converter holds: the read ends without a file, naming the block.
     void readRefusesWhatWentUnanswered()
     {
-        m_sim->loseFrames(static_cast<quint8>(CFGMGR_FRAME_CMD_GET_FRAME.id),
+        m_converter->loseFrames(static_cast<quint8>(CFGMGR_FRAME_CMD_GET_FRAME.id),
                           blockReadRequest(CFGMGR_FRAME_TIMING.id, 0, CFGMGR_FRAME_TIMING.size), 1000);
         const Run read = runOnSim({"read", "-o", "unanswered.cfg"});
         QCOMPARE(read.exitCode, 1);
@@ -1017,16 +1033,15 @@ private slots:
     // reach neither standard output, the run log nor the journal.
     void lorawanExportKeepsTheKeysInItsFile()
     {
-        sim::ConverterSim second;
+        MemoryConverter second;
         QString error;
-        QVERIFY2(second.start(&error), qPrintable(error));
         // DEVADDR, DEVEUI, NWSKEY, APPSKEY: keys that no trace holds by chance.
         const QString identity = QStringLiteral("26011B2C" "70B3D57ED00012%1" "C1A55E55104D3E7A1B2C3D4E5F6071%1"
                                                 "A5E5510C1D3E7A1B2C3D4E5F60718293");
-        QVERIFY(m_sim->loadState({{"identity", identity.arg("01")}}, &error));
+        QVERIFY(m_converter->loadState({{"identity", identity.arg("01")}}, &error));
         QVERIFY(second.loadState({{"identity", identity.arg("02")}}, &error));
-        const QStringList ports{"--port", second.slavePath(), "--log-dir", "export-log"};
-        const Run csv = runOnSim(ports + QStringList{"lorawan-export", "-o", "abp.csv"});
+        const QStringList ports{"--port", second.portName(), "--log-dir", "export-log"};
+        const Run csv = runOnSim(ports + QStringList{"lorawan-export", "-o", "abp.csv"}, {}, {&second});
         QVERIFY2(csv.exitCode == 0, qPrintable(csv.errLines.join('\n')));
         QFile file(path(QStringLiteral("abp.csv")));
         QCOMPARE(file.permissions() & 0x7777, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
@@ -1038,7 +1053,8 @@ private slots:
         const QStringList cells = lines.at(1).split(',');
         QCOMPARE(cells.size(), 4);
 
-        const Run query = runOnSim(ports + QStringList{"lorawan-export", "-o", "abp.txt", "--format", "lora-query"});
+        const Run query =
+            runOnSim(ports + QStringList{"lorawan-export", "-o", "abp.txt", "--format", "lora-query"}, {}, {&second});
         QCOMPARE(query.exitCode, 0);
         QFile commands(path(QStringLiteral("abp.txt")));
         QVERIFY(commands.open(QIODevice::ReadOnly));
@@ -1064,16 +1080,15 @@ private slots:
     // take only one of them, so the export says so (and still exports both).
     void lorawanExportWarnsAboutADevEuiMetTwice()
     {
-        sim::ConverterSim second;
+        MemoryConverter second;
         QString error;
-        QVERIFY2(second.start(&error), qPrintable(error));
-        QVERIFY(m_sim->loadState({{"identity", SET_IDENTITY}}, &error));
+        QVERIFY(m_converter->loadState({{"identity", SET_IDENTITY}}, &error));
         QVERIFY(second.loadState({{"identity", SET_IDENTITY}}, &error));
-        const Run result = runOnSim({"--port", second.slavePath(), "lorawan-export", "-o", "twice.csv"});
+        const Run result = runOnSim({"--port", second.portName(), "lorawan-export", "-o", "twice.csv"}, {}, {&second});
         QVERIFY2(result.exitCode == 0, qPrintable(result.transcript()));
         QCOMPARE(result.errLines, QStringList{QStringLiteral("movrant-cli: warning: DEVEUI 70B3D57ED0001201 is on %1 and on "
                                                              "%2: a network server takes only one of them")
-                                                  .arg(m_sim->slavePath(), second.slavePath())});
+                                                  .arg(m_converter->portName(), second.portName())});
     }
 
     // Each device command shows one bar from 0 to 100 over all its steps
@@ -1095,7 +1110,8 @@ private slots:
         firmware.replace(0, 4, "\x01\xFF\x02\xFF");
         writeFile(QStringLiteral("shown.bin"), firmware + QByteArray::fromHex("00010000"));
 
-        const Run shown = run(QStringList{"--port", m_sim->slavePath(), "--log-dir", "shown"} + arguments);
+        const Run shown = inMemory(m_cli).run({m_converter.get()},
+                                              QStringList{"--port", m_converter->portName(), "--log-dir", "shown"} + arguments);
 
         QVERIFY2(shown.exitCode == 0, qPrintable(shown.transcript()));
         QVERIFY2(QRegularExpression(closingLine).match(shown.errLines.last()).hasMatch(), qPrintable(shown.transcript()));
@@ -1138,7 +1154,7 @@ private slots:
         QVERIFY(text.contains("Ctrl-C"));
         QVERIFY(text.contains("Disconnected from"));
         // The converter answers again at once: nothing was left half-open.
-        QCOMPARE(runOnSim({"info"}).exitCode, 0);
+        QCOMPARE(runOnPort(m_sim->slavePath(), {"info"}).exitCode, 0);
     }
 };
 

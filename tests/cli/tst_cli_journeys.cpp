@@ -1,8 +1,11 @@
 // Whole journeys through movrant-cli against simulated converters, one row
 // per mode. What counts is what the simulators store afterwards (their state
-// dumps), not what the tool says it did.
+// dumps), not what the tool says it did. The converters are in memory
+// (MemoryConverter); one journey also runs the shipped movrant-cli on a
+// pseudo-terminal, so that the real path stays in the journeys too.
 #include "CliProcess.h"
 #include "ConverterSim.h"
+#include "MemoryConverter.h"
 #include "StandInCompiler.h"
 #include "TestLog.h"
 #include "base/ProtocolTiming.h"
@@ -20,6 +23,7 @@
 #include <QTest>
 
 #include <memory>
+#include <type_traits>
 
 namespace {
 
@@ -69,6 +73,13 @@ enum class ConverterAfter {
     Gone,       // its line closed
 };
 
+// Where the converters of a journey are: in memory behind the command line's
+// port names, or simulators on pseudo-terminals that movrant-cli opens.
+enum class Line {
+    InMemory,
+    PseudoTerminal,
+};
+
 const char *const IDENTITIES[] = {
     "26011B2C4D4F5652414E5401" "00112233445566778899AABBCCDDEEFF" "FFEEDDCCBBAA99887766554433221100",
     "26011B2D4D4F5652414E5402" "0123456789ABCDEF0123456789ABCDEF" "FEDCBA9876543210FEDCBA9876543210",
@@ -110,7 +121,8 @@ QString stateDifferences(const QJsonObject &expected, const QJsonObject &actual,
     return lines.join(QLatin1Char('\n'));
 }
 
-int restarts(const sim::ConverterSim &converter)
+template <typename Converter>
+int restarts(const Converter &converter)
 {
     int resetFrames = 0;
     for (const QByteArray &frame : converter.receivedFrames())
@@ -127,6 +139,7 @@ QString backupNamedIn(const QString &out)
 } // namespace
 
 Q_DECLARE_METATYPE(ConverterAfter)
+Q_DECLARE_METATYPE(Line)
 Q_DECLARE_METATYPE(sim::Breakdown)
 
 class TestCliJourneys : public QObject {
@@ -137,6 +150,7 @@ private:
     std::unique_ptr<StandInCompiler> m_compiler;
     std::unique_ptr<QTemporaryDir> m_dir;
     CliProcess m_cli;
+    CliProcess m_cliOnPseudoTerminal;
 
     QString path(const QString &name) const { return m_dir->filePath(name); }
 
@@ -149,31 +163,50 @@ private:
         return assembleLuaImage(*compiled, script);
     }
 
-    // A converter of `mode` holding site `site`'s configuration. The modes
-    // that run only Lua always hold a script.
-    std::unique_ptr<sim::ConverterSim> converter(const QString &mode, bool nbiot, int site, bool lua) const
+    // A converter of `mode` holding site `site`'s configuration, in memory
+    // (MemoryConverter) or on a pseudo-terminal (sim::ConverterSim). The
+    // modes that run only Lua always hold a script.
+    template <typename Converter>
+    std::unique_ptr<Converter> converter(const QString &mode, bool nbiot, int site, bool lua) const
     {
         lua = lua || !hasBus(mode);
         sim::SimOptions options;
         options.mode = mode;
         options.nbiot = nbiot;
-        auto converter = std::make_unique<sim::ConverterSim>(options);
+        auto converter = std::make_unique<Converter>(options);
         QJsonObject state{{"identity", IDENTITIES[site]}, {"blocks", siteBlocks(mode, nbiot, site, lua)},
                           {"time", "2019-12-24T08:05:09"}};
         if (lua)
             state["lua"] = QString::fromLatin1(luaImage(siteScript(site, nbiot)).toHex().toUpper());
         QString error;
-        if (!converter->loadState(state, &error) || !converter->start(&error))
+        if (!converter->loadState(state, &error))
             qFatal("simulator: %s", qPrintable(error));
+        if constexpr (std::is_same_v<Converter, sim::ConverterSim>) {
+            if (!converter->start(&error))
+                qFatal("simulator: %s", qPrintable(error));
+        }
         return converter;
+    }
+    std::unique_ptr<MemoryConverter> converter(const QString &mode, bool nbiot, int site, bool lua) const
+    {
+        return converter<MemoryConverter>(mode, nbiot, site, lua);
     }
 
     // The device commands: the port, quiet, and the stand-in compiler.
+    static QStringList deviceCommand(const QString &port, const QString &compilerDir, const QStringList &arguments)
+    {
+        return QStringList{QStringLiteral("--port"), port, QStringLiteral("--quiet"), QStringLiteral("--compiler-dir"),
+                           compilerDir}
+               + arguments;
+    }
+    CliProcess::Run runOn(MemoryConverter &converter, const QStringList &arguments) const
+    {
+        return m_cli.run({&converter}, deviceCommand(converter.portName(), m_compiler->directory.path(), arguments));
+    }
     CliProcess::Run runOn(const sim::ConverterSim &converter, const QStringList &arguments) const
     {
-        return m_cli.run(QStringList{QStringLiteral("--port"), converter.slavePath(), QStringLiteral("--quiet"),
-                                     QStringLiteral("--compiler-dir"), m_compiler->directory.path()}
-                         + arguments);
+        return m_cliOnPseudoTerminal.run(
+            deviceCommand(converter.slavePath(), m_compiler->directory.path(), arguments));
     }
 
     // Site 0's configuration file with a script, as a person writes one.
@@ -202,51 +235,31 @@ private:
         file.write(bytes);
     }
 
-    // One row per mode; NB-IoT where it changes the blocks, Lua where it is a choice.
+    // One row per mode; NB-IoT where it changes the blocks, Lua where it is
+    // a choice. In memory, and one on pseudo-terminals.
     static void addModeRows()
     {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<bool>("nbiot");
         QTest::addColumn<bool>("lua");
-        QTest::newRow("MBUS") << QString("MBUS") << false << false;
-        QTest::newRow("MBUS, NB-IoT, Lua") << QString("MBUS") << true << true;
-        QTest::newRow("RS485") << QString("RS485") << false << false;
-        QTest::newRow("S0") << QString("S0") << false << true;
-        QTest::newRow("DALI") << QString("DALI") << false << true;
-        QTest::newRow("WMBUS") << QString("WMBUS") << false << true;
-    }
-
-private slots:
-    void initTestCase()
-    {
-        m_compiler = std::make_unique<StandInCompiler>(QStringLiteral(LUAC_STAND_IN));
-        m_cli.clock = CLOCK;
-        // A load reads some 40 parts, each given up after the converter's
-        // answer waits; cut to a quarter, a busy machine that holds the
-        // simulator back for longer makes a read go unanswered.
-        m_cli.timingScale = QStringLiteral("1");
-    }
-
-    // Each row in a working directory of its own: its own backups.
-    void init()
-    {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        m_cli.workingDirectory = m_dir->path();
-        m_cli.extraEnvironment = {};
+        QTest::addColumn<Line>("line");
+        QTest::newRow("MBUS") << QString("MBUS") << false << false << Line::InMemory;
+        QTest::newRow("MBUS, NB-IoT, Lua") << QString("MBUS") << true << true << Line::InMemory;
+        QTest::newRow("RS485") << QString("RS485") << false << false << Line::InMemory;
+        QTest::newRow("S0") << QString("S0") << false << true << Line::InMemory;
+        QTest::newRow("DALI") << QString("DALI") << false << true << Line::InMemory;
+        QTest::newRow("WMBUS") << QString("WMBUS") << false << true << Line::InMemory;
+        QTest::newRow("MBUS, Lua, pseudo-terminals") << QString("MBUS") << false << true << Line::PseudoTerminal;
     }
 
     // A configuration read from one converter and written onto a second one
     // that held another site's: the second then holds what the first does,
     // after one restart; the backup of that write puts it back exactly.
-    void copyToASecondConverterThenRestore_data() { addModeRows(); }
-    void copyToASecondConverterThenRestore()
+    template <typename Converter>
+    void copyThenRestore(const QString &mode, bool nbiot, bool lua)
     {
-        QFETCH(QString, mode);
-        QFETCH(bool, nbiot);
-        QFETCH(bool, lua);
-        const std::unique_ptr<sim::ConverterSim> source = converter(mode, nbiot, 0, lua);
-        const std::unique_ptr<sim::ConverterSim> target = converter(mode, nbiot, 1, lua);
+        const std::unique_ptr<Converter> source = converter<Converter>(mode, nbiot, 0, lua);
+        const std::unique_ptr<Converter> target = converter<Converter>(mode, nbiot, 1, lua);
         const QJsonObject targetBefore = target->state();
 
         const CliProcess::Run read = runOn(*source, {"read", "-o", "site.cfg"});
@@ -264,6 +277,46 @@ private slots:
         const CliProcess::Run restore = runOn(*target, {"write", backup});
         QVERIFY2(restore.exitCode == 0, qPrintable(restore.transcript()));
         QCOMPARE(stateDifferences(targetBefore, target->state(), {"time"}), QString());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_compiler = std::make_unique<StandInCompiler>(QStringLiteral(LUAC_STAND_IN));
+        m_cli.clock = CLOCK;
+        // In memory every answer is in the line's buffer before its wait
+        // begins; what the converter does in its own time (a restart's
+        // silence) the tool waits for by pinging, within a limit that stays
+        // seconds long at this scale.
+        m_cli.timingScale = QStringLiteral("0.1");
+        m_cliOnPseudoTerminal.clock = CLOCK;
+        // A load reads some 40 parts, each given up after the converter's
+        // answer waits; cut to a quarter, a busy machine that holds the
+        // simulator back for longer makes a read go unanswered.
+        m_cliOnPseudoTerminal.timingScale = QStringLiteral("1");
+    }
+
+    // Each row in a working directory of its own: its own backups.
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        m_cli.workingDirectory = m_dir->path();
+        m_cli.extraEnvironment = {};
+        m_cliOnPseudoTerminal.workingDirectory = m_dir->path();
+    }
+
+    void copyToASecondConverterThenRestore_data() { addModeRows(); }
+    void copyToASecondConverterThenRestore()
+    {
+        QFETCH(QString, mode);
+        QFETCH(bool, nbiot);
+        QFETCH(bool, lua);
+        QFETCH(Line, line);
+        if (line == Line::PseudoTerminal)
+            copyThenRestore<sim::ConverterSim>(mode, nbiot, lua);
+        else
+            copyThenRestore<MemoryConverter>(mode, nbiot, lua);
     }
 
     void failedLuaUpload_data()
@@ -310,7 +363,7 @@ private slots:
         QFETCH(sim::Breakdown, breakdown);
         QFETCH(QString, says);
         QFETCH(ConverterAfter, after);
-        const std::unique_ptr<sim::ConverterSim> target = converter(mode, nbiot, 1, true);
+        const std::unique_ptr<MemoryConverter> target = converter(mode, nbiot, 1, true);
         const QJsonObject before = target->state();
         writeSiteFile(mode, nbiot, siteScript(0, nbiot));
         if (!standIn.isEmpty())
@@ -361,7 +414,7 @@ private slots:
         writeFile(FRAGMENTS_FILE, fragments);
         const QByteArray script = siteScript(0, false) + "--" + QByteArray(commentLength, 'x') + "\n";
         writeSiteFile(QStringLiteral("MBUS"), false, script);
-        const std::unique_ptr<sim::ConverterSim> target = converter(QStringLiteral("MBUS"), false, 1, true);
+        const std::unique_ptr<MemoryConverter> target = converter(QStringLiteral("MBUS"), false, 1, true);
 
         const CliProcess::Run write = runOn(*target, {"write", "site.cfg"});
         QVERIFY2(write.exitCode == 0, qPrintable(write.transcript()));

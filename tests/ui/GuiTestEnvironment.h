@@ -51,7 +51,7 @@ public:
     }
     ~GuiTestEnvironment()
     {
-        ConnectionArea::setPortMakerHookForTests({});
+        ConverterConnection::setPortMakerHookForTests({});
         WindowServices::setChoiceHookForTests({});
         ConfigGuiApp::setMessageBoxHookForTests({});
         timing::setTimingScaleForTests(1.0);
@@ -85,7 +85,7 @@ public:
     {
         const QString name = QStringLiteral("memory:converter-%1").arg(m_memoryPorts.size() + 1);
         m_memoryPorts.insert(name, converter);
-        ConnectionArea::setPortMakerHookForTests([this](const QString &portName) {
+        ConverterConnection::setPortMakerHookForTests([this](const QString &portName) {
             const std::shared_ptr<sim::LineEnd> end = m_memoryPorts.value(portName).lock();
             return end ? MemoryLinePort::maker(end) : SerialLine::PortMaker();
         });

@@ -229,6 +229,12 @@ void ConverterSim::setFault(Fault fault)
     d->device.setFault(fault);
 }
 
+Fault ConverterSim::fault() const
+{
+    const std::lock_guard<std::mutex> lock(d->mutex);
+    return d->device.fault();
+}
+
 void ConverterSim::setAnswerDelay(int ms)
 {
     const std::lock_guard<std::mutex> lock(d->mutex);

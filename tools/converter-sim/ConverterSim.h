@@ -115,6 +115,8 @@ public:
     void setWakeUp(std::function<void()> wakeUp) override;
 
     void setFault(Fault fault);
+    // The fault in force: the one set, or Silent once a breakdown made it fall silent.
+    Fault fault() const;
     void setBootloaderFault(BootloaderFault fault);
     void setBreakdown(Breakdown breakdown);
     // Every answer leaves this long after its frame arrived (0: at once), as

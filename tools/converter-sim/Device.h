@@ -32,6 +32,7 @@ public:
     std::optional<TimePoint> nextEvent() const;
 
     void setFault(Fault fault);
+    Fault fault() const { return fault_; }
     void setBootloaderFault(const BootloaderFault &fault) { bootloader_.setFault(fault); }
     void setAnswerDelay(Clock::duration delay) { answerDelay_ = delay; }
     void setBreakdown(const Breakdown &breakdown) { breakdown_ = breakdown; }
