@@ -12,21 +12,24 @@
 #include <memory>
 
 // A window connected to a simulated converter of one mode, as a technician
-// would have it: what the journeys start from and look at. The converter is
-// on a pseudo-terminal, opened as a local port, so that the journeys go the
-// real path. The stand-in compiler serves as the window's Lua cross compiler.
+// would have it: what the journeys start from and look at. The stand-in
+// compiler serves as the window's Lua cross compiler.
 struct JourneyWindow {
     static constexpr quint8 PING_ID = 0xFF;
     static constexpr quint8 RESET_ID = 0xFE;
 
+    // How the window reaches its converters: a line in memory, or the
+    // converter on a pseudo-terminal opened as a local port, the real path.
+    enum class Line { InMemory, PseudoTerminal };
+
     std::unique_ptr<GuiTestEnvironment> env;
     std::unique_ptr<StandInCompiler> compiler;
-    std::unique_ptr<sim::ConverterSim> converter;
+    std::shared_ptr<sim::ConverterSim> converter;
     std::unique_ptr<ConfigGuiApp> w;
+    Line line = Line::PseudoTerminal;
 
     void setUp()
     {
-        env = std::make_unique<GuiTestEnvironment>(0.5);
         compiler = std::make_unique<StandInCompiler>(QStringLiteral(LUAC_STAND_IN));
         LuaUpload::setCompilerForTests(compiler->setup());
     }
@@ -45,17 +48,37 @@ struct JourneyWindow {
         return mode == QLatin1String("S0") || mode == QLatin1String("DALI") || mode == QLatin1String("WMBUS");
     }
 
-    bool start(const QJsonObject &state)
+    // The window with its port box on a converter holding state, on `through`.
+    bool start(const QJsonObject &state, Line through = Line::PseudoTerminal)
     {
-        converter = std::make_unique<sim::ConverterSim>();
-        QString error;
-        if (!converter->loadState(state, &error) || !converter->start(&error)) {
-            qWarning("simulator: %s", qPrintable(error));
+        line = through;
+        // In memory an answer is in the buffer when its wait ends, so the
+        // waits may be short; a pseudo-terminal's answers need the time to
+        // come through on a busy machine.
+        env = std::make_unique<GuiTestEnvironment>(line == Line::InMemory ? 0.1 : 0.5);
+        QString port;
+        converter = startConverter(state, &port);
+        if (!converter)
             return false;
-        }
         w = std::make_unique<ConfigGuiApp>();
-        w->cbSerial->setCurrentText(converter->slavePath());
+        w->cbSerial->setCurrentText(port);
         return true;
+    }
+
+    // A further converter holding state, on the window's line, and the name
+    // for the port box that reaches it; null when it did not start.
+    std::shared_ptr<sim::ConverterSim> startConverter(const QJsonObject &state, QString *port)
+    {
+        auto started = std::make_shared<sim::ConverterSim>();
+        QString error;
+        const bool running = started->loadState(state, &error)
+            && (line == Line::InMemory ? started->startInMemory(&error) : started->start(&error));
+        if (!running) {
+            qWarning("simulator: %s", qPrintable(error));
+            return nullptr;
+        }
+        *port = line == Line::InMemory ? env->portFor(started) : started->slavePath();
+        return started;
     }
 
     // The window has loaded `count` times and given the interface back.

@@ -28,23 +28,31 @@ QStringList backups() { return QDir(QStringLiteral("backup")).entryList({QString
 
 // Whole journeys of a technician through the window against the simulated
 // converter, once for every kind of converter: a configuration carried by a
-// file, a converter put back from its backup, a save with a Lua script.
+// file, a converter put back from its backup, a save with a Lua script. They
+// run on a line in memory, except a few that open the converter as a local
+// port: a file's way to the converter, a Lua upload, an unplugged adapter
+// and a second port opened after the first.
 class TestWindowJourneys : public QObject {
     Q_OBJECT
 
+    using Line = JourneyWindow::Line;
+
     JourneyWindow j;
 
-    void modes()
+    // Every kind of converter in memory; the row named `onPseudoTerminal`
+    // goes the real path.
+    void modes(const char *onPseudoTerminal = "")
     {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<bool>("nbiot");
+        QTest::addColumn<bool>("realPort");
         for (const char *mode : {"MBUS", "RS485", "S0", "DALI", "WMBUS"})
-            QTest::newRow(mode) << QString::fromLatin1(mode) << false;
-        QTest::newRow("MBUS NB-IoT") << QStringLiteral("MBUS") << true;
+            QTest::newRow(mode) << QString::fromLatin1(mode) << false << !qstrcmp(mode, onPseudoTerminal);
+        QTest::newRow("MBUS NB-IoT") << QStringLiteral("MBUS") << true << false;
     }
-    void connectTo(const QString &mode, bool nbiot)
+    void connectTo(const QString &mode, bool nbiot, bool realPort = false)
     {
-        QVERIFY(j.start(sampleState(mode, nbiot)));
+        QVERIFY(j.start(sampleState(mode, nbiot), realPort ? Line::PseudoTerminal : Line::InMemory));
         QVERIFY(j.connectAndLoad());
         QCOMPARE(j.w->converterSession().useOnlyLua.load(), JourneyWindow::luaOnly(mode));
     }
@@ -62,17 +70,18 @@ class TestWindowJourneys : public QObject {
             j.w->teLuaCode->setPlainText(scriptFor(nbiot));
     }
     // Disconnects, then connects a second, blank RS485 converter of its own
-    // DEVEUI: no load follows, its identity is read.
-    void connectSecondConverter(sim::ConverterSim &other)
+    // DEVEUI on the same kind of line: no load follows, its identity is read.
+    void connectSecondConverter(std::shared_ptr<sim::ConverterSim> &other)
     {
         j.w->pbConnect->click();
         QCOMPARE(j.w->leDevEui->text(), QString());
         QJsonObject blank = sampleState(QStringLiteral("RS485"));
         blank.insert("identity", "26011B3D" + SECOND_DEVEUI + QStringLiteral("00112233445566778899AABBCCDDEEFF").repeated(2));
-        QString error;
-        QVERIFY2(other.loadState(blank, &error) && other.start(&error), qPrintable(error));
+        QString port;
+        other = j.startConverter(blank, &port);
+        QVERIFY(other);
         const int loads = j.env->loads();
-        j.w->cbSerial->setCurrentText(other.slavePath());
+        j.w->cbSerial->setCurrentText(port);
         j.w->pbConnect->click();
         QTRY_COMPARE_WITH_TIMEOUT(j.w->leDevEui->text(), SECOND_DEVEUI, 30000);
         QTRY_VERIFY_WITH_TIMEOUT(j.w->pbSaveDevice->isEnabled(), 10000);
@@ -100,12 +109,13 @@ private slots:
     // Connect, load, edit, Save To File, change a value, Load From File, Save
     // To Device: after its reload the converter holds the file's
     // configuration and the window shows it.
-    void aFileCarriesItsConfigurationToTheConverter_data() { modes(); }
+    void aFileCarriesItsConfigurationToTheConverter_data() { modes("MBUS"); }
     void aFileCarriesItsConfigurationToTheConverter()
     {
         QFETCH(QString, mode);
         QFETCH(bool, nbiot);
-        connectTo(mode, nbiot);
+        QFETCH(bool, realPort);
+        connectTo(mode, nbiot, realPort);
         giveScriptWhereNeeded(mode, nbiot);
         edit(42);
         const QStringList inFile = j.configurationShown();
@@ -173,12 +183,16 @@ private slots:
         QTest::addColumn<QString>("mode");
         QTest::addColumn<bool>("nbiot");
         QTest::addColumn<bool>("uploadFails");
+        QTest::addColumn<bool>("realPort");
         for (const bool fails : {false, true}) {
             const char *outcome = fails ? " upload fails" : " uploaded";
-            QTest::newRow(qPrintable(QStringLiteral("MBUS") + outcome)) << QStringLiteral("MBUS") << false << fails;
-            QTest::newRow(qPrintable(QStringLiteral("DALI") + outcome)) << QStringLiteral("DALI") << false << fails;
+            // The script's frames on a real port, once.
+            QTest::newRow(qPrintable(QStringLiteral("MBUS") + outcome)) << QStringLiteral("MBUS") << false << fails
+                                                                          << !fails;
+            QTest::newRow(qPrintable(QStringLiteral("DALI") + outcome)) << QStringLiteral("DALI") << false << fails
+                                                                          << false;
             QTest::newRow(qPrintable(QStringLiteral("MBUS NB-IoT") + outcome)) << QStringLiteral("MBUS") << true
-                                                                                 << fails;
+                                                                                 << fails << false;
         }
     }
     void aSaveWithLua()
@@ -186,7 +200,8 @@ private slots:
         QFETCH(QString, mode);
         QFETCH(bool, nbiot);
         QFETCH(bool, uploadFails);
-        connectTo(mode, nbiot);
+        QFETCH(bool, realPort);
+        connectTo(mode, nbiot, realPort);
         j.w->cbUseLua->setCurrentIndex(1);
         j.w->teLuaCode->setPlainText(scriptFor(nbiot));
         edit(42);
@@ -226,15 +241,18 @@ private slots:
         QTest::addColumn<int>("answeredBefore");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("left");
+        QTest::addColumn<bool>("realPort");  // a local port that goes away, once
         const QString lost = QStringLiteral("The serial line was lost during Save To Device.");
         QTest::newRow("requests") << false << 5 << 1 << lost
                                   << "Written: bus settings.\nNot written: requests, responses, period, LoRa settings, "
-                                     "time and date, Lua on/off.\nThe converter was not restarted.\n";
+                                     "time and date, Lua on/off.\nThe converter was not restarted.\n"
+                                  << true;
         QTest::newRow("restart") << false << int(JourneyWindow::RESET_ID) << 0 << lost
                                  << "Written: bus settings, requests, responses, period, LoRa settings, time and "
-                                    "date, Lua on/off.\nWhether the converter restarted is not known.\n";
+                                    "date, Lua on/off.\nWhether the converter restarted is not known.\n"
+                                 << false;
         QTest::newRow("script") << true << int(WRITE_SCRATCHPAD) << 1 << "Lua script not uploaded!"
-                                << "The serial line was lost.\n";
+                                << "The serial line was lost.\n" << false;
     }
     void anUnplugDuringTheSaveSaysWhatItLeft()
     {
@@ -243,7 +261,8 @@ private slots:
         QFETCH(int, answeredBefore);
         QFETCH(QString, text);
         QFETCH(QString, left);
-        connectTo(QStringLiteral("MBUS"), false);
+        QFETCH(bool, realPort);
+        connectTo(QStringLiteral("MBUS"), false, realPort);
         edit(42);
         if (lua) {
             j.w->cbUseLua->setCurrentIndex(1);
@@ -290,9 +309,9 @@ private slots:
         QCOMPARE(j.w->windowTitle(), "Loaded from " + first + " at 09:30 - " + applicationName());
         edit(42);
         QTRY_COMPARE(j.w->windowTitle(), "*Loaded from " + first + " at 09:30, edited - " + applicationName());
-        sim::ConverterSim other;
+        std::shared_ptr<sim::ConverterSim> other;
         connectSecondConverter(other);
-        const QJsonObject otherBefore = other.state();
+        const QJsonObject otherBefore = other->state();
         QCOMPARE(j.w->leDevAddr->text(), QStringLiteral("26011B3D"));
         QCOMPARE(j.period()->value(), 42);
         QCOMPARE(j.w->windowTitle(), "*Loaded from " + first + " at 09:30, edited - " + applicationName());
@@ -307,7 +326,7 @@ private slots:
         if (!confirmed) {
             QTest::qWait(500);
             QVERIFY(backups().filter(second).isEmpty());
-            QCOMPARE(other.state(), otherBefore);
+            QCOMPARE(other->state(), otherBefore);
             QVERIFY(j.w->pbSaveDevice->isEnabled());
             return;
         }
@@ -320,7 +339,7 @@ private slots:
         QVERIFY(backup.open(QIODevice::ReadOnly));
         const QByteArray held = backup.readAll();
         QVERIFY(held.contains("\"period\": 15") && held.contains("1103006B00037687"));
-        const QString timing = other.state().value("blocks").toObject().value("2").toString();
+        const QString timing = other->state().value("blocks").toObject().value("2").toString();
         QVERIFY2(timing.startsWith(QLatin1String("2A00")), qPrintable(timing));
         QCOMPARE(j.w->windowTitle(), "Loaded from " + second + " at 09:30 - " + applicationName());
         // The settings now come from this converter: the next save asks nothing.
@@ -332,9 +351,10 @@ private slots:
 
     // A file written to converter after converter: asked once, never again
     // once the user says so, and each converter backed up before its write.
+    // Both on local ports: the second opened where the first was closed.
     void aFileGoesToConverterAfterConverter()
     {
-        connectTo(QStringLiteral("MBUS"), false);
+        connectTo(QStringLiteral("MBUS"), false, true);
         edit(42);
         WindowServices::queueFileNamesForTests({QStringLiteral("site.cfg")});
         j.w->pbSaveFile->click();
@@ -345,7 +365,7 @@ private slots:
                  "Write the settings from file site.cfg to converter " + FIRST_DEVEUI + "?");
         QCOMPARE(backups().filter(FIRST_DEVEUI).size(), 1);
 
-        sim::ConverterSim other;
+        std::shared_ptr<sim::ConverterSim> other;
         connectSecondConverter(other);
         const int loads = j.env->loads();
         j.w->pbSaveDevice->click();
@@ -353,7 +373,7 @@ private slots:
         QVERIFY2(j.env->messages.isEmpty(), qPrintable(j.env->messagesShown()));
         QCOMPARE(j.env->questions.size(), 1);
         QCOMPARE(backups().filter(SECOND_DEVEUI).size(), 1);
-        QVERIFY(other.state().value("blocks").toObject().value("2").toString().startsWith(QLatin1String("2A00")));
+        QVERIFY(other->state().value("blocks").toObject().value("2").toString().startsWith(QLatin1String("2A00")));
     }
 
     // Load From File and closing the window over unsaved edits ask first:

@@ -1,4 +1,5 @@
 #include "ConverterSim.h"
+#include "MemoryLine.h"
 #include "PacedLine.h"
 #include "SimLine.h"
 
@@ -65,7 +66,7 @@ QByteArray pagePattern(quint8 seed)
 }
 
 // Sends the bytes one at a time, 50 ms apart, as the tool sends "cont".
-void typeSlowly(const SimLine &line, const QByteArray &bytes)
+void typeSlowly(const MemoryLine &line, const QByteArray &bytes)
 {
     for (const char byte : bytes) {
         line.send(QByteArray(1, byte));
@@ -79,7 +80,17 @@ class TestConverterSim : public QObject {
     Q_OBJECT
 
 private:
+    // What the simulator answers and stores is seen in memory; how it serves
+    // a pseudo-terminal, on one.
     std::unique_ptr<sim::ConverterSim> startSim(sim::SimOptions options = {})
+    {
+        auto simulator = std::make_unique<sim::ConverterSim>(options);
+        QString error;
+        if (!simulator->startInMemory(&error))
+            qWarning("start failed: %s", qPrintable(error));
+        return simulator;
+    }
+    std::unique_ptr<sim::ConverterSim> startOnPseudoTerminal(sim::SimOptions options = {})
     {
         auto simulator = std::make_unique<sim::ConverterSim>(options);
         QString error;
@@ -89,7 +100,7 @@ private:
     }
 
     // Restarts through a plain reset frame and waits for the banner.
-    void resetAndWaitForBanner(const SimLine &line)
+    void resetAndWaitForBanner(const MemoryLine &line)
     {
         QVERIFY(line.send(bareFrame(254)));
         QVERIFY(BannerPattern.match(QString::fromLatin1(line.answer(100ms, 3000ms))).hasMatch());
@@ -116,7 +127,7 @@ private slots:
         options.mode = mode;
         options.nbiot = nbiot;
         const auto simulator = startSim(options);
-        const SimLine line(simulator->slavePath());
+        const MemoryLine line(*simulator);
         QVERIFY(line.isOpen());
 
         QCOMPARE(line.exchange(bareFrame(255)), expected);
@@ -149,7 +160,7 @@ private slots:
         QFETCH(QByteArray, payload);
         QFETCH(bool, readsBack);
         const auto simulator = startSim();
-        const SimLine line(simulator->slavePath());
+        const MemoryLine line(*simulator);
 
         QByteArray damaged = frame(static_cast<quint8>(id), payload);
         damaged[7 + payload.size()] = static_cast<char>(damaged.at(7 + payload.size()) + 1);
@@ -168,7 +179,7 @@ private slots:
     void requestTableKeepsStoredForm()
     {
         const auto simulator = startSim();
-        const SimLine line(simulator->slavePath());
+        const MemoryLine line(*simulator);
         const QByteArray readWholeTable = frame(8, hex("0500000003"));
         const QList<QByteArray> writes{
             frame(5, hex("0005105B015C16")),
@@ -196,7 +207,7 @@ private slots:
     void responseListKeepsStoredForm()
     {
         const auto simulator = startSim();
-        const SimLine line(simulator->slavePath());
+        const MemoryLine line(*simulator);
         for (const char *entry : {"00001304", "01011304", "02FF0000"})
             QCOMPARE(line.exchange(frame(10, hex(entry))), QByteArray("ACK10"));
 
@@ -231,7 +242,7 @@ private slots:
         blocks.remove("19");
         state.insert("blocks", blocks);
         QVERIFY(simulator->loadState(state, &error));
-        const SimLine line(simulator->slavePath());
+        const MemoryLine line(*simulator);
 
         QVERIFY(line.send(request));
         QCOMPARE(expected.isEmpty() ? line.readFor(200ms) : line.answer(), expected);
@@ -240,7 +251,7 @@ private slots:
     void luaImageRoundTrip()
     {
         const auto simulator = startSim();
-        const SimLine line(simulator->slavePath());
+        const MemoryLine line(*simulator);
         // Header, 4 bytes of code, then the source and its NUL: two scratchpads.
         const QByteArray image = hex("FEFEFEFE0400000001020304") + QByteArray(140, 'a') + QByteArray(1, '\0');
 
@@ -293,7 +304,7 @@ private slots:
         QFETCH(QByteArray, line);
         QFETCH(QByteArray, printed);
         const auto simulator = startSim();
-        const SimLine serial(simulator->slavePath());
+        const MemoryLine serial(*simulator);
         QVERIFY(!serial.exchange(bareFrame(18)).isEmpty());
         QVERIFY(simulator->inConsole());
 
@@ -303,7 +314,7 @@ private slots:
     void consoleEchoesFramesUntilCont()
     {
         const auto simulator = startSim();
-        const SimLine line(simulator->slavePath());
+        const MemoryLine line(*simulator);
         QVERIFY(!line.exchange(bareFrame(18)).isEmpty());
 
         for (const QByteArray &request : {bareFrame(255), frame(2, hex("0F00"))})
@@ -321,7 +332,7 @@ private slots:
         sim::SimOptions options;
         options.buildDate = QStringLiteral("Dec 24 2019 08:05:09");
         const auto simulator = startSim(options);
-        const SimLine line(simulator->slavePath());
+        const MemoryLine line(*simulator);
         const QByteArray buildLine = "SYS: build date / time - Dec 24 2019 08:05:09\r\n";
         QCOMPARE(line.exchange(bareFrame(255)), buildLine + "PONG MBUS\r\n");
         QCOMPARE(line.exchange(bareFrame(255)), QByteArray("PONG MBUS\r\n"));
@@ -346,7 +357,7 @@ private slots:
     void bootloaderErasesAndPrograms()
     {
         const auto simulator = startSim();
-        const SimLine line(simulator->slavePath());
+        const MemoryLine line(*simulator);
         QVERIFY(line.send(bootloaderEntry()));
         QCOMPARE(line.readFor(200ms), QByteArray());
         QVERIFY(simulator->inBootloader());
@@ -383,7 +394,7 @@ private slots:
         sim::SimOptions options;
         options.mode = QStringLiteral("BOOT");
         const auto simulator = startSim(options);
-        const SimLine line(simulator->slavePath());
+        const MemoryLine line(*simulator);
         QCOMPARE(line.exchange(eraseCommand(6)), hex("AAAA"));
 
         QCOMPARE(line.exchange(command), hex("5555"));
@@ -413,7 +424,7 @@ private slots:
         options.mode = QStringLiteral("BOOT");
         const auto simulator = startSim(options);
         simulator->setBootloaderFault({static_cast<sim::BootloaderFault::Kind>(kind), page});
-        const SimLine line(simulator->slavePath());
+        const MemoryLine line(*simulator);
         const QByteArray data = pagePattern(4);
         const auto answers = [&] {
             QByteArray all = line.exchange(eraseCommand(4));
@@ -436,14 +447,13 @@ private slots:
         options.mode = QStringLiteral("BOOT");
         const auto simulator = startSim(options);
         simulator->setBootloaderFault({sim::BootloaderFault::Kind::Vanish, 60});
-        const SimLine line(simulator->slavePath());
+        const MemoryLine line(*simulator);
         QCOMPARE(line.exchange(eraseCommand(59)), hex("AAAA"));
 
         QVERIFY(line.send(eraseCommand(60)));
-        pollfd fd{line.fd(), POLLIN, 0};
-        QCOMPARE(::poll(&fd, 1, 1000), 1);
-        QVERIFY(fd.revents & POLLHUP);
+        QCOMPARE(line.readFor(200ms), QByteArray());
         QVERIFY(simulator->unplugged());
+        QVERIFY(!line.send(eraseCommand(61)));
     }
 
     void firmwareValidityFollowsPageZero_data()
@@ -467,7 +477,7 @@ private slots:
         sim::SimOptions options;
         options.mode = mode;
         const auto simulator = startSim(options);
-        const SimLine line(simulator->slavePath());
+        const MemoryLine line(*simulator);
         QVERIFY(line.send(bootloaderEntry()));
         QThread::msleep(50);
 
@@ -483,7 +493,7 @@ private slots:
     void silentFaultTakesFramesWithoutAnswer()
     {
         const auto simulator = startSim();
-        const SimLine line(simulator->slavePath());
+        const MemoryLine line(*simulator);
         simulator->setFault(sim::Fault::Silent);
 
         QVERIFY(line.send(bareFrame(255) + frame(2, hex("0F00"))));
@@ -506,7 +516,7 @@ private slots:
         QFETCH(int, kind);
         const auto simulator = startSim();
         simulator->setBreakdown({sim::Breakdown::Kind(kind), 2, 2});
-        const SimLine line(simulator->slavePath());
+        const MemoryLine line(*simulator);
         QCOMPARE(line.exchange(frame(2, hex("0F00"))), QByteArray("ACK2"));
         // Frames of other ids do not count.
         QCOMPARE(line.exchange(bareFrame(255)), QByteArray("PONG MBUS\r\n"));
@@ -514,10 +524,9 @@ private slots:
 
         QVERIFY(line.send(frame(2, hex("1100"))));
         if (kind == int(sim::Breakdown::Kind::Vanish)) {
-            pollfd fd{line.fd(), POLLIN, 0};
-            QCOMPARE(::poll(&fd, 1, 1000), 1);
-            QVERIFY(fd.revents & POLLHUP);
+            QCOMPARE(line.readFor(200ms), QByteArray());
             QVERIFY(simulator->unplugged());
+            QVERIFY(!line.send(bareFrame(255)));
             return;
         }
         QCOMPARE(line.readFor(300ms), QByteArray());
@@ -529,7 +538,7 @@ private slots:
     void garbageFaultNeverAnswersSensibly()
     {
         const auto simulator = startSim();
-        const SimLine line(simulator->slavePath());
+        const MemoryLine line(*simulator);
         simulator->setFault(sim::Fault::Garbage);
 
         for (int i = 0; i < 20; ++i) {
@@ -542,7 +551,7 @@ private slots:
     void splitAnswersArriveInTwoParts()
     {
         const auto simulator = startSim();
-        const SimLine line(simulator->slavePath());
+        const MemoryLine line(*simulator);
         simulator->setFault(sim::Fault::SplitAnswers);
 
         QVERIFY(line.send(bareFrame(255)));
@@ -558,7 +567,7 @@ private slots:
     void stuckConsoleHoldsUntilCont()
     {
         const auto simulator = startSim();
-        const SimLine line(simulator->slavePath());
+        const MemoryLine line(*simulator);
         simulator->setFault(sim::Fault::StuckConsole);
         QVERIFY(simulator->inConsole());
 
@@ -597,7 +606,7 @@ private slots:
         QTemporaryDir dir;
         sim::SimOptions options;
         options.linkPath = dir.filePath(QStringLiteral("ttyConverter"));
-        const auto simulator = startSim(options);
+        const auto simulator = startOnPseudoTerminal(options);
         QVERIFY(QFileInfo(options.linkPath).isSymLink());
         const SimLine line(options.linkPath);
         QCOMPARE(line.exchange(bareFrame(255)), QByteArray("PONG MBUS\r\n"));
@@ -613,7 +622,7 @@ private slots:
 
     void lineCanBeReopened()
     {
-        const auto simulator = startSim();
+        const auto simulator = startOnPseudoTerminal();
         {
             const SimLine first(simulator->slavePath());
             QCOMPARE(first.exchange(bareFrame(255)), QByteArray("PONG MBUS\r\n"));
@@ -631,7 +640,7 @@ private slots:
         QVERIFY2(first->loadState(sample, &error), qPrintable(error));
         QCOMPARE(first->state(), sample);
 
-        const SimLine line(first->slavePath());
+        const MemoryLine line(*first);
         QCOMPARE(line.exchange(frame(8, hex("0500000100"))).chopped(2), hex("05"));
         QCOMPARE(line.exchange(frame(27, hex("26011B2D"))), QByteArray("ACK27"));
         QCOMPARE(line.exchange(frame(20, hex("E20701000100010017000000"))), QByteArray("ACK20"));
