@@ -1,6 +1,8 @@
 // movrant-cli serving several converters at once: each port with its own
 // session, run log and journal record, one summary line per port, and a
-// converter that fails leaving the others untouched.
+// converter that fails leaving the others untouched. The ports' own paths
+// (their run logs' names, signals while both are busy) on pseudo-terminals,
+// the rest with the converters in memory.
 
 #include "CliProcess.h"
 #include "ConverterSim.h"
@@ -40,6 +42,9 @@ const std::array<QString, 2> DEVEUIS{QStringLiteral("70B3D57ED0001201"), QString
 
 using Run = CliProcess::Run;
 
+// In memory every answer is in the line's buffer before its wait begins.
+const QString IN_MEMORY_TIMING_SCALE = QStringLiteral("0.1");
+
 } // namespace
 
 class TestCliSeveralPorts : public QObject {
@@ -49,10 +54,26 @@ private:
     QTemporaryDir m_dir;
     CliProcess m_cli;
     std::array<std::unique_ptr<sim::ConverterSim>, 2> m_sims;
+    std::array<std::unique_ptr<MemoryConverter>, 2> m_converters;
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
     QString port(int i) const { return m_sims.at(i)->slavePath(); }
     QStringList bothPorts() const { return {"--port", port(0), "--port", port(1)}; }
+    QString memoryPort(int i) const { return m_converters.at(i)->portName(); }
+    QStringList bothMemoryPorts() const { return {"--port", memoryPort(0), "--port", memoryPort(1)}; }
+
+    // The command line with these converters in memory.
+    Run runInMemory(const QList<MemoryConverter *> &converters, const QStringList &arguments) const
+    {
+        CliProcess inMemory = m_cli;
+        inMemory.timingScale = IN_MEMORY_TIMING_SCALE;
+        return inMemory.run(converters, arguments);
+    }
+    // The same on both converters in memory, named first.
+    Run runOnBoth(const QStringList &arguments) const
+    {
+        return runInMemory({m_converters.at(0).get(), m_converters.at(1).get()}, bothMemoryPorts() + arguments);
+    }
 
     // The run logs in `folder`, by file name.
     QMap<QString, QByteArray> runLogs(const QString &folder) const
@@ -116,12 +137,16 @@ private slots:
             QString error;
             QVERIFY2(m_sims.at(i)->loadState({{"identity", IDENTITIES.at(i)}}, &error), qPrintable(error));
             QVERIFY2(m_sims.at(i)->start(&error), qPrintable(error));
+            m_converters.at(i) = std::make_unique<MemoryConverter>();
+            QVERIFY2(m_converters.at(i)->loadState({{"identity", IDENTITIES.at(i)}}, &error), qPrintable(error));
         }
     }
 
     void cleanup()
     {
         for (std::unique_ptr<sim::ConverterSim> &converter : m_sims)
+            converter.reset();
+        for (std::unique_ptr<MemoryConverter> &converter : m_converters)
             converter.reset();
     }
 
@@ -170,25 +195,25 @@ private slots:
     // One converter silent, one port missing: the third is written all the same.
     void failingPortsLeaveTheOthers()
     {
-        m_sims.at(1)->setFault(sim::Fault::Silent);
-        const QJsonObject before = m_sims.at(1)->state();
+        m_converters.at(1)->setFault(sim::Fault::Silent);
+        const QJsonObject before = m_converters.at(1)->state();
         const QString missing = path(QStringLiteral("no-such-port"));
-        const Run written = m_cli.run(bothPorts() + QStringList{"--port", missing, "--quiet", "write", "site.cfg"});
+        const Run written = runOnBoth({"--port", missing, "--quiet", "write", "site.cfg"});
         QCOMPARE(written.exitCode, 1);
         const QStringList summary = lastLines(written, 3);
-        QCOMPARE(summary.value(0), port(0) + ": OK");
-        QVERIFY2(summary.value(1).startsWith(port(1) + ": FAILED: the converter does not answer"), qPrintable(summary.value(1)));
+        QCOMPARE(summary.value(0), memoryPort(0) + ": OK");
+        QVERIFY2(summary.value(1).startsWith(memoryPort(1) + ": FAILED: the converter does not answer"), qPrintable(summary.value(1)));
         QVERIFY2(summary.value(2).startsWith(missing + ": FAILED: Could not open port " + missing + ": "),
                  qPrintable(summary.value(2)));
         // Each failure also on standard error, with its port.
         QVERIFY(written.errLines.contains("movrant-cli: " + summary.value(1).replace(": FAILED: ", ": ")));
-        QCOMPARE(m_sims.at(1)->state(), before);
-        QVERIFY(written.out.contains(port(0) + ": Configuration written and verified"));
+        QCOMPARE(m_converters.at(1)->state(), before);
+        QVERIFY(written.out.contains(memoryPort(0) + ": Configuration written and verified"));
     }
 
     void readNamesEachFileByItsDevEui()
     {
-        const Run read = m_cli.run(bothPorts() + QStringList{"--quiet", "read", "-o", "site"});
+        const Run read = runOnBoth({"--quiet", "read", "-o", "site"});
         QVERIFY2(read.exitCode == 0, qPrintable(read.transcript()));
         for (const QString &devEui : DEVEUIS)
             QVERIFY2(QFileInfo::exists(path("site/" + devEui + ".cfg")), qPrintable(read.out));
@@ -200,10 +225,8 @@ private slots:
     {
         sim::SimOptions unreadable;
         unreadable.compatibilityAnswer = "garbage";
-        sim::ConverterSim refusing(unreadable);
-        QString error;
-        QVERIFY2(refusing.start(&error), qPrintable(error));
-        const quint32 compat = static_cast<quint32>(m_sims.at(0)->state().value("compatibility").toDouble());
+        MemoryConverter refusing(unreadable);
+        const quint32 compat = static_cast<quint32>(m_converters.at(0)->state().value("compatibility").toDouble());
         QByteArray trailer(4, '\0');
         for (int i = 0; i < 4; ++i)
             trailer[i] = static_cast<char>(compat >> (8 * i));
@@ -213,11 +236,12 @@ private slots:
         file.close();
 
         const Run flashed =
-            m_cli.run({"--port", port(0), "--port", refusing.slavePath(), "--quiet", "flash", "fits.bin"});
+            runInMemory({m_converters.at(0).get(), &refusing},
+                        {"--port", memoryPort(0), "--port", refusing.portName(), "--quiet", "flash", "fits.bin"});
         QCOMPARE(flashed.exitCode, 1);
         const QStringList summary = lastLines(flashed, 2);
-        QCOMPARE(summary.value(0), port(0) + ": OK");
-        QVERIFY2(summary.value(1).startsWith(refusing.slavePath() + ": FAILED: ")
+        QCOMPARE(summary.value(0), memoryPort(0) + ": OK");
+        QVERIFY2(summary.value(1).startsWith(refusing.portName() + ": FAILED: ")
                      && summary.value(1).contains("compatibility value could not be read"),
                  qPrintable(flashed.transcript()));
         QVERIFY(refusing.bootloaderCommands().isEmpty());
@@ -229,14 +253,12 @@ private slots:
     void readNeverReplacesAFileOfTheSameName()
     {
         const QString blank = QStringLiteral("FFFFFFFFFFFFFFFF");
-        std::array<std::unique_ptr<sim::ConverterSim>, 2> twins;
+        std::array<MemoryConverter, 2> twins;
         QStringList ports;
-        for (std::unique_ptr<sim::ConverterSim> &twin : twins) {
-            twin = std::make_unique<sim::ConverterSim>();
+        for (MemoryConverter &twin : twins) {
             QString error;
-            QVERIFY2(twin->loadState({{"identity", "26011B2E" + blank + QString(64, 'F')}}, &error), qPrintable(error));
-            QVERIFY2(twin->start(&error), qPrintable(error));
-            ports << "--port" << twin->slavePath();
+            QVERIFY2(twin.loadState({{"identity", "26011B2E" + blank + QString(64, 'F')}}, &error), qPrintable(error));
+            ports << "--port" << twin.portName();
         }
         QVERIFY(QDir(m_dir.path()).mkpath("twins"));
         QFile earlier(path("twins/" + blank + ".cfg"));
@@ -244,11 +266,11 @@ private slots:
         earlier.write("earlier run");
         earlier.close();
 
-        const Run read = m_cli.run(ports + QStringList{"--quiet", "read", "-o", "twins"});
+        const Run read = runInMemory({&twins.at(0), &twins.at(1)}, ports + QStringList{"--quiet", "read", "-o", "twins"});
         QVERIFY2(read.exitCode == 0, qPrintable(read.transcript()));
         QStringList written;
-        for (const std::unique_ptr<sim::ConverterSim> &twin : twins) {
-            const QStringList lines = read.out.split('\n').filter(twin->slavePath() + ": Configuration written to ");
+        for (const MemoryConverter &twin : twins) {
+            const QStringList lines = read.out.split('\n').filter(twin.portName() + ": Configuration written to ");
             QCOMPARE(lines.size(), 1);
             written << lines.first().section(QStringLiteral(" written to "), 1);
         }
@@ -342,13 +364,13 @@ private slots:
     // name the blocks that did not get there, not the run log alone.
     void lostLineNamesTheBlocksNotWritten()
     {
-        m_sims.at(1)->setBreakdown({sim::Breakdown::Kind::Vanish, 2, 0});  // at the timing block
+        m_converters.at(1)->setBreakdown({sim::Breakdown::Kind::Vanish, 2, 0});  // at the timing block
         const QStringList journal{"--journal", "sqlite:lost.sqlite", "--quiet"};
-        const Run written = m_cli.run(bothPorts() + journal + QStringList{"write", "site.cfg"});
+        const Run written = runOnBoth(journal + QStringList{"write", "site.cfg"});
         QCOMPARE(written.exitCode, 1);
         const QString says = QStringLiteral("; not written: Timing, LoRa, Set time and date, Lua status");
         const QString summary = lastLines(written, 1).value(0);
-        QVERIFY2(summary.startsWith(port(1) + ": FAILED: ") && summary.endsWith(says), qPrintable(written.transcript()));
+        QVERIFY2(summary.startsWith(memoryPort(1) + ": FAILED: ") && summary.endsWith(says), qPrintable(written.transcript()));
         QVERIFY(written.errLines.filter(says).size() == 1);
         const QJsonArray records =
             QJsonDocument::fromJson(m_cli.run(journal + QStringList{"journal", "--json"}).out.toUtf8()).array();
