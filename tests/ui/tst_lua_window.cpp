@@ -112,7 +112,7 @@ class TestLuaWindow : public QObject {
 private slots:
     void init()
     {
-        env = std::make_unique<GuiTestEnvironment>(0.25);
+        env = std::make_unique<GuiTestEnvironment>(0.1);
         compiler = std::make_unique<StandInCompiler>(QStringLiteral(LUAC_STAND_IN));
         LuaUpload::setCompilerForTests(compiler->setup());
         w = std::make_unique<ConfigGuiApp>();
