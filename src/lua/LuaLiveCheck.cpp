@@ -14,7 +14,19 @@ LuaLiveCheck::LuaLiveCheck(QTextDocument *document, QObject *parent)
     m_pause.setSingleShot(true);
     m_pause.setInterval(PAUSE_MS);
     connect(&m_pause, &QTimer::timeout, this, &LuaLiveCheck::check);
-    connect(document, &QTextDocument::contentsChanged, &m_pause, qOverload<>(&QTimer::start));
+    connect(document, &QTextDocument::contentsChanged, this, &LuaLiveCheck::restartPauseIfEdited);
+}
+
+// Colouring a line, or the whole text by a fresh highlighter, reports a
+// change of the document too. Only a change of the text restarts the pause:
+// a pane coloured again more often than the pause would never be checked.
+void LuaLiveCheck::restartPauseIfEdited()
+{
+    const QString text = m_document->toPlainText();
+    if (text == m_editedText)
+        return;
+    m_editedText = text;
+    m_pause.start();
 }
 
 void LuaLiveCheck::setNbiot(bool isNBIoT)

@@ -32,6 +32,7 @@ signals:
     void checked(const QList<LuaFinding> &findings);
 
 private:
+    void restartPauseIfEdited();
     void check();
     void mark(int line);
 
@@ -40,4 +41,5 @@ private:
     bool m_isNBIoT = false;
     bool m_checkedOnce = false;
     QString m_checkedText;
+    QString m_editedText;
 };

@@ -157,6 +157,22 @@ private slots:
         QVERIFY(!underlined(document, 1));
     }
 
+    // A pane coloured afresh more often than the pause (the window does so
+    // whenever the interface comes back) changes no text: the check still runs.
+    void recolouringDoesNotPostponeTheCheck()
+    {
+        QTextDocument document;
+        LuaLiveCheck check(&document);
+        QSignalSpy checked(&check, &LuaLiveCheck::checked);
+        QTimer recolour;
+        recolour.setInterval(LuaLiveCheck::PAUSE_MS / 4);
+        QObject::connect(&recolour, &QTimer::timeout, &document, [&document] { LuaHighlighter::attachFresh(&document); });
+        recolour.start();
+        document.setPlainText(QStringLiteral("x = = 2\n"));
+        QVERIFY(checked.wait(LuaLiveCheck::PAUSE_MS * 10));
+        QCOMPARE(document.property(LuaHighlighter::MARKED_LINE_PROPERTY).toInt(), 1);
+    }
+
     // An error at the end of the text is marked on the last line with text.
     void errorAtTheEndMarksTheLastLineWithText()
     {

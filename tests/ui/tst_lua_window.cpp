@@ -24,8 +24,11 @@ constexpr quint8 LUA_STATUS = 19;
 constexpr quint8 RESET_FRAME = 254;
 constexpr quint8 PING = 255;
 // The check runs once typing pauses; on a busy machine the keys typed and the
-// checks between them take seconds to reach the findings.
-constexpr int CHECK_SHOWN_MS = 60000;
+// checks between them take seconds to reach the findings. A wait that runs
+// out goes on for twice as long to tell whether more time would have helped:
+// three times this stays well inside the test's time limit, so that findings
+// that never come fail the test instead of having it killed.
+constexpr int CHECK_SHOWN_MS = 20000;
 
 } // namespace
 
@@ -112,7 +115,7 @@ class TestLuaWindow : public QObject {
 private slots:
     void init()
     {
-        env = std::make_unique<GuiTestEnvironment>(0.25);
+        env = std::make_unique<GuiTestEnvironment>(0.1);
         compiler = std::make_unique<StandInCompiler>(QStringLiteral(LUAC_STAND_IN));
         LuaUpload::setCompilerForTests(compiler->setup());
         w = std::make_unique<ConfigGuiApp>();
