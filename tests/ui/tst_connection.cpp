@@ -48,8 +48,8 @@ class TestConnection : public QObject {
         QVERIFY2(converter->startInMemory(&error), qPrintable(error));
         port = env->portFor(converter);
         // An answer in memory is there when its wait ends, however busy the
-        // machine, so the waits may be as short as in the other window tests.
-        timing::setTimingScaleForTests(0.25);
+        // machine, so the waits may shrink further.
+        timing::setTimingScaleForTests(0.1);
     }
     // What the window does with a converter, not with the port it is on.
     void startInMemory(const QString &mode, bool nbiot = false) { startConverter(mode, nbiot, Line::InMemory); }
