@@ -25,21 +25,34 @@ class TestConnection : public QObject {
     Q_OBJECT
 
     std::unique_ptr<GuiTestEnvironment> env;
-    std::unique_ptr<sim::ConverterSim> converter;
+    std::shared_ptr<sim::ConverterSim> converter;
     std::unique_ptr<ConfigGuiApp> w;
+    QString port;  // the name that reaches the converter
 
-    void startConverter(const QString &mode, bool nbiot = false)
+    enum class Line { PseudoTerminal, InMemory };
+    void startConverter(const QString &mode, bool nbiot = false, Line on = Line::PseudoTerminal)
     {
         sim::SimOptions options;
         options.mode = mode;
         options.nbiot = nbiot;
-        converter = std::make_unique<sim::ConverterSim>(options);
+        converter = std::make_shared<sim::ConverterSim>(options);
         QString error;
         // A configured converter, so that the automatic load has nothing to report.
         if (mode != QLatin1String("BOOT"))
             QVERIFY2(converter->loadState(sampleState(mode, nbiot), &error), qPrintable(error));
-        QVERIFY2(converter->start(&error), qPrintable(error));
+        if (on == Line::PseudoTerminal) {
+            QVERIFY2(converter->start(&error), qPrintable(error));
+            port = converter->slavePath();
+            return;
+        }
+        QVERIFY2(converter->startInMemory(&error), qPrintable(error));
+        port = env->portFor(converter);
+        // An answer in memory is there when its wait ends, however busy the
+        // machine, so the waits may shrink further.
+        timing::setTimingScaleForTests(0.1);
     }
+    // What the window does with a converter, not with the port it is on.
+    void startInMemory(const QString &mode, bool nbiot = false) { startConverter(mode, nbiot, Line::InMemory); }
     // The load that the first answer starts has shown its snapshot and given the interface back.
     void waitForAutomaticLoad()
     {
@@ -47,9 +60,9 @@ class TestConnection : public QObject {
                                  5000);
         QTRY_VERIFY_WITH_TIMEOUT(w->pbLoadDevice->isEnabled(), 5000);
     }
-    void pressConnect(const QString &port)
+    void pressConnect(const QString &name)
     {
-        w->cbSerial->setCurrentText(port);
+        w->cbSerial->setCurrentText(name);
         w->pbConnect->click();
     }
     PingThread *monitor() const { return w->converterSession().monitor(); }
@@ -101,9 +114,9 @@ private slots:
         QFETCH(QString, status);
         QFETCH(int, variant);
         QFETCH(int, radioTab);
-        startConverter(mode, nbiot);
+        startInMemory(mode, nbiot);
 
-        pressConnect(converter->slavePath());
+        pressConnect(port);
         QCOMPARE(w->pbConnect->text(), QStringLiteral("Disconnect"));
         QVERIFY(!w->cbSerial->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(w->lblStatus->text(), status, 5000);
@@ -125,7 +138,7 @@ private slots:
         // A new connection in the same run does not load again by itself.
         w->pbConnect->click();
         QCOMPARE(w->lblStatus->text(), QStringLiteral("Disconnected"));
-        pressConnect(converter->slavePath());
+        pressConnect(port);
         QTRY_COMPARE_WITH_TIMEOUT(w->lblStatus->text(), status, 5000);
         w->pbConnect->click();
         QCoreApplication::processEvents();
@@ -135,9 +148,9 @@ private slots:
 
     void bootloaderOnly()
     {
-        startConverter("BOOT");
+        startInMemory("BOOT");
         for (int connection = 1; connection <= 2; ++connection) {
-            pressConnect(converter->slavePath());
+            pressConnect(port);
             QTRY_COMPARE_WITH_TIMEOUT(w->lblStatus->text(), QStringLiteral("No valid firmware has been found in device"),
                                       5000);
             const int frames = converter->receivedFrames().size();
@@ -171,10 +184,10 @@ private slots:
         QFETCH(bool, answeredBefore);
         QFETCH(QString, status);
         QFETCH(bool, answersShown);
-        startConverter("MBUS");
+        startInMemory("MBUS");
         if (!answeredBefore)
             converter->setFault(sim::Fault(fault));
-        pressConnect(converter->slavePath());
+        pressConnect(port);
         if (answeredBefore) {
             waitForAutomaticLoad();
             QTRY_COMPARE_WITH_TIMEOUT(w->lblStatus->text(), QStringLiteral("MBUS connected"), 5000);
@@ -218,8 +231,8 @@ private slots:
 
     void reportsQueuedBeforeADisconnectAreDropped()
     {
-        startConverter("MBUS");
-        pressConnect(converter->slavePath());
+        startInMemory("MBUS");
+        pressConnect(port);
         waitForAutomaticLoad();
         QTRY_COMPARE_WITH_TIMEOUT(w->lblStatus->text(), QStringLiteral("MBUS connected"), 5000);
         w->pbConnect->click();
@@ -421,9 +434,9 @@ private slots:
 
     void closingWhileConnectedEndsPromptly()
     {
+        startInMemory("MBUS");
         timing::setTimingScaleForTests(1.0);
-        startConverter("MBUS");
-        pressConnect(converter->slavePath());
+        pressConnect(port);
         QTRY_COMPARE_WITH_TIMEOUT(w->lblStatus->text(), QStringLiteral("MBUS connected"), 5000);
 
         QElapsedTimer timer;

@@ -68,6 +68,10 @@ class TestFirmwareWindow : public QObject {
             QTRY_VERIFY_WITH_TIMEOUT(env->messageTexts().contains("No valid firmware has been found in device"), 10000);
         else
             QTRY_VERIFY_WITH_TIMEOUT(env->loads() == 1 && w->pbLoadDevice->isEnabled(), 15000);
+        // The monitor shows the converter again after the load; a test that
+        // reads the statuses of what it starts next waits for that first.
+        if (!boot)
+            QTRY_COMPARE_WITH_TIMEOUT(w->lblStatus->text(), QStringLiteral("MBUS connected"), 10000);
         QTRY_VERIFY(w->pbUpdatefw->isEnabled());
         env->messages.clear();
     }
@@ -89,8 +93,9 @@ private slots:
     void init()
     {
         // The bootloader's answers are there when its commands have been
-        // written, so its answer wait may shrink with the pauses.
-        env = std::make_unique<GuiTestEnvironment>(0.25);
+        // written, so its answer wait may shrink with the pauses, and every
+        // flash goes over all pages, whatever the image's size.
+        env = std::make_unique<GuiTestEnvironment>(0.1);
         files = std::make_unique<QTemporaryDir>();
         w = std::make_unique<ConfigGuiApp>();
         questions.clear();
