@@ -366,9 +366,13 @@ private slots:
             return confirm;
         });
         w->show();
+        // The write is held at the timing block, retrying it at the
+        // converter's own pace, for as long as the close takes to decide.
+        timing::setTimingScaleForTests(1.0);
+        converter->setBreakdown({sim::Breakdown::Kind::FallSilent, static_cast<quint8>(CFGMGR_FRAME_TIMING.id), 0});
         const int frames = converter->receivedFrames().size();
         w->pbSaveDevice->click();
-        QTRY_VERIFY(frameIdsFrom(frames).size() >= 2);
+        QTRY_VERIFY(frameIdsFrom(frames).contains(CFGMGR_FRAME_TIMING.id));
         QVERIFY(!w->close());
         QCOMPARE(questions, QStringList{"A write to the converter is in progress."});
         QVERIFY(w->isVisible());
