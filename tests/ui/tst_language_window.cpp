@@ -88,6 +88,8 @@ private slots:
         w->pbConnect->click();
         QTRY_COMPARE_WITH_TIMEOUT(w->lblStatus->text(), QStringLiteral("MBUS connected"), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(w->windowTitle().startsWith("Loaded from "), 10000);
+        // The load's own status gives way to the monitor's at its next ping.
+        QTRY_COMPARE_WITH_TIMEOUT(w->lblStatus->text(), QStringLiteral("MBUS connected"), 5000);
         w->cbParity->setCurrentIndex(2);
         w->sbTimeout->setValue(w->sbTimeout->value() + 100);
         QTRY_VERIFY(w->windowTitle().startsWith("*Loaded from "));
