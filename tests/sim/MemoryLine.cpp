@@ -13,19 +13,6 @@ bool MemoryLine::send(const QByteArray &bytes) const
     return true;
 }
 
-QByteArray MemoryLine::answer(std::chrono::milliseconds quiet, std::chrono::milliseconds first) const
-{
-    QByteArray bytes = readUntil(Clock::now() + first);
-    if (bytes.isEmpty())
-        return bytes;
-    for (;;) {
-        const QByteArray more = readUntil(Clock::now() + quiet);
-        if (more.isEmpty())
-            return bytes;
-        bytes += more;
-    }
-}
-
 QByteArray MemoryLine::readFor(std::chrono::milliseconds span) const
 {
     QByteArray bytes;
@@ -36,11 +23,6 @@ QByteArray MemoryLine::readFor(std::chrono::milliseconds span) const
             return bytes;
         bytes += more;
     }
-}
-
-QByteArray MemoryLine::exchange(const QByteArray &bytes) const
-{
-    return send(bytes) ? answer() : QByteArray();
 }
 
 // What has come, else what the simulator sends by the deadline: it waits

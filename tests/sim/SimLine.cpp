@@ -32,19 +32,6 @@ bool SimLine::send(const QByteArray &bytes) const
     return ::write(fd_, bytes.constData(), static_cast<size_t>(bytes.size())) == bytes.size();
 }
 
-QByteArray SimLine::answer(std::chrono::milliseconds quiet, std::chrono::milliseconds first) const
-{
-    QByteArray bytes = readUntil(Clock::now() + first);
-    if (bytes.isEmpty())
-        return bytes;
-    for (;;) {
-        const QByteArray more = readUntil(Clock::now() + quiet);
-        if (more.isEmpty())
-            return bytes;
-        bytes += more;
-    }
-}
-
 QByteArray SimLine::readFor(std::chrono::milliseconds span) const
 {
     QByteArray bytes;
@@ -52,11 +39,6 @@ QByteArray SimLine::readFor(std::chrono::milliseconds span) const
     while (Clock::now() < end)
         bytes += readUntil(end);
     return bytes;
-}
-
-QByteArray SimLine::exchange(const QByteArray &bytes) const
-{
-    return send(bytes) ? answer() : QByteArray();
 }
 
 // Returns what is readable once something arrives, or nothing at the deadline.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LineReads.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -7,7 +9,7 @@
 
 // The tool's end of the simulator's line, with plain POSIX calls on the
 // slave in raw mode.
-class SimLine {
+class SimLine : public LineReads {
 public:
     explicit SimLine(const QString &path);
     ~SimLine();
@@ -17,16 +19,12 @@ public:
     bool isOpen() const { return fd_ >= 0; }
     int fd() const { return fd_; }
 
-    bool send(const QByteArray &bytes) const;
-    // Waits up to `first` for a byte, then reads until the line is quiet for `quiet`.
-    QByteArray answer(std::chrono::milliseconds quiet = std::chrono::milliseconds(100),
-                      std::chrono::milliseconds first = std::chrono::milliseconds(2000)) const;
+    bool send(const QByteArray &bytes) const override;
     // Everything that arrives within `span`.
     QByteArray readFor(std::chrono::milliseconds span) const;
-    QByteArray exchange(const QByteArray &bytes) const;
 
 private:
-    QByteArray readUntil(std::chrono::steady_clock::time_point deadline) const;
+    QByteArray readUntil(std::chrono::steady_clock::time_point deadline) const override;
 
     int fd_ = -1;
 };
