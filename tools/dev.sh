@@ -104,7 +104,11 @@ build_tests() {
 
 sanitizer_options() {
     local supp=$root/tests/sanitizers
-    export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:fast_unwind_on_malloc=0}
+    # Allocation stacks by frame pointers: a tenth of the slow unwinder's cost
+    # on every allocation. They stop at the first Qt frame; to see where in Qt
+    # a freed or leaked block came from, run one test with
+    # ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0.
+    export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
     export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
     export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$supp/lsan.supp}
     export TSAN_OPTIONS=${TSAN_OPTIONS:-suppressions=$supp/tsan.supp halt_on_error=1}
