@@ -600,6 +600,10 @@ private slots:
         QByteArray firmware(4096, '\xFF');
         firmware.replace(0, 4, "\x01\xFF\x02\xFF");
         writeFile(QStringLiteral("net.bin"), firmware + QByteArray::fromHex("00010000"));
+        // A flash is 122 pages of pauses far longer than the network's delay;
+        // at a quarter of them every bootloader answer still comes through
+        // ser2net, in a quarter of the time.
+        m_cli.timingScale = QStringLiteral("0.25");
         const Run flash = runOnPort(url, {"flash", "net.bin", "--force"});
         QVERIFY2(flash.exitCode == 0, qPrintable(flash.errLines.join('\n')));
         QCOMPARE(m_sim->firmware().left(firmware.size()).toHex(), firmware.toHex());
